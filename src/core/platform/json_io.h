@@ -1,0 +1,33 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <stdexcept>
+#include <string_view>
+
+/// Raised when a JSON text is malformed or nested too deeply.
+class JsonParseError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Deeper documents are refused while parsing: nlohmann copies and dumps recursively,
+/// and a file of 100,000 nested brackets would otherwise overflow the stack later.
+inline constexpr int kMaxJsonDepth = 256;
+
+/// Parses with key order kept and a depth limit. Throws JsonParseError.
+nlohmann::ordered_json parseJson(std::string_view text, int maxDepth = kMaxJsonDepth);
+
+inline QString jsonToQString(const nlohmann::ordered_json &s)
+{
+    const auto &str = s.get_ref<const std::string &>();
+    return QString::fromUtf8(str.data(), qsizetype(str.size()));
+}
+
+inline std::string toJsonString(const QString &s)
+{
+    return s.toStdString();
+}

@@ -1,0 +1,460 @@
+#include "database_service.h"
+
+#include "platform/app_paths.h"
+#include "platform/clock.h"
+#include "schema.h"
+#include "sql.h"
+#include "store_error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace {
+
+// SQLite allows 32766 parameters per statement; long id lists go in slices of this size.
+constexpr qsizetype kIdSlice = 500;
+
+QString nowText()
+{
+    return toStoredTime(Clock::now());
+}
+
+QVariantList idArgs(const QList<qint64> &ids, qsizetype from, qsizetype count)
+{
+    QVariantList args;
+    args.reserve(count);
+    for (qsizetype i = from; i < from + count; ++i)
+        args.append(ids.at(i));
+    return args;
+}
+
+template<typename F>
+void forEachIdSlice(const QList<qint64> &ids, F &&f)
+{
+    for (qsizetype from = 0; from < ids.size(); from += kIdSlice) {
+        const qsizetype n = std::min(kIdSlice, ids.size() - from);
+        f(Sql::placeholders(n), idArgs(ids, from, n));
+    }
+}
+
+int toInt(const QVariant &v)
+{
+    return v.isNull() ? 0 : int(v.toLongLong());
+}
+
+bool isReadOnly(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
+    return raw && sqlite3_db_readonly(raw, "main") == 1;
+}
+
+} // namespace
+
+DatabaseService &DatabaseService::instance()
+{
+    static DatabaseService service;
+    return service;
+}
+
+bool DatabaseService::isOpen() const
+{
+    return !m_connection.isEmpty() && QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+QSqlDatabase DatabaseService::db() const
+{
+    if (m_connection.isEmpty())
+        throw StoreError(QStringLiteral("数据库尚未打开"));
+    return QSqlDatabase::database(m_connection, false);
+}
+
+void DatabaseService::close()
+{
+    if (m_connection.isEmpty())
+        return;
+    {
+        QSqlDatabase d = QSqlDatabase::database(m_connection, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_connection.clear();
+    m_path.clear();
+}
+
+void DatabaseService::openDefault()
+{
+    const QString dir = AppPaths::databasesDir();
+    if (!QDir().mkpath(dir))
+        throw StoreError(QStringLiteral("无法创建数据库文件夹 %1").arg(QDir::toNativeSeparators(dir)));
+    open(AppPaths::databasePath());
+}
+
+void DatabaseService::open(const QString &filePath)
+{
+    close();
+    const QString connection = QStringLiteral("tarnvik_store_") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString shown = QDir::toNativeSeparators(filePath);
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        d.setDatabaseName(filePath);
+        const QFileInfo info(filePath);
+        QString failure;
+        if (info.exists() && !info.isFile())
+            failure = QStringLiteral("不是文件");
+        else if (!d.open())
+            failure = d.lastError().text();
+        else if (isReadOnly(d))
+            failure = QStringLiteral("文件只读，无法写入");
+        if (!failure.isEmpty()) {
+            d.close();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connection);
+            throw StoreError(QStringLiteral("无法打开数据库 %1: %2").arg(shown, failure));
+        }
+    }
+    m_connection = connection;
+    m_path = filePath;
+    try {
+        initDb();
+    } catch (const StoreError &e) {
+        close();
+        throw StoreError(QStringLiteral("无法打开数据库 %1: %2").arg(shown, e.message()));
+    }
+}
+
+void DatabaseService::initDb()
+{
+    const QSqlDatabase d = db();
+    // Creation, upgrade and the version number change together or not at all.
+    Sql::exec(d, QStringLiteral("BEGIN EXCLUSIVE"));
+    try {
+        const int version = toInt(Sql::scalar(d, QStringLiteral("PRAGMA user_version")));
+        if (version == 0)
+            onCreate();
+        else if (version < kSchemaVersion)
+            onUpgrade(version);
+        // A newer file is used as it is: relabelling it would make the newer app migrate it again.
+        if (version < kSchemaVersion)
+            Sql::exec(d, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+        Sql::exec(d, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void DatabaseService::onCreate()
+{
+    const QSqlDatabase d = db();
+    for (const QString &statement : Schema::createStatements())
+        Sql::exec(d, statement);
+}
+
+void DatabaseService::onUpgrade(int oldVersion)
+{
+    const QSqlDatabase d = db();
+    if (oldVersion < 2) {
+        Sql::exec(d, QStringLiteral("ALTER TABLE questions ADD COLUMN mastery INTEGER DEFAULT 0"));
+        Sql::exec(d, QStringLiteral("ALTER TABLE questions ADD COLUMN review_stage INTEGER DEFAULT -1"));
+        Sql::exec(d, QStringLiteral("ALTER TABLE questions ADD COLUMN next_review_at TEXT"));
+        Sql::exec(d, QStringLiteral("ALTER TABLE questions ADD COLUMN last_reviewed_at TEXT"));
+        Sql::exec(d, QStringLiteral("ALTER TABLE questions ADD COLUMN review_count INTEGER DEFAULT 0"));
+    }
+    if (oldVersion < 3)
+        Sql::exec(d, QStringLiteral("ALTER TABLE subjects ADD COLUMN exam_date TEXT"));
+    if (oldVersion < 4)
+        Sql::exec(d, QStringLiteral("ALTER TABLE wrong_questions ADD COLUMN level TEXT DEFAULT 'red'"));
+    if (oldVersion < 5) {
+        Sql::exec(d, QStringLiteral("UPDATE questions SET question_number = (\n"
+                                    "SELECT COUNT(*) FROM questions q2\n"
+                                    "WHERE q2.subject_id = questions.subject_id AND q2.id <= questions.id\n"
+                                    ")"));
+    }
+}
+
+// ---- Subjects ----
+
+Subject DatabaseService::insertSubject(const QString &name)
+{
+    const QSqlDatabase d = db();
+    const QString now = nowText();
+    QSqlQuery q = Sql::exec(d, QStringLiteral("INSERT INTO subjects (name, created_at) VALUES (?, ?)"), {name, now});
+    Subject s;
+    s.id = q.lastInsertId().toLongLong();
+    s.name = name;
+    s.createdAt = now;
+    return s;
+}
+
+QList<Subject> DatabaseService::getSubjects()
+{
+    QList<Subject> out;
+    for (const Row &row : Sql::select(db(), QStringLiteral("SELECT * FROM subjects ORDER BY created_at DESC")))
+        out.append(Subject::fromMap(row));
+    return out;
+}
+
+void DatabaseService::updateSubjectName(qint64 id, const QString &name)
+{
+    Sql::exec(db(), QStringLiteral("UPDATE subjects SET name = ? WHERE id = ?"), {name, id});
+}
+
+void DatabaseService::updateSubjectExamDate(qint64 id, const std::optional<QString> &examDate)
+{
+    Sql::exec(db(), QStringLiteral("UPDATE subjects SET exam_date = ? WHERE id = ?"), {toVariant(examDate), id});
+}
+
+void DatabaseService::deleteSubject(qint64 id)
+{
+    const QSqlDatabase d = db();
+    Transaction tx(d);
+    Sql::exec(d,
+              QStringLiteral("DELETE FROM answer_details WHERE record_id IN "
+                             "(SELECT id FROM exam_records WHERE subject_id = ?)"),
+              {id});
+    Sql::exec(d, QStringLiteral("DELETE FROM exam_records WHERE subject_id = ?"), {id});
+    Sql::exec(d, QStringLiteral("DELETE FROM wrong_questions WHERE subject_id = ?"), {id});
+    Sql::exec(d, QStringLiteral("DELETE FROM questions WHERE subject_id = ?"), {id});
+    Sql::exec(d, QStringLiteral("DELETE FROM subjects WHERE id = ?"), {id});
+    tx.commit();
+}
+
+// ---- Questions ----
+
+int DatabaseService::insertQuestions(const QList<Question> &questions)
+{
+    const QSqlDatabase d = db();
+    const QString now = nowText();
+    Transaction tx(d);
+    QHash<qint64, qint64> nextNumber;
+    QSqlQuery insert;
+    bool prepared = false;
+    int count = 0;
+    for (const Question &question : questions) {
+        if (question.content.trimmed().isEmpty())
+            continue;
+        auto it = nextNumber.find(question.subjectId);
+        if (it == nextNumber.end()) {
+            const QVariant m = Sql::scalar(d,
+                                           QStringLiteral("SELECT MAX(CAST(question_number AS INTEGER)) AS m "
+                                                          "FROM questions WHERE subject_id = ?"),
+                                           {question.subjectId});
+            it = nextNumber.insert(question.subjectId, m.isNull() ? 1 : m.toLongLong() + 1);
+        }
+        Row row = question.toMap();
+        row.insert(QStringLiteral("id"), QVariant());
+        row.insert(QStringLiteral("question_number"), QString::number(*it));
+        row.insert(QStringLiteral("created_at"), now);
+        if (!prepared) {
+            insert = Sql::prepare(d, QStringLiteral("INSERT INTO questions (%1) VALUES (%2)")
+                                         .arg(row.keys().join(QLatin1Char(',')), Sql::placeholders(row.size())));
+            prepared = true;
+        }
+        QVariantList args;
+        args.reserve(row.size());
+        for (const auto &entry : row)
+            args.append(entry.second);
+        Sql::run(insert, args);
+        ++*it;
+        ++count;
+    }
+    tx.commit();
+    return count;
+}
+
+QList<Question> DatabaseService::getQuestionsBySubject(qint64 subjectId, QuestionFilter filter)
+{
+    QString where = QStringLiteral("subject_id = ?");
+    if (filter.onlyChoice)
+        where += QStringLiteral(" AND question_type = 'multiple_choice'");
+    else if (filter.onlyEssay)
+        where += QStringLiteral(" AND question_type = 'essay'");
+    if (filter.requireAnswer)
+        where += QStringLiteral(" AND correct_answer IS NOT NULL AND correct_answer != ''");
+    QList<Question> out;
+    for (const Row &row :
+         Sql::select(db(), QStringLiteral("SELECT * FROM questions WHERE %1 ORDER BY id ASC").arg(where), {subjectId}))
+        out.append(Question::fromMap(row));
+    return out;
+}
+
+QList<Question> DatabaseService::getQuestionsByIds(const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    const QSqlDatabase d = db();
+    QHash<qint64, Question> byId;
+    forEachIdSlice(ids, [&](const QString &p, const QVariantList &args) {
+        for (const Row &row : Sql::select(d, QStringLiteral("SELECT * FROM questions WHERE id IN (%1)").arg(p), args)) {
+            Question q = Question::fromMap(row);
+            byId.insert(*q.id, q);
+        }
+    });
+    QList<Question> out;
+    out.reserve(ids.size());
+    for (qint64 id : ids) {
+        const auto it = byId.constFind(id);
+        if (it != byId.cend())
+            out.append(*it);
+    }
+    return out;
+}
+
+void DatabaseService::updateQuestion(qint64 id, const QString &content, const QString &correctAnswer)
+{
+    // QString() would bind as NULL; an empty answer is stored as the empty text.
+    const QString answer = correctAnswer.isNull() ? QStringLiteral("") : correctAnswer;
+    Sql::exec(db(), QStringLiteral("UPDATE questions SET content = ?, correct_answer = ? WHERE id = ?"),
+              {content, answer, id});
+}
+
+void DatabaseService::deleteQuestion(qint64 id)
+{
+    deleteQuestions({id});
+}
+
+void DatabaseService::deleteQuestions(const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return;
+    const QSqlDatabase d = db();
+    Transaction tx(d);
+    forEachIdSlice(ids, [&](const QString &p, const QVariantList &args) {
+        Sql::exec(d, QStringLiteral("DELETE FROM answer_details WHERE question_id IN (%1)").arg(p), args);
+        Sql::exec(d, QStringLiteral("DELETE FROM wrong_questions WHERE question_id IN (%1)").arg(p), args);
+        Sql::exec(d, QStringLiteral("DELETE FROM questions WHERE id IN (%1)").arg(p), args);
+    });
+    tx.commit();
+}
+
+// ---- Statistics ----
+
+GlobalStats DatabaseService::getGlobalStats()
+{
+    const QSqlDatabase d = db();
+    GlobalStats stats;
+    QSqlQuery q = Sql::exec(d, QStringLiteral("SELECT COALESCE(SUM(total_count), 0) AS t, "
+                                              "COALESCE(SUM(correct_count), 0) AS c FROM exam_records"));
+    if (q.next()) {
+        stats.totalAnswered = toInt(q.value(0));
+        stats.totalCorrect = toInt(q.value(1));
+    }
+    stats.wrongTotal = toInt(Sql::scalar(d, QStringLiteral("SELECT COUNT(*) AS c FROM wrong_questions")));
+    stats.wrongPending =
+        toInt(Sql::scalar(d, QStringLiteral("SELECT COUNT(*) AS c FROM wrong_questions WHERE status = 'pending'")));
+    return stats;
+}
+
+QList<SubjectOverview> DatabaseService::getSubjectOverviews()
+{
+    const QSqlDatabase d = db();
+    const QList<Subject> subjects = getSubjects();
+    auto countsBy = [&](const QString &sql) {
+        QHash<qint64, QVariant> out;
+        QSqlQuery q = Sql::exec(d, sql);
+        while (q.next())
+            out.insert(q.value(0).toLongLong(), q.value(1));
+        return out;
+    };
+    const auto questionCounts = countsBy(QStringLiteral("SELECT subject_id, COUNT(*) AS c FROM questions GROUP BY subject_id"));
+    const auto wrongCounts = countsBy(QStringLiteral(
+        "SELECT subject_id, COUNT(*) AS c FROM wrong_questions WHERE status = 'pending' GROUP BY subject_id"));
+    const auto lastTimes =
+        countsBy(QStringLiteral("SELECT subject_id, MAX(answered_at) AS t FROM exam_records GROUP BY subject_id"));
+
+    QList<SubjectOverview> out;
+    out.reserve(subjects.size());
+    for (const Subject &s : subjects) {
+        SubjectOverview o;
+        o.subject = s;
+        const qint64 id = s.id.value_or(-1);
+        o.questionCount = toInt(questionCounts.value(id));
+        o.pendingWrongCount = toInt(wrongCounts.value(id));
+        const QVariant t = lastTimes.value(id);
+        if (!t.isNull())
+            o.lastAnsweredAt = t.toString();
+        out.append(o);
+    }
+    return out;
+}
+
+// ---- Practice records and the wrong-answer book ----
+
+qint64 DatabaseService::saveExamResult(qint64 subjectId, const GradeResult &result)
+{
+    const QSqlDatabase d = db();
+    const QString now = nowText();
+    Transaction tx(d);
+    QSqlQuery rec = Sql::exec(d,
+                              QStringLiteral("INSERT INTO exam_records (subject_id, total_count, correct_count, "
+                                             "answered_at) VALUES (?, ?, ?, ?)"),
+                              {subjectId, qint64(result.answers.size()), result.correctCount(), now});
+    const qint64 recordId = rec.lastInsertId().toLongLong();
+    QSqlQuery detail = Sql::prepare(d, QStringLiteral("INSERT INTO answer_details (record_id, question_id, "
+                                                      "user_answer, is_correct) VALUES (?, ?, ?, ?)"));
+    for (const GradedAnswer &a : result.answers) {
+        const qint64 questionId = a.question.id.value_or(0);
+        const QString userAnswer = a.userAnswer.isNull() ? QStringLiteral("") : a.userAnswer;
+        Sql::run(detail, {recordId, questionId, userAnswer, a.isCorrect ? 1 : 0});
+        if (a.isCorrect)
+            continue;
+        const QVariant existing =
+            Sql::scalar(d, QStringLiteral("SELECT id FROM wrong_questions WHERE question_id = ? LIMIT 1"), {questionId});
+        if (existing.isValid() && !existing.isNull()) {
+            Sql::exec(d,
+                      QStringLiteral("UPDATE wrong_questions SET user_answer = ?, status = 'pending', added_at = ? "
+                                     "WHERE question_id = ?"),
+                      {userAnswer, now, questionId});
+        } else {
+            Sql::exec(d,
+                      QStringLiteral("INSERT INTO wrong_questions (question_id, subject_id, user_answer, status, "
+                                     "added_at) VALUES (?, ?, ?, 'pending', ?)"),
+                      {questionId, subjectId, userAnswer, now});
+        }
+    }
+    tx.commit();
+    return recordId;
+}
+
+QList<WrongQuestionItem> DatabaseService::getWrongQuestions(const std::optional<QString> &status,
+                                                            std::optional<qint64> subjectId)
+{
+    QString where = QStringLiteral("1=1");
+    QVariantList args;
+    if (subjectId) {
+        where += QStringLiteral(" AND w.subject_id = ?");
+        args.append(*subjectId);
+    }
+    if (status && !status->isEmpty()) {
+        where += QStringLiteral(" AND w.status = ?");
+        args.append(*status);
+    }
+    const QString sql = QStringLiteral(
+                            "SELECT w.id, w.question_id, w.subject_id, w.user_answer, w.status, w.level, w.added_at, "
+                            "q.question_number, q.question_type, q.content, q.options, q.correct_answer, "
+                            "s.name AS subject_name "
+                            "FROM wrong_questions w "
+                            "JOIN questions q ON w.question_id = q.id "
+                            "JOIN subjects s ON w.subject_id = s.id "
+                            "WHERE %1 "
+                            "ORDER BY CASE WHEN w.level = 'yellow' THEN 1 ELSE 0 END, w.added_at DESC")
+                            .arg(where);
+    QList<WrongQuestionItem> out;
+    for (const Row &row : Sql::select(db(), sql, args))
+        out.append(WrongQuestionItem::fromMap(row));
+    return out;
+}
+
+void DatabaseService::updateWrongStatus(qint64 wrongEntryId)
+{
+    Sql::exec(db(), QStringLiteral("UPDATE wrong_questions SET status = 'mastered' WHERE id = ?"), {wrongEntryId});
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "models/question.h"
+#include "models/stats.h"
+#include "models/subject.h"
+#include "models/wrong_question.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+/// Filters of getQuestionsBySubject; `onlyChoice` wins over `onlyEssay`.
+struct QuestionFilter
+{
+    bool onlyChoice = false;
+    bool onlyEssay = false;
+    bool requireAnswer = false;
+};
+
+/// How one recitation went. With `matchRate`, `pointHits`/`pointTotal` come too and `passed` is ignored.
+struct ReviewOutcome
+{
+    std::optional<int> matchRate;
+    std::optional<bool> passed;
+    std::optional<int> pointHits;
+    std::optional<int> pointTotal;
+    std::optional<QString> userAnswer;
+};
+
+/// The one owner of the database file. Every call is synchronous on the calling (GUI) thread and
+/// throws StoreError with the driver's text after rolling back its own transaction.
+class DatabaseService
+{
+public:
+    static constexpr int kSchemaVersion = 5;
+    /// Review intervals in days, indexed by the new stage after a success.
+    static constexpr int kReviewIntervalsDays[] = {1, 2, 4, 7, 15};
+
+    static DatabaseService &instance();
+
+    /// Opens (creating or migrating) the file, or throws. Closes any file opened before.
+    void open(const QString &filePath);
+    /// Opens AppPaths::databasePath(), creating its folder.
+    void openDefault();
+    bool isOpen() const;
+    QString filePath() const { return m_path; }
+    /// Closes the file (tests, and before a second open).
+    void close();
+    /// The open handle; throws when the store has not been opened.
+    QSqlDatabase db() const;
+
+    // Subjects
+    Subject insertSubject(const QString &name);
+    QList<Subject> getSubjects();
+    void updateSubjectName(qint64 id, const QString &name);
+    void updateSubjectExamDate(qint64 id, const std::optional<QString> &examDate);
+    void deleteSubject(qint64 id);
+
+    // Questions
+    int insertQuestions(const QList<Question> &questions);
+    QList<Question> getQuestionsBySubject(qint64 subjectId, QuestionFilter filter = {});
+    QList<Question> getQuestionsByIds(const QList<qint64> &ids);
+    void updateQuestion(qint64 id, const QString &content, const QString &correctAnswer);
+    void deleteQuestion(qint64 id);
+    void deleteQuestions(const QList<qint64> &ids);
+
+    // Statistics
+    GlobalStats getGlobalStats();
+    QList<SubjectOverview> getSubjectOverviews();
+
+    // Practice records and the wrong-answer book
+    qint64 saveExamResult(qint64 subjectId, const GradeResult &result);
+    QList<WrongQuestionItem> getWrongQuestions(const std::optional<QString> &status = std::nullopt,
+                                               std::optional<qint64> subjectId = std::nullopt);
+    void updateWrongStatus(qint64 wrongEntryId);
+
+    // Review schedule
+    void recordReview(qint64 questionId, const ReviewOutcome &outcome);
+    void setMastery(qint64 questionId, int level);
+    QList<Question> getDueQuestions();
+    int countDueQuestions(const std::optional<QDateTime> &asOf = std::nullopt);
+
+    // Full backup
+    nlohmann::ordered_json exportAllToJson();
+    /// Replaces every table by the rows of a backup document, all or nothing.
+    void restoreFromJson(const nlohmann::ordered_json &backup);
+
+private:
+    DatabaseService() = default;
+    Q_DISABLE_COPY_MOVE(DatabaseService)
+
+    void initDb();
+    void onCreate();
+    void onUpgrade(int oldVersion);
+    void upsertWrongQuestion(const QString &level, qint64 questionId, qint64 subjectId,
+                             const std::optional<QString> &userAnswer, const QString &now);
+    void clearWrongQuestion(qint64 questionId);
+
+    QString m_path;
+    QString m_connection;
+};

@@ -1,0 +1,140 @@
+// The spaced-review schedule and the wrong-book upkeep that follows each recitation.
+#include "database_service.h"
+
+#include "platform/clock.h"
+#include "sql.h"
+
+#include <algorithm>
+
+namespace {
+constexpr qint64 kSecondsPerDay = 24 * 60 * 60;
+
+const QString kDueCondition = QStringLiteral("question_type = 'essay' AND correct_answer IS NOT NULL "
+                                             "AND correct_answer != '' AND next_review_at IS NOT NULL "
+                                             "AND next_review_at <= ?");
+} // namespace
+
+void DatabaseService::recordReview(qint64 questionId, const ReviewOutcome &outcome)
+{
+    const QSqlDatabase d = db();
+    // Both writes go in one transaction, so the question and its wrong-book entry never disagree.
+    Transaction tx(d);
+    const QList<Row> rows = Sql::select(
+        d, QStringLiteral("SELECT subject_id, mastery, review_stage, review_count FROM questions WHERE id = ? LIMIT 1"),
+        {questionId});
+    if (rows.isEmpty())
+        return;
+    const Row &row = rows.first();
+    const qint64 subjectId = RowRead::requiredInt(row, QStringLiteral("subject_id"));
+    const int oldMastery = RowRead::intOr(row, QStringLiteral("mastery"), 0);
+    const int oldStage = RowRead::intOr(row, QStringLiteral("review_stage"), -1);
+    const int oldCount = RowRead::intOr(row, QStringLiteral("review_count"), 0);
+
+    const QDateTime nowTime = Clock::now();
+    const QString now = toStoredTime(nowTime);
+    const bool success = outcome.matchRate ? *outcome.matchRate >= 50 : outcome.passed.value_or(false);
+
+    int mastery;
+    if (outcome.matchRate) {
+        const int rate = *outcome.matchRate;
+        mastery = rate >= 80 ? 2 : rate >= 50 ? 1 : 0;
+    } else {
+        mastery = success ? std::clamp(oldMastery + 1, 1, 2) : 0;
+    }
+
+    int stage = 0;
+    QVariant next;
+    if (success) {
+        stage = oldStage < 0 ? 0 : oldStage + 1;
+        if (stage < 5)
+            next = toStoredTime(nowTime.addSecs(kReviewIntervalsDays[stage] * kSecondsPerDay));
+        else
+            stage = 5;
+    } else {
+        next = toStoredTime(nowTime.addSecs(kSecondsPerDay));
+    }
+
+    Sql::exec(d,
+              QStringLiteral("UPDATE questions SET mastery = ?, review_stage = ?, next_review_at = ?, "
+                             "last_reviewed_at = ?, review_count = ? WHERE id = ?"),
+              {mastery, stage, next, now, oldCount + 1, questionId});
+
+    if (!outcome.matchRate) {
+        if (success)
+            clearWrongQuestion(questionId);
+        else
+            upsertWrongQuestion(WrongLevel::Red, questionId, subjectId, outcome.userAnswer, now);
+    } else if (*outcome.matchRate < 50) {
+        upsertWrongQuestion(WrongLevel::Red, questionId, subjectId, outcome.userAnswer, now);
+    } else if (*outcome.matchRate < 80) {
+        const int total = outcome.pointTotal.value_or(0);
+        const int hits = outcome.pointHits.value_or(0);
+        if (total > 0 && hits < total)
+            upsertWrongQuestion(WrongLevel::Yellow, questionId, subjectId, outcome.userAnswer, now);
+    } else {
+        clearWrongQuestion(questionId);
+    }
+    tx.commit();
+}
+
+void DatabaseService::upsertWrongQuestion(const QString &level, qint64 questionId, qint64 subjectId,
+                                          const std::optional<QString> &userAnswer, const QString &now)
+{
+    const QSqlDatabase d = db();
+    const QVariant existing =
+        Sql::scalar(d, QStringLiteral("SELECT id FROM wrong_questions WHERE question_id = ? LIMIT 1"), {questionId});
+    if (existing.isValid() && !existing.isNull()) {
+        Sql::exec(d,
+                  QStringLiteral("UPDATE wrong_questions SET user_answer = ?, status = 'pending', level = ?, "
+                                 "added_at = ? WHERE question_id = ?"),
+                  {toVariant(userAnswer), level, now, questionId});
+    } else {
+        Sql::exec(d,
+                  QStringLiteral("INSERT INTO wrong_questions (question_id, subject_id, user_answer, status, level, "
+                                 "added_at) VALUES (?, ?, ?, 'pending', ?, ?)"),
+                  {questionId, subjectId, toVariant(userAnswer), level, now});
+    }
+}
+
+void DatabaseService::clearWrongQuestion(qint64 questionId)
+{
+    Sql::exec(db(), QStringLiteral("DELETE FROM wrong_questions WHERE question_id = ?"), {questionId});
+}
+
+void DatabaseService::setMastery(qint64 questionId, int level)
+{
+    const QSqlDatabase d = db();
+    const int mastery = std::clamp(level, 0, 2);
+    Transaction tx(d);
+    if (mastery == 0) {
+        const QList<Row> rows =
+            Sql::select(d, QStringLiteral("SELECT review_stage FROM questions WHERE id = ? LIMIT 1"), {questionId});
+        if (!rows.isEmpty()) {
+            // An item marked unfamiliar is due at once; an unscheduled one joins the schedule.
+            const auto stage = RowRead::optionalInt(rows.first(), QStringLiteral("review_stage"));
+            if (!stage || *stage < 0)
+                Sql::exec(d, QStringLiteral("UPDATE questions SET review_stage = 0 WHERE id = ?"), {questionId});
+            Sql::exec(d, QStringLiteral("UPDATE questions SET mastery = ?, next_review_at = ? WHERE id = ?"),
+                      {mastery, toStoredTime(Clock::now()), questionId});
+        }
+    } else {
+        Sql::exec(d, QStringLiteral("UPDATE questions SET mastery = ? WHERE id = ?"), {mastery, questionId});
+    }
+    tx.commit();
+}
+
+QList<Question> DatabaseService::getDueQuestions()
+{
+    QList<Question> out;
+    const QString sql = QStringLiteral("SELECT * FROM questions WHERE %1 ORDER BY next_review_at ASC").arg(kDueCondition);
+    for (const Row &row : Sql::select(db(), sql, {toStoredTime(Clock::now())}))
+        out.append(Question::fromMap(row));
+    return out;
+}
+
+int DatabaseService::countDueQuestions(const std::optional<QDateTime> &asOf)
+{
+    const QVariant c = Sql::scalar(db(), QStringLiteral("SELECT COUNT(*) AS c FROM questions WHERE ") + kDueCondition,
+                                   {toStoredTime(asOf.value_or(Clock::now()))});
+    return c.isNull() ? 0 : int(c.toLongLong());
+}
