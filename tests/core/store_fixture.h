@@ -36,5 +36,7 @@ private:
     QDateTime m_now;
 };
 
-Question makeEssay(qint64 subjectId, const QString &content, const std::optional<QString> &answer = std::nullopt);
-Question makeChoice(qint64 subjectId, const QString &content, const OptionMap &options, const QString &answer);
+Question makeEssay(qint64 subjectId, const QString &content,
+                   const std::optional<QString> &answer = std::nullopt);
+Question makeChoice(qint64 subjectId, const QString &content, const OptionMap &options,
+                    const QString &answer);

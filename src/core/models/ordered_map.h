@@ -7,8 +7,7 @@
 
 /// A small map that keeps its keys in insertion order. Used for option letters and table rows,
 /// where the order written is the order read back (QMap and QVariantMap sort their keys).
-template<typename V>
-class OrderedMap
+template<typename V> class OrderedMap
 {
 public:
     using Entry = std::pair<QString, V>;
@@ -30,7 +29,7 @@ public:
                 return;
             }
         }
-        m_entries.append({key, value});
+        m_entries.append({ key, value });
     }
 
     bool contains(const QString &key) const { return indexOf(key) >= 0; }

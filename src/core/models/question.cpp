@@ -93,7 +93,8 @@ QList<std::pair<QString, QString>> Question::sortedOptions() const
 
 int GradeResult::correctCount() const
 {
-    return int(std::count_if(answers.cbegin(), answers.cend(), [](const GradedAnswer &a) { return a.isCorrect; }));
+    return int(
+        std::count_if(answers.cbegin(), answers.cend(), [](const GradedAnswer &a) { return a.isCorrect; }));
 }
 
 double GradeResult::accuracy() const

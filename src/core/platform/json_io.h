@@ -1,9 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <QString>
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string_view>
 

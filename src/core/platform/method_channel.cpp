@@ -36,9 +36,9 @@ QFuture<QVariant> MethodChannel::invoke(const QString &method, const QVariant &a
         handler = registry().native.value(m_name);
     }
     if (!handler)
-        return failed(ChannelError(ChannelError::MissingPlugin,
-                                   QStringLiteral("No implementation found for method %1 on channel %2")
-                                       .arg(method, m_name)));
+        return failed(ChannelError(
+            ChannelError::MissingPlugin,
+            QStringLiteral("No implementation found for method %1 on channel %2").arg(method, m_name)));
     try {
         return handler(method, arguments);
     } catch (const ChannelError &e) {

@@ -15,8 +15,7 @@ public:
         : std::runtime_error((code + QStringLiteral(": ") + message).toStdString())
         , m_code(code)
         , m_message(message)
-    {
-    }
+    { }
     QString code() const { return m_code; }
     QString message() const { return m_message; }
 
@@ -41,8 +40,7 @@ public:
 
     explicit MethodChannel(const QString &name)
         : m_name(name)
-    {
-    }
+    { }
     QString name() const { return m_name; }
 
     /// Sends a call to the native side. The future fails with ChannelError when there is no native side.

@@ -1,6 +1,5 @@
 // Full backup: every row of the five tables out to one JSON document, and back in.
 #include "database_service.h"
-
 #include "platform/clock.h"
 #include "platform/json_io.h"
 #include "schema.h"
@@ -50,8 +49,10 @@ QList<Column> columnsOf(const QSqlDatabase &db, const QString &table)
     for (const Row &row : Sql::select(db, QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
         Column c;
         c.name = row.value(QStringLiteral("name")).toString();
-        c.integer = row.value(QStringLiteral("type")).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive)
-                    == 0;
+        c.integer = row.value(QStringLiteral("type"))
+                        .toString()
+                        .compare(QLatin1String("INTEGER"), Qt::CaseInsensitive)
+            == 0;
         out.append(c);
     }
     return out;
@@ -170,9 +171,9 @@ void DatabaseService::restoreFromJson(const nlohmann::ordered_json &backup)
 
     Transaction tx(d);
     // Rows that refer to others go before the rows they refer to.
-    for (const QString &table : {QStringLiteral("answer_details"), QStringLiteral("exam_records"),
-                                 QStringLiteral("wrong_questions"), QStringLiteral("questions"),
-                                 QStringLiteral("subjects")})
+    for (const QString &table :
+         { QStringLiteral("answer_details"), QStringLiteral("exam_records"),
+           QStringLiteral("wrong_questions"), QStringLiteral("questions"), QStringLiteral("subjects") })
         Sql::exec(d, QStringLiteral("DELETE FROM %1").arg(table));
 
     for (const QString &table : Schema::Tables) {
@@ -187,10 +188,9 @@ void DatabaseService::restoreFromJson(const nlohmann::ordered_json &backup)
                 for (const QString &c : row.columns)
                     quoted.append(QLatin1Char('"') + c + QLatin1Char('"'));
                 const QString sql = row.columns.isEmpty()
-                                        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(table, quoted.join(QLatin1Char(',')),
-                                                   Sql::placeholders(row.columns.size()));
+                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(table, quoted.join(QLatin1Char(',')), Sql::placeholders(row.columns.size()));
                 st = statements.insert(key, Sql::prepare(d, sql));
             }
             try {

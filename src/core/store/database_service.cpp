@@ -34,8 +34,7 @@ QVariantList idArgs(const QList<qint64> &ids, qsizetype from, qsizetype count)
     return args;
 }
 
-template<typename F>
-void forEachIdSlice(const QList<qint64> &ids, F &&f)
+template<typename F> void forEachIdSlice(const QList<qint64> &ids, F &&f)
 {
     for (qsizetype from = 0; from < ids.size(); from += kIdSlice) {
         const qsizetype n = std::min(kIdSlice, ids.size() - from);
@@ -174,10 +173,11 @@ void DatabaseService::onUpgrade(int oldVersion)
     if (oldVersion < 4)
         Sql::exec(d, QStringLiteral("ALTER TABLE wrong_questions ADD COLUMN level TEXT DEFAULT 'red'"));
     if (oldVersion < 5) {
-        Sql::exec(d, QStringLiteral("UPDATE questions SET question_number = (\n"
-                                    "SELECT COUNT(*) FROM questions q2\n"
-                                    "WHERE q2.subject_id = questions.subject_id AND q2.id <= questions.id\n"
-                                    ")"));
+        Sql::exec(d,
+                  QStringLiteral("UPDATE questions SET question_number = (\n"
+                                 "SELECT COUNT(*) FROM questions q2\n"
+                                 "WHERE q2.subject_id = questions.subject_id AND q2.id <= questions.id\n"
+                                 ")"));
     }
 }
 
@@ -187,7 +187,8 @@ Subject DatabaseService::insertSubject(const QString &name)
 {
     const QSqlDatabase d = db();
     const QString now = nowText();
-    QSqlQuery q = Sql::exec(d, QStringLiteral("INSERT INTO subjects (name, created_at) VALUES (?, ?)"), {name, now});
+    QSqlQuery q = Sql::exec(d, QStringLiteral("INSERT INTO subjects (name, created_at) VALUES (?, ?)"),
+                            { name, now });
     Subject s;
     s.id = q.lastInsertId().toLongLong();
     s.name = name;
@@ -198,19 +199,21 @@ Subject DatabaseService::insertSubject(const QString &name)
 QList<Subject> DatabaseService::getSubjects()
 {
     QList<Subject> out;
-    for (const Row &row : Sql::select(db(), QStringLiteral("SELECT * FROM subjects ORDER BY created_at DESC")))
+    for (const Row &row :
+         Sql::select(db(), QStringLiteral("SELECT * FROM subjects ORDER BY created_at DESC")))
         out.append(Subject::fromMap(row));
     return out;
 }
 
 void DatabaseService::updateSubjectName(qint64 id, const QString &name)
 {
-    Sql::exec(db(), QStringLiteral("UPDATE subjects SET name = ? WHERE id = ?"), {name, id});
+    Sql::exec(db(), QStringLiteral("UPDATE subjects SET name = ? WHERE id = ?"), { name, id });
 }
 
 void DatabaseService::updateSubjectExamDate(qint64 id, const std::optional<QString> &examDate)
 {
-    Sql::exec(db(), QStringLiteral("UPDATE subjects SET exam_date = ? WHERE id = ?"), {toVariant(examDate), id});
+    Sql::exec(db(), QStringLiteral("UPDATE subjects SET exam_date = ? WHERE id = ?"),
+              { toVariant(examDate), id });
 }
 
 void DatabaseService::deleteSubject(qint64 id)
@@ -220,11 +223,11 @@ void DatabaseService::deleteSubject(qint64 id)
     Sql::exec(d,
               QStringLiteral("DELETE FROM answer_details WHERE record_id IN "
                              "(SELECT id FROM exam_records WHERE subject_id = ?)"),
-              {id});
-    Sql::exec(d, QStringLiteral("DELETE FROM exam_records WHERE subject_id = ?"), {id});
-    Sql::exec(d, QStringLiteral("DELETE FROM wrong_questions WHERE subject_id = ?"), {id});
-    Sql::exec(d, QStringLiteral("DELETE FROM questions WHERE subject_id = ?"), {id});
-    Sql::exec(d, QStringLiteral("DELETE FROM subjects WHERE id = ?"), {id});
+              { id });
+    Sql::exec(d, QStringLiteral("DELETE FROM exam_records WHERE subject_id = ?"), { id });
+    Sql::exec(d, QStringLiteral("DELETE FROM wrong_questions WHERE subject_id = ?"), { id });
+    Sql::exec(d, QStringLiteral("DELETE FROM questions WHERE subject_id = ?"), { id });
+    Sql::exec(d, QStringLiteral("DELETE FROM subjects WHERE id = ?"), { id });
     tx.commit();
 }
 
@@ -247,7 +250,7 @@ int DatabaseService::insertQuestions(const QList<Question> &questions)
             const QVariant m = Sql::scalar(d,
                                            QStringLiteral("SELECT MAX(CAST(question_number AS INTEGER)) AS m "
                                                           "FROM questions WHERE subject_id = ?"),
-                                           {question.subjectId});
+                                           { question.subjectId });
             it = nextNumber.insert(question.subjectId, m.isNull() ? 1 : m.toLongLong() + 1);
         }
         Row row = question.toMap();
@@ -255,8 +258,9 @@ int DatabaseService::insertQuestions(const QList<Question> &questions)
         row.insert(QStringLiteral("question_number"), QString::number(*it));
         row.insert(QStringLiteral("created_at"), now);
         if (!prepared) {
-            insert = Sql::prepare(d, QStringLiteral("INSERT INTO questions (%1) VALUES (%2)")
-                                         .arg(row.keys().join(QLatin1Char(',')), Sql::placeholders(row.size())));
+            insert = Sql::prepare(d,
+                                  QStringLiteral("INSERT INTO questions (%1) VALUES (%2)")
+                                      .arg(row.keys().join(QLatin1Char(',')), Sql::placeholders(row.size())));
             prepared = true;
         }
         QVariantList args;
@@ -282,7 +286,8 @@ QList<Question> DatabaseService::getQuestionsBySubject(qint64 subjectId, Questio
         where += QStringLiteral(" AND correct_answer IS NOT NULL AND correct_answer != ''");
     QList<Question> out;
     for (const Row &row :
-         Sql::select(db(), QStringLiteral("SELECT * FROM questions WHERE %1 ORDER BY id ASC").arg(where), {subjectId}))
+         Sql::select(db(), QStringLiteral("SELECT * FROM questions WHERE %1 ORDER BY id ASC").arg(where),
+                     { subjectId }))
         out.append(Question::fromMap(row));
     return out;
 }
@@ -294,7 +299,8 @@ QList<Question> DatabaseService::getQuestionsByIds(const QList<qint64> &ids)
     const QSqlDatabase d = db();
     QHash<qint64, Question> byId;
     forEachIdSlice(ids, [&](const QString &p, const QVariantList &args) {
-        for (const Row &row : Sql::select(d, QStringLiteral("SELECT * FROM questions WHERE id IN (%1)").arg(p), args)) {
+        for (const Row &row :
+             Sql::select(d, QStringLiteral("SELECT * FROM questions WHERE id IN (%1)").arg(p), args)) {
             Question q = Question::fromMap(row);
             byId.insert(*q.id, q);
         }
@@ -314,12 +320,12 @@ void DatabaseService::updateQuestion(qint64 id, const QString &content, const QS
     // QString() would bind as NULL; an empty answer is stored as the empty text.
     const QString answer = correctAnswer.isNull() ? QStringLiteral("") : correctAnswer;
     Sql::exec(db(), QStringLiteral("UPDATE questions SET content = ?, correct_answer = ? WHERE id = ?"),
-              {content, answer, id});
+              { content, answer, id });
 }
 
 void DatabaseService::deleteQuestion(qint64 id)
 {
-    deleteQuestions({id});
+    deleteQuestions({ id });
 }
 
 void DatabaseService::deleteQuestions(const QList<qint64> &ids)
@@ -342,15 +348,16 @@ GlobalStats DatabaseService::getGlobalStats()
 {
     const QSqlDatabase d = db();
     GlobalStats stats;
-    QSqlQuery q = Sql::exec(d, QStringLiteral("SELECT COALESCE(SUM(total_count), 0) AS t, "
-                                              "COALESCE(SUM(correct_count), 0) AS c FROM exam_records"));
+    QSqlQuery q = Sql::exec(d,
+                            QStringLiteral("SELECT COALESCE(SUM(total_count), 0) AS t, "
+                                           "COALESCE(SUM(correct_count), 0) AS c FROM exam_records"));
     if (q.next()) {
         stats.totalAnswered = toInt(q.value(0));
         stats.totalCorrect = toInt(q.value(1));
     }
     stats.wrongTotal = toInt(Sql::scalar(d, QStringLiteral("SELECT COUNT(*) AS c FROM wrong_questions")));
-    stats.wrongPending =
-        toInt(Sql::scalar(d, QStringLiteral("SELECT COUNT(*) AS c FROM wrong_questions WHERE status = 'pending'")));
+    stats.wrongPending = toInt(
+        Sql::scalar(d, QStringLiteral("SELECT COUNT(*) AS c FROM wrong_questions WHERE status = 'pending'")));
     return stats;
 }
 
@@ -365,11 +372,12 @@ QList<SubjectOverview> DatabaseService::getSubjectOverviews()
             out.insert(q.value(0).toLongLong(), q.value(1));
         return out;
     };
-    const auto questionCounts = countsBy(QStringLiteral("SELECT subject_id, COUNT(*) AS c FROM questions GROUP BY subject_id"));
-    const auto wrongCounts = countsBy(QStringLiteral(
-        "SELECT subject_id, COUNT(*) AS c FROM wrong_questions WHERE status = 'pending' GROUP BY subject_id"));
-    const auto lastTimes =
-        countsBy(QStringLiteral("SELECT subject_id, MAX(answered_at) AS t FROM exam_records GROUP BY subject_id"));
+    const auto questionCounts
+        = countsBy(QStringLiteral("SELECT subject_id, COUNT(*) AS c FROM questions GROUP BY subject_id"));
+    const auto wrongCounts = countsBy(QStringLiteral("SELECT subject_id, COUNT(*) AS c FROM wrong_questions "
+                                                     "WHERE status = 'pending' GROUP BY subject_id"));
+    const auto lastTimes = countsBy(
+        QStringLiteral("SELECT subject_id, MAX(answered_at) AS t FROM exam_records GROUP BY subject_id"));
 
     QList<SubjectOverview> out;
     out.reserve(subjects.size());
@@ -394,31 +402,36 @@ qint64 DatabaseService::saveExamResult(qint64 subjectId, const GradeResult &resu
     const QSqlDatabase d = db();
     const QString now = nowText();
     Transaction tx(d);
-    QSqlQuery rec = Sql::exec(d,
-                              QStringLiteral("INSERT INTO exam_records (subject_id, total_count, correct_count, "
-                                             "answered_at) VALUES (?, ?, ?, ?)"),
-                              {subjectId, qint64(result.answers.size()), result.correctCount(), now});
+    QSqlQuery rec
+        = Sql::exec(d,
+                    QStringLiteral("INSERT INTO exam_records (subject_id, total_count, correct_count, "
+                                   "answered_at) VALUES (?, ?, ?, ?)"),
+                    { subjectId, qint64(result.answers.size()), result.correctCount(), now });
     const qint64 recordId = rec.lastInsertId().toLongLong();
-    QSqlQuery detail = Sql::prepare(d, QStringLiteral("INSERT INTO answer_details (record_id, question_id, "
-                                                      "user_answer, is_correct) VALUES (?, ?, ?, ?)"));
+    QSqlQuery detail = Sql::prepare(d,
+                                    QStringLiteral("INSERT INTO answer_details (record_id, question_id, "
+                                                   "user_answer, is_correct) VALUES (?, ?, ?, ?)"));
     for (const GradedAnswer &a : result.answers) {
         const qint64 questionId = a.question.id.value_or(0);
         const QString userAnswer = a.userAnswer.isNull() ? QStringLiteral("") : a.userAnswer;
-        Sql::run(detail, {recordId, questionId, userAnswer, a.isCorrect ? 1 : 0});
+        Sql::run(detail, { recordId, questionId, userAnswer, a.isCorrect ? 1 : 0 });
         if (a.isCorrect)
             continue;
-        const QVariant existing =
-            Sql::scalar(d, QStringLiteral("SELECT id FROM wrong_questions WHERE question_id = ? LIMIT 1"), {questionId});
+        const QVariant existing
+            = Sql::scalar(d, QStringLiteral("SELECT id FROM wrong_questions WHERE question_id = ? LIMIT 1"),
+                          { questionId });
         if (existing.isValid() && !existing.isNull()) {
-            Sql::exec(d,
-                      QStringLiteral("UPDATE wrong_questions SET user_answer = ?, status = 'pending', added_at = ? "
-                                     "WHERE question_id = ?"),
-                      {userAnswer, now, questionId});
+            Sql::exec(
+                d,
+                QStringLiteral("UPDATE wrong_questions SET user_answer = ?, status = 'pending', added_at = ? "
+                               "WHERE question_id = ?"),
+                { userAnswer, now, questionId });
         } else {
-            Sql::exec(d,
-                      QStringLiteral("INSERT INTO wrong_questions (question_id, subject_id, user_answer, status, "
-                                     "added_at) VALUES (?, ?, ?, 'pending', ?)"),
-                      {questionId, subjectId, userAnswer, now});
+            Sql::exec(
+                d,
+                QStringLiteral("INSERT INTO wrong_questions (question_id, subject_id, user_answer, status, "
+                               "added_at) VALUES (?, ?, ?, 'pending', ?)"),
+                { questionId, subjectId, userAnswer, now });
         }
     }
     tx.commit();
@@ -438,16 +451,17 @@ QList<WrongQuestionItem> DatabaseService::getWrongQuestions(const std::optional<
         where += QStringLiteral(" AND w.status = ?");
         args.append(*status);
     }
-    const QString sql = QStringLiteral(
-                            "SELECT w.id, w.question_id, w.subject_id, w.user_answer, w.status, w.level, w.added_at, "
-                            "q.question_number, q.question_type, q.content, q.options, q.correct_answer, "
-                            "s.name AS subject_name "
-                            "FROM wrong_questions w "
-                            "JOIN questions q ON w.question_id = q.id "
-                            "JOIN subjects s ON w.subject_id = s.id "
-                            "WHERE %1 "
-                            "ORDER BY CASE WHEN w.level = 'yellow' THEN 1 ELSE 0 END, w.added_at DESC")
-                            .arg(where);
+    const QString sql
+        = QStringLiteral(
+              "SELECT w.id, w.question_id, w.subject_id, w.user_answer, w.status, w.level, w.added_at, "
+              "q.question_number, q.question_type, q.content, q.options, q.correct_answer, "
+              "s.name AS subject_name "
+              "FROM wrong_questions w "
+              "JOIN questions q ON w.question_id = q.id "
+              "JOIN subjects s ON w.subject_id = s.id "
+              "WHERE %1 "
+              "ORDER BY CASE WHEN w.level = 'yellow' THEN 1 ELSE 0 END, w.added_at DESC")
+              .arg(where);
     QList<WrongQuestionItem> out;
     for (const Row &row : Sql::select(db(), sql, args))
         out.append(WrongQuestionItem::fromMap(row));
@@ -456,5 +470,6 @@ QList<WrongQuestionItem> DatabaseService::getWrongQuestions(const std::optional<
 
 void DatabaseService::updateWrongStatus(qint64 wrongEntryId)
 {
-    Sql::exec(db(), QStringLiteral("UPDATE wrong_questions SET status = 'mastered' WHERE id = ?"), {wrongEntryId});
+    Sql::exec(db(), QStringLiteral("UPDATE wrong_questions SET status = 'mastered' WHERE id = ?"),
+              { wrongEntryId });
 }

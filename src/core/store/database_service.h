@@ -5,13 +5,12 @@
 #include "models/subject.h"
 #include "models/wrong_question.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 /// Filters of getQuestionsBySubject; `onlyChoice` wins over `onlyEssay`.
@@ -39,7 +38,7 @@ class DatabaseService
 public:
     static constexpr int kSchemaVersion = 5;
     /// Review intervals in days, indexed by the new stage after a success.
-    static constexpr int kReviewIntervalsDays[] = {1, 2, 4, 7, 15};
+    static constexpr int kReviewIntervalsDays[] = { 1, 2, 4, 7, 15 };
 
     static DatabaseService &instance();
 

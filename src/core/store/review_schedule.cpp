@@ -1,6 +1,5 @@
 // The spaced-review schedule and the wrong-book upkeep that follows each recitation.
 #include "database_service.h"
-
 #include "platform/clock.h"
 #include "sql.h"
 
@@ -20,8 +19,10 @@ void DatabaseService::recordReview(qint64 questionId, const ReviewOutcome &outco
     // Both writes go in one transaction, so the question and its wrong-book entry never disagree.
     Transaction tx(d);
     const QList<Row> rows = Sql::select(
-        d, QStringLiteral("SELECT subject_id, mastery, review_stage, review_count FROM questions WHERE id = ? LIMIT 1"),
-        {questionId});
+        d,
+        QStringLiteral(
+            "SELECT subject_id, mastery, review_stage, review_count FROM questions WHERE id = ? LIMIT 1"),
+        { questionId });
     if (rows.isEmpty())
         return;
     const Row &row = rows.first();
@@ -57,7 +58,7 @@ void DatabaseService::recordReview(qint64 questionId, const ReviewOutcome &outco
     Sql::exec(d,
               QStringLiteral("UPDATE questions SET mastery = ?, review_stage = ?, next_review_at = ?, "
                              "last_reviewed_at = ?, review_count = ? WHERE id = ?"),
-              {mastery, stage, next, now, oldCount + 1, questionId});
+              { mastery, stage, next, now, oldCount + 1, questionId });
 
     if (!outcome.matchRate) {
         if (success)
@@ -81,24 +82,25 @@ void DatabaseService::upsertWrongQuestion(const QString &level, qint64 questionI
                                           const std::optional<QString> &userAnswer, const QString &now)
 {
     const QSqlDatabase d = db();
-    const QVariant existing =
-        Sql::scalar(d, QStringLiteral("SELECT id FROM wrong_questions WHERE question_id = ? LIMIT 1"), {questionId});
+    const QVariant existing = Sql::scalar(
+        d, QStringLiteral("SELECT id FROM wrong_questions WHERE question_id = ? LIMIT 1"), { questionId });
     if (existing.isValid() && !existing.isNull()) {
         Sql::exec(d,
                   QStringLiteral("UPDATE wrong_questions SET user_answer = ?, status = 'pending', level = ?, "
                                  "added_at = ? WHERE question_id = ?"),
-                  {toVariant(userAnswer), level, now, questionId});
+                  { toVariant(userAnswer), level, now, questionId });
     } else {
         Sql::exec(d,
-                  QStringLiteral("INSERT INTO wrong_questions (question_id, subject_id, user_answer, status, level, "
-                                 "added_at) VALUES (?, ?, ?, 'pending', ?, ?)"),
-                  {questionId, subjectId, toVariant(userAnswer), level, now});
+                  QStringLiteral(
+                      "INSERT INTO wrong_questions (question_id, subject_id, user_answer, status, level, "
+                      "added_at) VALUES (?, ?, ?, 'pending', ?, ?)"),
+                  { questionId, subjectId, toVariant(userAnswer), level, now });
     }
 }
 
 void DatabaseService::clearWrongQuestion(qint64 questionId)
 {
-    Sql::exec(db(), QStringLiteral("DELETE FROM wrong_questions WHERE question_id = ?"), {questionId});
+    Sql::exec(db(), QStringLiteral("DELETE FROM wrong_questions WHERE question_id = ?"), { questionId });
 }
 
 void DatabaseService::setMastery(qint64 questionId, int level)
@@ -107,18 +109,20 @@ void DatabaseService::setMastery(qint64 questionId, int level)
     const int mastery = std::clamp(level, 0, 2);
     Transaction tx(d);
     if (mastery == 0) {
-        const QList<Row> rows =
-            Sql::select(d, QStringLiteral("SELECT review_stage FROM questions WHERE id = ? LIMIT 1"), {questionId});
+        const QList<Row> rows = Sql::select(
+            d, QStringLiteral("SELECT review_stage FROM questions WHERE id = ? LIMIT 1"), { questionId });
         if (!rows.isEmpty()) {
             // An item marked unfamiliar is due at once; an unscheduled one joins the schedule.
             const auto stage = RowRead::optionalInt(rows.first(), QStringLiteral("review_stage"));
             if (!stage || *stage < 0)
-                Sql::exec(d, QStringLiteral("UPDATE questions SET review_stage = 0 WHERE id = ?"), {questionId});
+                Sql::exec(d, QStringLiteral("UPDATE questions SET review_stage = 0 WHERE id = ?"),
+                          { questionId });
             Sql::exec(d, QStringLiteral("UPDATE questions SET mastery = ?, next_review_at = ? WHERE id = ?"),
-                      {mastery, toStoredTime(Clock::now()), questionId});
+                      { mastery, toStoredTime(Clock::now()), questionId });
         }
     } else {
-        Sql::exec(d, QStringLiteral("UPDATE questions SET mastery = ? WHERE id = ?"), {mastery, questionId});
+        Sql::exec(d, QStringLiteral("UPDATE questions SET mastery = ? WHERE id = ?"),
+                  { mastery, questionId });
     }
     tx.commit();
 }
@@ -126,15 +130,17 @@ void DatabaseService::setMastery(qint64 questionId, int level)
 QList<Question> DatabaseService::getDueQuestions()
 {
     QList<Question> out;
-    const QString sql = QStringLiteral("SELECT * FROM questions WHERE %1 ORDER BY next_review_at ASC").arg(kDueCondition);
-    for (const Row &row : Sql::select(db(), sql, {toStoredTime(Clock::now())}))
+    const QString sql
+        = QStringLiteral("SELECT * FROM questions WHERE %1 ORDER BY next_review_at ASC").arg(kDueCondition);
+    for (const Row &row : Sql::select(db(), sql, { toStoredTime(Clock::now()) }))
         out.append(Question::fromMap(row));
     return out;
 }
 
 int DatabaseService::countDueQuestions(const std::optional<QDateTime> &asOf)
 {
-    const QVariant c = Sql::scalar(db(), QStringLiteral("SELECT COUNT(*) AS c FROM questions WHERE ") + kDueCondition,
-                                   {toStoredTime(asOf.value_or(Clock::now()))});
+    const QVariant c
+        = Sql::scalar(db(), QStringLiteral("SELECT COUNT(*) AS c FROM questions WHERE ") + kDueCondition,
+                      { toStoredTime(asOf.value_or(Clock::now())) });
     return c.isNull() ? 0 : int(c.toLongLong());
 }

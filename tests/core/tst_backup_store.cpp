@@ -1,0 +1,198 @@
+// Export of every table and the all-or-nothing restore.
+#include "platform/clock.h"
+#include "platform/json_io.h"
+#include "store/sql.h"
+#include "store/store_error.h"
+#include "store_fixture.h"
+
+#include <QTest>
+
+#include <memory>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+json parse(const char *text)
+{
+    return parseJson(text);
+}
+} // namespace
+
+class TestBackupStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StoreFixture> f;
+    DatabaseService &store() { return f->store(); }
+
+    /// Two subjects with questions, a practice exam and wrong-book entries, ids not starting at 1.
+    void populate()
+    {
+        f->addSubject(QStringLiteral("tmp"));
+        store().deleteSubject(store().getSubjects().first().id.value());
+        const qint64 a = f->addSubject(QStringLiteral("政治"));
+        f->setNow(f->now().addSecs(1));
+        const qint64 b = f->addSubject(QStringLiteral("英语"));
+        store().updateSubjectExamDate(a, QStringLiteral("2026-06-07"));
+        const qint64 c1 = f->addChoice(a, QStringLiteral("选择一"));
+        f->addEssay(a, QStringLiteral("问答一"), QStringLiteral("答案一"));
+        const qint64 e2 = f->addEssay(b, QStringLiteral("问答二"));
+        const auto qs = store().getQuestionsByIds({ c1 });
+        store().saveExamResult(a, GradeResult { { GradedAnswer { qs[0], QStringLiteral("乙"), false } } });
+        store().recordReview(
+            e2, { .matchRate = 60, .pointHits = 1, .pointTotal = 3, .userAnswer = QStringLiteral("半") });
+    }
+
+    int count(const char *table)
+    {
+        return f->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
+    }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<StoreFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void exportShape()
+    {
+        populate();
+        const json doc = store().exportAllToJson();
+        QStringList keys;
+        for (const auto &[k, v] : doc.items())
+            keys.append(QString::fromStdString(k));
+        QCOMPARE(keys.join(QLatin1Char(',')),
+                 QStringLiteral("app,version,exported_at,subjects,questions,"
+                                "exam_records,answer_details,wrong_questions"));
+        QVERIFY(doc["app"] == "tarn_vik");
+        QVERIFY(doc["version"] == 2);
+        QVERIFY(doc["exported_at"] == toStoredTime(f->now()).toStdString());
+        const json &q = doc["questions"][0];
+        QCOMPARE(int(q.size()), 14);
+        QVERIFY(q["id"].is_number_integer());
+        QVERIFY(q["options"] == R"({"A":"甲","B":"乙"})"); // stored JSON text, not an object
+        QVERIFY(doc["questions"][1]["options"].is_null());
+        QVERIFY(doc["subjects"][0]["exam_date"] == "2026-06-07");
+        QVERIFY(doc["subjects"][1]["exam_date"].is_null());
+        QVERIFY(doc["wrong_questions"][1]["level"] == "yellow");
+        QVERIFY(doc["wrong_questions"][0].begin().key() == "id");
+    }
+
+    void roundTripKeepsIdsAndLinks()
+    {
+        populate();
+        json doc = store().exportAllToJson();
+        const json dumped = json::parse(doc.dump(2)); // through text, as a file would carry it
+
+        // Into an empty store in another folder.
+        StoreFixture other;
+        other.store().restoreFromJson(dumped);
+        json again = other.store().exportAllToJson();
+        doc.erase("exported_at");
+        again.erase("exported_at");
+        QCOMPARE(QString::fromStdString(again.dump()), QString::fromStdString(doc.dump()));
+        // The joined reads work on the restored rows.
+        QCOMPARE(other.store().getWrongQuestions().size(), 2);
+        QCOMPARE(other.store().getSubjectOverviews().last().questionCount, 2);
+        QCOMPARE(other.store().countDueQuestions(other.now().addDays(2)), 1);
+    }
+
+    void restoreReplacesEverything()
+    {
+        populate();
+        store().restoreFromJson(
+            parse(R"({"app":"tarn_vik","subjects":[{"id":40,"name":"新","created_at":"t"}],
+            "questions":[{"id":7,"subject_id":40,"question_type":"essay","content":"c","created_at":"t"}],
+            "exam_records":null,
+            "wrong_questions":[{"question_id":7,"subject_id":40,"added_at":"t"}]})"));
+        QCOMPARE(count("subjects"), 1);
+        QCOMPARE(count("questions"), 1);
+        QCOMPARE(count("exam_records"), 0);
+        QCOMPARE(count("answer_details"), 0);
+        // Lacking columns take their defaults.
+        const auto wrong = store().getWrongQuestions();
+        QCOMPARE(wrong.size(), 1);
+        QCOMPARE(wrong[0].level, QStringLiteral("red"));
+        QCOMPARE(wrong[0].status, QStringLiteral("pending"));
+        const Question q = store().getQuestionsByIds({ 7 }).first();
+        QCOMPARE(q.source, QStringLiteral("txt"));
+        QCOMPARE(q.reviewStage, -1);
+        // New rows continue after the restored ids.
+        QVERIFY(*store().insertSubject(QStringLiteral("later")).id > 40);
+    }
+
+    void emptyQuestionListEmptiesTheBank()
+    {
+        populate();
+        store().restoreFromJson(parse(R"({"app":"tarn_vik","questions":[]})"));
+        QCOMPARE(count("questions"), 0);
+        QCOMPARE(count("subjects"), 0);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<QString>("message");
+        const QString subject = QStringLiteral(R"({"id":1,"name":"s","created_at":"t"})");
+        auto with = [&](const QString &tables) {
+            return QStringLiteral(R"({"app":"tarn_vik","subjects":[%1],%2})").arg(subject, tables);
+        };
+        QTest::newRow("not an object") << QStringLiteral("[1,2]") << QStringLiteral("不是 JSON 对象");
+        QTest::newRow("table not an array")
+            << with(QStringLiteral(R"("questions":{"a":1})")) << QStringLiteral("questions 不是数组");
+        QTest::newRow("row not an object")
+            << with(QStringLiteral(R"("questions":[1])")) << QStringLiteral("questions 第 1 行: 不是对象");
+        QTest::newRow("unknown column in the last table")
+            << with(QStringLiteral(
+                   R"("wrong_questions":[{"question_id":1,"subject_id":1,"added_at":"t","bogus":1}])"))
+            << QStringLiteral("wrong_questions 第 1 行: 没有名为 bogus 的列");
+        QTest::newRow("text in an integer column") << with(QStringLiteral(
+            R"("exam_records":[{"subject_id":1,"total_count":1,"correct_count":0,"answered_at":"t"},{"subject_id":"1","total_count":1,"correct_count":0,"answered_at":"t"}])"))
+                                                   << QStringLiteral(
+                                                          "exam_records 第 2 行: 列 subject_id 应为整数");
+        QTest::newRow("real number in an integer column") << with(QStringLiteral(
+            R"("exam_records":[{"subject_id":1,"total_count":1.5,"correct_count":0,"answered_at":"t"}])"))
+                                                          << QStringLiteral("exam_records 第 1 行: 列 "
+                                                                            "total_count 应为整数");
+        QTest::newRow("number in a text column") << with(QStringLiteral(
+            R"("questions":[{"subject_id":1,"question_type":"essay","content":5,"created_at":"t"}])"))
+                                                 << QStringLiteral("questions 第 1 行: 列 content 应为文字");
+        QTest::newRow("object value") << with(QStringLiteral(
+            R"("questions":[{"subject_id":1,"question_type":"essay","content":"c","options":{"A":"x"},"created_at":"t"}])"))
+                                      << QStringLiteral("questions 第 1 行: 列 options 的值不能是对象或数组");
+        QTest::newRow("array value") << QStringLiteral(R"({"subjects":[{"name":["s"],"created_at":"t"}]})")
+                                     << QStringLiteral("subjects 第 1 行: 列 name 的值不能是对象或数组");
+        QTest::newRow("options text that is not a JSON object") << with(QStringLiteral(
+            R"("questions":[{"subject_id":1,"question_type":"essay","content":"c","options":"[1]","created_at":"t"}])"))
+                                                                << QStringLiteral("questions 第 1 行: "
+                                                                                  "options 不是 JSON 对象");
+        QTest::newRow("missing required column")
+            << with(QStringLiteral(
+                   R"("questions":[{"subject_id":1,"question_type":"essay","created_at":"t"}])"))
+            << QStringLiteral("questions 第 1 行: NOT NULL constraint failed: questions.content");
+        QTest::newRow("duplicate ids") << QStringLiteral(R"({"subjects":[%1,%1]})").arg(subject)
+                                       << QStringLiteral("subjects 第 2 行: UNIQUE constraint failed");
+        QTest::newRow("integer beyond 64 bits") << with(QStringLiteral(
+            R"("exam_records":[{"subject_id":18446744073709551615,"total_count":1,"correct_count":0,"answered_at":"t"}])"))
+                                                << QStringLiteral(
+                                                       "exam_records 第 1 行: 列 subject_id 的整数超出范围");
+    }
+    void refusals()
+    {
+        QFETCH(QString, backup);
+        QFETCH(QString, message);
+        populate();
+        const std::string before = [&] {
+            json d = store().exportAllToJson();
+            return d.dump();
+        }();
+        try {
+            store().restoreFromJson(parseJson(backup.toStdString()));
+            QFAIL("the backup was accepted");
+        } catch (const StoreError &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+        QCOMPARE(QString::fromStdString(store().exportAllToJson().dump()), QString::fromStdString(before));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackupStore)
+#include "tst_backup_store.moc"

@@ -1,0 +1,224 @@
+// Recitations moving items along the schedule, mastery by hand, and what is due.
+#include "platform/clock.h"
+#include "store/sql.h"
+#include "store_fixture.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+// -1 in a table column means "not given".
+std::optional<int> given(int v)
+{
+    return v < 0 ? std::nullopt : std::optional<int>(v);
+}
+} // namespace
+
+class TestReviewSchedule : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StoreFixture> f;
+    DatabaseService &store() { return f->store(); }
+
+    Question question(qint64 id) { return store().getQuestionsByIds({ id }).first(); }
+    QString wrongEntry(qint64 id)
+    {
+        const QList<Row> rows = Sql::select(store().db(),
+                                            QStringLiteral("SELECT level, status, user_answer FROM "
+                                                           "wrong_questions WHERE question_id = ?"),
+                                            { id });
+        if (rows.isEmpty())
+            return QStringLiteral("none");
+        const Row &r = rows.first();
+        return r.value(QStringLiteral("level")).toString() + QLatin1Char('/')
+            + r.value(QStringLiteral("status")).toString();
+    }
+    QString inHours(int hours) { return toStoredTime(f->now().addSecs(qint64(hours) * 3600)); }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<StoreFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void transitions_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<int>("mastery");
+        QTest::addColumn<QString>("entry"); // wrong-book entry before: none, red, yellow
+        QTest::addColumn<int>("matchRate");
+        QTest::addColumn<int>("passed"); // -1 absent, 0 false, 1 true
+        QTest::addColumn<int>("hits");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("newStage");
+        QTest::addColumn<int>("dueInHours"); // -1: no next time
+        QTest::addColumn<int>("newMastery");
+        QTest::addColumn<QString>("newEntry");
+
+        QTest::newRow("new item passed") << -1 << 0 << QStringLiteral("none") << -1 << 1 << -1 << -1 << 0
+                                         << 24 << 1 << QStringLiteral("none");
+        QTest::newRow("stage 0 passed: 2 days") << 0 << 1 << QStringLiteral("none") << -1 << 1 << -1 << -1
+                                                << 1 << 48 << 2 << QStringLiteral("none");
+        QTest::newRow("stage 1 passed: 4 days") << 1 << 2 << QStringLiteral("none") << -1 << 1 << -1 << -1
+                                                << 2 << 96 << 2 << QStringLiteral("none");
+        QTest::newRow("stage 2 passed: 7 days") << 2 << 2 << QStringLiteral("none") << -1 << 1 << -1 << -1
+                                                << 3 << 168 << 2 << QStringLiteral("none");
+        QTest::newRow("stage 3 passed: 15 days") << 3 << 2 << QStringLiteral("none") << -1 << 1 << -1 << -1
+                                                 << 4 << 360 << 2 << QStringLiteral("none");
+        QTest::newRow("stage 4 passed: finished") << 4 << 2 << QStringLiteral("none") << -1 << 1 << -1 << -1
+                                                  << 5 << -1 << 2 << QStringLiteral("none");
+        QTest::newRow("finished stays finished") << 5 << 2 << QStringLiteral("none") << -1 << 1 << -1 << -1
+                                                 << 5 << -1 << 2 << QStringLiteral("none");
+        QTest::newRow("pass clears a red entry") << 2 << 0 << QStringLiteral("red") << -1 << 1 << -1 << -1
+                                                 << 3 << 168 << 1 << QStringLiteral("none");
+        QTest::newRow("failure drops to stage 0") << 3 << 2 << QStringLiteral("none") << -1 << 0 << -1 << -1
+                                                  << 0 << 24 << 0 << QStringLiteral("red/pending");
+        QTest::newRow("absent passed is a failure") << -1 << 1 << QStringLiteral("none") << -1 << -1 << -1
+                                                    << -1 << 0 << 24 << 0 << QStringLiteral("red/pending");
+        QTest::newRow("failure turns yellow red") << 1 << 1 << QStringLiteral("yellow") << -1 << 0 << -1 << -1
+                                                  << 0 << 24 << 0 << QStringLiteral("red/pending");
+        QTest::newRow("middling with missed points: yellow")
+            << 0 << 0 << QStringLiteral("none") << 65 << -1 << 3 << 5 << 1 << 48 << 1
+            << QStringLiteral("yellow/pending");
+        QTest::newRow("middling with every point: book untouched")
+            << 0 << 0 << QStringLiteral("red") << 65 << -1 << 5 << 5 << 1 << 48 << 1
+            << QStringLiteral("red/mastered");
+        QTest::newRow("middling without points: book untouched")
+            << 0 << 0 << QStringLiteral("none") << 50 << -1 << 0 << 0 << 1 << 48 << 1
+            << QStringLiteral("none");
+        QTest::newRow("good match clears the entry") << 0 << 0 << QStringLiteral("yellow") << 85 << -1 << 4
+                                                     << 5 << 1 << 48 << 2 << QStringLiteral("none");
+        QTest::newRow("the rate decides over passed") << 2 << 2 << QStringLiteral("none") << 30 << 1 << 1 << 5
+                                                      << 0 << 24 << 0 << QStringLiteral("red/pending");
+        QTest::newRow("49 fails, 50 passes: 49") << -1 << 0 << QStringLiteral("none") << 49 << -1 << 0 << 3
+                                                 << 0 << 24 << 0 << QStringLiteral("red/pending");
+        QTest::newRow("80 is a good match") << -1 << 0 << QStringLiteral("none") << 80 << -1 << 2 << 3 << 0
+                                            << 24 << 2 << QStringLiteral("none");
+    }
+    void transitions()
+    {
+        QFETCH(int, stage);
+        QFETCH(int, mastery);
+        QFETCH(QString, entry);
+        QFETCH(int, matchRate);
+        QFETCH(int, passed);
+        QFETCH(int, hits);
+        QFETCH(int, total);
+        QFETCH(int, newStage);
+        QFETCH(int, dueInHours);
+        QFETCH(int, newMastery);
+        QFETCH(QString, newEntry);
+
+        const qint64 s = f->addSubject();
+        const qint64 id = f->addEssay(s);
+        Sql::exec(store().db(),
+                  QStringLiteral("UPDATE questions SET review_stage = ?, mastery = ?, review_count = 3 "
+                                 "WHERE id = ?"),
+                  { stage, mastery, id });
+        if (entry != QLatin1String("none")) {
+            // A pre-existing entry, marked mastered so that an untouched one is visible as such.
+            Sql::exec(store().db(),
+                      QStringLiteral("INSERT INTO wrong_questions (question_id, subject_id, user_answer, "
+                                     "status, added_at, level) VALUES (?, ?, 'old', 'mastered', 'x', ?)"),
+                      { id, s, entry });
+        }
+        ReviewOutcome outcome;
+        outcome.matchRate = given(matchRate);
+        if (passed >= 0)
+            outcome.passed = passed == 1;
+        outcome.pointHits = given(hits);
+        outcome.pointTotal = given(total);
+        outcome.userAnswer = QStringLiteral("我的回答");
+        store().recordReview(id, outcome);
+
+        const Question q = question(id);
+        QCOMPARE(q.reviewStage, newStage);
+        QCOMPARE(q.mastery, newMastery);
+        QCOMPARE(q.nextReviewAt, dueInHours < 0 ? std::nullopt : std::optional<QString>(inHours(dueInHours)));
+        QCOMPARE(q.lastReviewedAt, toStoredTime(f->now()));
+        QCOMPARE(q.reviewCount, 4);
+        QCOMPARE(wrongEntry(id), newEntry);
+    }
+
+    void unknownQuestionChangesNothing()
+    {
+        store().recordReview(12345, { .passed = false });
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM wrong_questions")).toInt(), 0);
+        store().setMastery(12345, 0);
+    }
+
+    void wrongEntryCarriesTheAnswer()
+    {
+        const qint64 s = f->addSubject(QStringLiteral("历史"));
+        const qint64 id = f->addEssay(s);
+        store().recordReview(
+            id, { .matchRate = 20, .pointHits = 0, .pointTotal = 2, .userAnswer = QStringLiteral("忘了") });
+        const auto items = store().getWrongQuestions();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].userAnswer, QStringLiteral("忘了"));
+        QCOMPARE(items[0].subjectName, QStringLiteral("历史"));
+        QCOMPARE(items[0].addedAt, toStoredTime(f->now()));
+    }
+
+    void setMastery_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("newStage");
+        QTest::addColumn<int>("newMastery");
+        QTest::addColumn<bool>("dueNow");
+        QTest::newRow("unfamiliar joins the schedule, due now") << -1 << 0 << 0 << 0 << true;
+        QTest::newRow("unfamiliar at stage 5 stays there but is due") << 5 << 0 << 5 << 0 << true;
+        QTest::newRow("familiar leaves the schedule alone") << -1 << 2 << -1 << 2 << false;
+        QTest::newRow("levels are kept within 0 to 2") << 2 << 9 << 2 << 2 << false;
+        QTest::newRow("negative level counts as unfamiliar") << 3 << -4 << 3 << 0 << true;
+    }
+    void setMastery()
+    {
+        QFETCH(int, stage);
+        QFETCH(int, level);
+        QFETCH(int, newStage);
+        QFETCH(int, newMastery);
+        QFETCH(bool, dueNow);
+        const qint64 id = f->addEssay(f->addSubject());
+        Sql::exec(store().db(), QStringLiteral("UPDATE questions SET review_stage = ? WHERE id = ?"),
+                  { stage, id });
+        store().setMastery(id, level);
+        const Question q = question(id);
+        QCOMPARE(q.reviewStage, newStage);
+        QCOMPARE(q.mastery, newMastery);
+        QCOMPARE(store().countDueQuestions(), dueNow ? 1 : 0);
+    }
+
+    void dueQueries()
+    {
+        const qint64 s = f->addSubject();
+        const qint64 later = f->addEssay(s, QStringLiteral("later"));
+        const qint64 older = f->addEssay(s, QStringLiteral("older"));
+        const qint64 noAnswer = f->addEssay(s, QStringLiteral("no answer"), QStringLiteral(""));
+        const qint64 choice = f->addChoice(s);
+        const qint64 future = f->addEssay(s, QStringLiteral("future"));
+        auto setDue = [&](qint64 id, int hours) {
+            Sql::exec(
+                store().db(),
+                QStringLiteral("UPDATE questions SET review_stage = 0, next_review_at = ? WHERE id = ?"),
+                { inHours(hours), id });
+        };
+        setDue(later, -1);
+        setDue(older, -30);
+        setDue(noAnswer, -5);
+        setDue(choice, -5);
+        setDue(future, 20);
+
+        QStringList due;
+        for (const Question &q : store().getDueQuestions())
+            due.append(q.content);
+        QCOMPARE(due, QStringList({ QStringLiteral("older"), QStringLiteral("later") }));
+        QCOMPARE(store().countDueQuestions(), 2);
+        QCOMPARE(store().countDueQuestions(f->now().addSecs(20 * 3600)), 3);
+        QCOMPARE(store().countDueQuestions(f->now().addSecs(-40 * 3600)), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReviewSchedule)
+#include "tst_review_schedule.moc"

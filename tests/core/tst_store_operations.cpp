@@ -1,0 +1,347 @@
+// Subjects, questions with their numbering, statistics, practice records and the wrong-answer book.
+#include "store/sql.h"
+#include "store/store_error.h"
+#include "store_fixture.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+QStringList numbersOf(const QList<Question> &qs)
+{
+    QStringList out;
+    for (const Question &q : qs)
+        out.append(q.questionNumber.value_or(QStringLiteral("-")));
+    return out;
+}
+
+QStringList contentsOf(const QList<Question> &qs)
+{
+    QStringList out;
+    for (const Question &q : qs)
+        out.append(q.content);
+    return out;
+}
+
+QStringList split(const char *s)
+{
+    return QString::fromUtf8(s).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+GradedAnswer answer(const Question &q, const QString &userAnswer, bool correct)
+{
+    return GradedAnswer { q, userAnswer, correct };
+}
+} // namespace
+
+class TestStoreOperations : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StoreFixture> f;
+    DatabaseService &store() { return f->store(); }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<StoreFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void subjectsNewestFirst()
+    {
+        const Subject a = store().insertSubject(QStringLiteral("  语文 "));
+        QCOMPARE(a.name, QStringLiteral("  语文 ")); // stored as given; callers trim typed names
+        QCOMPARE(a.createdAt, QStringLiteral("2026-03-05T07:04:09.123"));
+        QVERIFY(!a.examDate);
+        f->setNow(f->now().addSecs(60));
+        const Subject b = store().insertSubject(QStringLiteral("数学"));
+        QCOMPARE(store().getSubjects(), QList<Subject>({ b, a }));
+
+        store().updateSubjectName(*a.id, QStringLiteral("语文二"));
+        store().updateSubjectExamDate(*a.id, QStringLiteral("2026-06-07"));
+        QCOMPARE(store().getSubjects().last().name, QStringLiteral("语文二"));
+        QCOMPARE(store().getSubjects().last().examDate, QStringLiteral("2026-06-07"));
+        store().updateSubjectExamDate(*a.id, std::nullopt);
+        QVERIFY(f->scalar(QStringLiteral("SELECT exam_date FROM subjects WHERE id = ?"), { *a.id }).isNull());
+        // Unknown ids change nothing and report nothing.
+        store().updateSubjectName(999, QStringLiteral("x"));
+        store().deleteSubject(999);
+        QCOMPARE(store().getSubjects().size(), 2);
+    }
+
+    void numbering_data()
+    {
+        QTest::addColumn<QString>("deleteNumber");
+        QTest::addColumn<QString>("expectedNext");
+        QTest::newRow("continues after the batch") << QString() << QStringLiteral("6");
+        QTest::newRow("the highest number is given again after its deletion")
+            << QStringLiteral("5") << QStringLiteral("5");
+        QTest::newRow("a deleted middle number is not reused") << QStringLiteral("3") << QStringLiteral("6");
+    }
+    void numbering()
+    {
+        QFETCH(QString, deleteNumber);
+        QFETCH(QString, expectedNext);
+        const qint64 s = f->addSubject();
+        QList<Question> batch;
+        for (int i = 0; i < 3; ++i)
+            batch.append(makeEssay(s, QStringLiteral("q%1").arg(i)));
+        QCOMPARE(store().insertQuestions(batch), 3);
+        QCOMPARE(store().insertQuestions(batch.mid(0, 2)), 2);
+        QCOMPARE(numbersOf(store().getQuestionsBySubject(s)), split("1,2,3,4,5"));
+        if (!deleteNumber.isEmpty()) {
+            for (const Question &q : store().getQuestionsBySubject(s)) {
+                if (q.questionNumber == deleteNumber)
+                    store().deleteQuestion(*q.id);
+            }
+        }
+        store().insertQuestions({ makeEssay(s, QStringLiteral("next")) });
+        QCOMPARE(store().getQuestionsBySubject(s).last().questionNumber, expectedNext);
+    }
+
+    void batchAcrossSubjects()
+    {
+        const qint64 a = f->addSubject(QStringLiteral("A"));
+        const qint64 b = f->addSubject(QStringLiteral("B"));
+        store().insertQuestions({ makeEssay(b, QStringLiteral("b0")) });
+        Question numbered = makeEssay(a, QStringLiteral("a0"));
+        numbered.questionNumber = QStringLiteral("99"); // replaced by the store
+        const int n = store().insertQuestions(
+            { numbered, makeEssay(b, QStringLiteral("b1")), makeEssay(a, QStringLiteral(" \n\t　")),
+              makeEssay(a, QStringLiteral("  a1  ")), makeEssay(b, QStringLiteral("b2")) });
+        QCOMPARE(n, 4); // the blank question is skipped and not counted
+        const auto qa = store().getQuestionsBySubject(a);
+        QCOMPARE(numbersOf(qa), split("1,2"));
+        QCOMPARE(contentsOf(qa), QStringList({ QStringLiteral("a0"), QStringLiteral("  a1  ") }));
+        QCOMPARE(numbersOf(store().getQuestionsBySubject(b)), split("1,2,3"));
+        // One batch, one time.
+        QCOMPARE(qa.first().createdAt, QStringLiteral("2026-03-05T07:04:09.123"));
+        QCOMPARE(qa.first().createdAt, qa.last().createdAt);
+    }
+
+    void failedBatchInsertsNothing()
+    {
+        const qint64 s = f->addSubject();
+        Question broken = makeEssay(s, QStringLiteral("no type"));
+        broken.questionType = QString(); // NOT NULL column
+        try {
+            store().insertQuestions({ makeEssay(s, QStringLiteral("ok")), broken });
+            QFAIL("the broken row was accepted");
+        } catch (const StoreError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("NOT NULL")), qPrintable(e.message()));
+        }
+        QCOMPARE(store().getQuestionsBySubject(s).size(), 0);
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<bool>("onlyChoice");
+        QTest::addColumn<bool>("onlyEssay");
+        QTest::addColumn<bool>("requireAnswer");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no filter") << false << false << false << split("choice,essay,noanswer,emptyanswer");
+        QTest::newRow("choice only") << true << false << false << split("choice");
+        QTest::newRow("essay only") << false << true << false << split("essay,noanswer,emptyanswer");
+        QTest::newRow("choice wins over essay") << true << true << false << split("choice");
+        QTest::newRow("answer required") << false << true << true << split("essay");
+    }
+    void filters()
+    {
+        QFETCH(bool, onlyChoice);
+        QFETCH(bool, onlyEssay);
+        QFETCH(bool, requireAnswer);
+        QFETCH(QStringList, expected);
+        const qint64 s = f->addSubject();
+        const qint64 other = f->addSubject(QStringLiteral("other"));
+        f->addChoice(s, QStringLiteral("choice"));
+        f->addEssay(s, QStringLiteral("essay"), QStringLiteral("answer"));
+        f->addEssay(s, QStringLiteral("noanswer"), std::nullopt);
+        f->addEssay(s, QStringLiteral("emptyanswer"), QStringLiteral(""));
+        f->addEssay(other, QStringLiteral("elsewhere"));
+        const auto got = store().getQuestionsBySubject(
+            s, { .onlyChoice = onlyChoice, .onlyEssay = onlyEssay, .requireAnswer = requireAnswer });
+        QCOMPARE(contentsOf(got), expected);
+    }
+
+    void questionsByIdsKeepOrderAndRepeats()
+    {
+        const qint64 s = f->addSubject();
+        QList<qint64> ids;
+        for (int i = 0; i < 4; ++i)
+            ids.append(f->addEssay(s, QStringLiteral("q%1").arg(i)));
+        QVERIFY(store().getQuestionsByIds({}).isEmpty());
+        const auto got = store().getQuestionsByIds({ ids[3], ids[1], 99999, ids[3] });
+        QCOMPARE(contentsOf(got), split("q3,q1,q3"));
+    }
+
+    void longIdListsWork()
+    {
+        const qint64 s = f->addSubject();
+        QList<Question> batch;
+        for (int i = 0; i < 1200; ++i)
+            batch.append(makeEssay(s, QStringLiteral("q%1").arg(i)));
+        store().insertQuestions(batch);
+        QList<qint64> ids;
+        for (const Question &q : store().getQuestionsBySubject(s))
+            ids.prepend(*q.id);
+        const auto got = store().getQuestionsByIds(ids);
+        QCOMPARE(got.size(), 1200);
+        QCOMPARE(got.first().content, QStringLiteral("q1199"));
+        store().deleteQuestions(ids);
+        QCOMPARE(store().getQuestionsBySubject(s).size(), 0);
+    }
+
+    void updateQuestionKeepsTheRest()
+    {
+        const qint64 s = f->addSubject();
+        const qint64 id = f->addChoice(s, QStringLiteral("old"), QStringLiteral("B"));
+        store().setMastery(id, 2);
+        store().updateQuestion(id, QStringLiteral("new"), QString());
+        const Question q = store().getQuestionsByIds({ id }).first();
+        QCOMPARE(q.content, QStringLiteral("new"));
+        QCOMPARE(q.correctAnswer, QStringLiteral("")); // empty text, not NULL
+        QVERIFY(q.isMultipleChoice());
+        QCOMPARE(q.options->keys(), split("A,B"));
+        QCOMPARE(q.mastery, 2);
+        QCOMPARE(q.questionNumber, QStringLiteral("1"));
+        QVERIFY(store().getQuestionsBySubject(s, { .requireAnswer = true }).isEmpty());
+    }
+
+    void deletesCascade()
+    {
+        const qint64 keep = f->addSubject(QStringLiteral("keep"));
+        const qint64 gone = f->addSubject(QStringLiteral("gone"));
+        for (qint64 s : { keep, gone }) {
+            const qint64 a = f->addChoice(s);
+            const qint64 b = f->addChoice(s);
+            const auto qs = store().getQuestionsByIds({ a, b });
+            store().saveExamResult(s,
+                                   GradeResult { { answer(qs[0], QStringLiteral("乙"), false),
+                                                   answer(qs[1], QStringLiteral("甲"), true) } });
+        }
+        auto count = [&](const char *table) {
+            return f->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
+        };
+        store().deleteSubject(gone);
+        QCOMPARE(store().getSubjects().size(), 1);
+        QCOMPARE(count("questions"), 2);
+        QCOMPARE(count("exam_records"), 1);
+        QCOMPARE(count("answer_details"), 2);
+        QCOMPARE(count("wrong_questions"), 1);
+        QCOMPARE(store().getWrongQuestions().first().subjectName, QStringLiteral("keep"));
+
+        // Deleting questions removes their details and wrong-book entries but keeps exam totals.
+        QList<qint64> ids;
+        for (const Question &q : store().getQuestionsBySubject(keep))
+            ids.append(*q.id);
+        store().deleteQuestions(ids);
+        QCOMPARE(count("answer_details"), 0);
+        QCOMPARE(count("wrong_questions"), 0);
+        QCOMPARE(store().getGlobalStats().totalAnswered, 2);
+    }
+
+    void statisticsAndOverviews()
+    {
+        QCOMPARE(store().getGlobalStats(), GlobalStats {});
+        const qint64 a = f->addSubject(QStringLiteral("A"));
+        f->setNow(f->now().addSecs(1));
+        const qint64 b = f->addSubject(QStringLiteral("B"));
+        const qint64 q1 = f->addChoice(a);
+        const qint64 q2 = f->addChoice(a);
+        f->addEssay(a);
+        const auto qs = store().getQuestionsByIds({ q1, q2 });
+        store().saveExamResult(a,
+                               GradeResult { { answer(qs[0], QStringLiteral("乙"), false),
+                                               answer(qs[1], QStringLiteral("甲"), true) } });
+        f->setNow(f->now().addDays(1));
+        store().saveExamResult(a, GradeResult { { answer(qs[1], QString(), false) } });
+        const QList<WrongQuestionItem> wrong = store().getWrongQuestions();
+        QCOMPARE(wrong.size(), 2);
+        store().updateWrongStatus(wrong.last().id);
+
+        const GlobalStats stats = store().getGlobalStats();
+        QCOMPARE(stats.totalAnswered, 3);
+        QCOMPARE(stats.totalCorrect, 1);
+        QCOMPARE(stats.wrongTotal, 2);
+        QCOMPARE(stats.wrongPending, 1);
+
+        const auto overviews = store().getSubjectOverviews();
+        QCOMPARE(overviews.size(), 2);
+        QCOMPARE(*overviews[0].subject.id, b); // newest first
+        QCOMPARE(overviews[0].questionCount, 0);
+        QCOMPARE(overviews[0].pendingWrongCount, 0);
+        QVERIFY(!overviews[0].lastAnsweredAt);
+        QCOMPARE(*overviews[1].subject.id, a);
+        QCOMPARE(overviews[1].questionCount, 3);
+        QCOMPARE(overviews[1].pendingWrongCount, 1);
+        QCOMPARE(overviews[1].lastAnsweredAt, QStringLiteral("2026-03-06T07:04:10.123"));
+    }
+
+    void examResultAndWrongBook()
+    {
+        const qint64 s = f->addSubject();
+        const qint64 id = f->addChoice(s);
+        const Question q = store().getQuestionsByIds({ id }).first();
+        const qint64 record
+            = store().saveExamResult(s, GradeResult { { answer(q, QStringLiteral("乙"), false) } });
+        QVERIFY(record > 0);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT user_answer || '/' || is_correct FROM answer_details"))
+                     .toString(),
+                 QStringLiteral("乙/0"));
+
+        // An entry set to yellow by a recitation keeps its level when practice gets it wrong again.
+        Sql::exec(store().db(),
+                  QStringLiteral("UPDATE wrong_questions SET level = 'yellow', status = 'mastered'"));
+        f->setNow(f->now().addSecs(3600));
+        store().saveExamResult(s, GradeResult { { answer(q, QString(), false) } });
+        auto items = store().getWrongQuestions();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].level, QStringLiteral("yellow"));
+        QCOMPARE(items[0].status, QStringLiteral("pending"));
+        QCOMPARE(items[0].userAnswer, QStringLiteral(""));
+        QCOMPARE(items[0].addedAt, QStringLiteral("2026-03-05T08:04:09.123"));
+
+        // A correct answer never removes or marks an entry.
+        store().saveExamResult(s, GradeResult { { answer(q, QStringLiteral("甲"), true) } });
+        QCOMPARE(store().getWrongQuestions().size(), 1);
+        QCOMPARE(store().getWrongQuestions().first().status, QStringLiteral("pending"));
+    }
+
+    void wrongListOrderAndFilters()
+    {
+        const qint64 a = f->addSubject(QStringLiteral("A"));
+        const qint64 b = f->addSubject(QStringLiteral("B"));
+        const auto qs = store().getQuestionsByIds({ f->addChoice(a, QStringLiteral("a1")),
+                                                    f->addChoice(a, QStringLiteral("a2")),
+                                                    f->addChoice(b, QStringLiteral("b1")) });
+        for (const Question &q : qs) {
+            f->setNow(f->now().addSecs(10));
+            store().saveExamResult(q.subjectId, GradeResult { { answer(q, QStringLiteral("x"), false) } });
+        }
+        Sql::exec(store().db(),
+                  QStringLiteral("UPDATE wrong_questions SET level = 'yellow' WHERE question_id = ?"),
+                  { *qs[2].id });
+        Sql::exec(store().db(),
+                  QStringLiteral("UPDATE wrong_questions SET status = 'reviewed' WHERE question_id = ?"),
+                  { *qs[0].id });
+        auto contents = [](const QList<WrongQuestionItem> &items) {
+            QStringList out;
+            for (const auto &i : items)
+                out.append(i.content);
+            return out;
+        };
+        // Red first, newest first within each level; yellow last.
+        QCOMPARE(contents(store().getWrongQuestions()), split("a2,a1,b1"));
+        QCOMPARE(contents(store().getWrongQuestions(QStringLiteral(""))), split("a2,a1,b1"));
+        QCOMPARE(contents(store().getWrongQuestions(QStringLiteral("pending"))), split("a2,b1"));
+        QCOMPARE(contents(store().getWrongQuestions(std::nullopt, a)), split("a2,a1"));
+        QCOMPARE(contents(store().getWrongQuestions(QStringLiteral("reviewed"), a)), split("a1"));
+        const WrongQuestionItem item = store().getWrongQuestions(std::nullopt, b).first();
+        QCOMPARE(item.subjectName, QStringLiteral("B"));
+        QCOMPARE(item.options->keys(), split("A,B"));
+        QCOMPARE(item.correctAnswer, QStringLiteral("A"));
+        QCOMPARE(item.questionNumber, QStringLiteral("1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreOperations)
+#include "tst_store_operations.moc"

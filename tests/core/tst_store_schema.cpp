@@ -1,0 +1,331 @@
+// Opening the store: creation, every migration path, newer and broken files.
+#include "platform/clock.h"
+#include "store/database_service.h"
+#include "store/sql.h"
+#include "store/store_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString kFixtureConnection = QStringLiteral("fixture_builder");
+
+/// Writes a database file as an older app version left it: schema of `version` and a few rows.
+void buildOldFile(const QString &path, int version)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kFixtureConnection);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        const QString reviewCols = version >= 2
+            ? QStringLiteral(", mastery INTEGER DEFAULT 0, review_stage INTEGER "
+                             "DEFAULT -1, next_review_at TEXT, last_reviewed_at "
+                             "TEXT, review_count INTEGER DEFAULT 0")
+            : QString();
+        const QStringList ddl = {
+            QStringLiteral("CREATE TABLE subjects (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+                           "created_at TEXT NOT NULL%1)")
+                .arg(version >= 3 ? QStringLiteral(", exam_date TEXT") : QString()),
+            QStringLiteral(
+                "CREATE TABLE questions (id INTEGER PRIMARY KEY AUTOINCREMENT, subject_id INTEGER NOT NULL, "
+                "question_number TEXT, question_type TEXT NOT NULL, content TEXT NOT NULL, options TEXT, "
+                "correct_answer TEXT, source TEXT DEFAULT 'txt', created_at TEXT NOT NULL%1)")
+                .arg(reviewCols),
+            QStringLiteral(
+                "CREATE TABLE exam_records (id INTEGER PRIMARY KEY AUTOINCREMENT, subject_id INTEGER NOT "
+                "NULL, total_count INTEGER NOT NULL, correct_count INTEGER NOT NULL, answered_at TEXT NOT "
+                "NULL)"),
+            QStringLiteral(
+                "CREATE TABLE answer_details (id INTEGER PRIMARY KEY AUTOINCREMENT, record_id INTEGER NOT "
+                "NULL, question_id INTEGER NOT NULL, user_answer TEXT NOT NULL, is_correct INTEGER NOT "
+                "NULL)"),
+            QStringLiteral(
+                "CREATE TABLE wrong_questions (id INTEGER PRIMARY KEY AUTOINCREMENT, question_id INTEGER "
+                "NOT NULL, subject_id INTEGER NOT NULL, user_answer TEXT, status TEXT DEFAULT 'pending', "
+                "added_at TEXT NOT NULL%1)")
+                .arg(version >= 4 ? QStringLiteral(", level TEXT DEFAULT 'red'") : QString()),
+        };
+        for (const QString &s : ddl)
+            QVERIFY2(q.exec(s), qPrintable(s));
+        const QStringList rows = {
+            QStringLiteral(
+                "INSERT INTO subjects (id, name, created_at) VALUES (1, '语文', '2024-01-01T08:00:00.000'), "
+                "(2, '数学', '2024-01-02T08:00:00.000')"),
+            // Numbers as an old version left them: gaps, text, duplicates across subjects.
+            QStringLiteral("INSERT INTO questions (id, subject_id, question_number, question_type, content, "
+                           "correct_answer, created_at) VALUES "
+                           "(3, 1, '7', 'essay', 'a', 'x', 't'), (5, 2, 'x', 'essay', 'b', 'y', 't'), "
+                           "(8, 1, NULL, 'essay', 'c', 'z', 't'), (9, 1, '1', 'essay', 'd', NULL, 't'), "
+                           "(12, 2, '1', 'multiple_choice', 'e', 'A', 't')"),
+            QStringLiteral(
+                "INSERT INTO wrong_questions (question_id, subject_id, user_answer, added_at) VALUES "
+                "(3, 1, 'w', '2024-01-03T08:00:00.000')"),
+        };
+        for (const QString &s : rows)
+            QVERIFY2(q.exec(s), qPrintable(s));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(kFixtureConnection);
+}
+
+QStringList columnsOf(const QString &table)
+{
+    QStringList out;
+    for (const Row &r :
+         Sql::select(DatabaseService::instance().db(), QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        out.append(r.value(QStringLiteral("name")).toString());
+    return out;
+}
+
+QStringList names(std::initializer_list<const char *> items)
+{
+    QStringList out;
+    for (const char *i : items)
+        out.append(QString::fromLatin1(i));
+    return out;
+}
+
+QVariant scalar(const QString &sql)
+{
+    return Sql::scalar(DatabaseService::instance().db(), sql);
+}
+
+/// user_version of a closed file, read without the store.
+int fileVersion(const QString &path)
+{
+    int v = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kFixtureConnection);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(QStringLiteral("PRAGMA user_version"), db);
+            if (q.next())
+                v = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(kFixtureConnection);
+    return v;
+}
+
+} // namespace
+
+class TestStoreSchema : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        DatabaseService::instance().close();
+        Clock::reset();
+    }
+
+    void createsNewFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
+        DatabaseService::instance().open(path);
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(columnsOf(QStringLiteral("subjects")), names({ "id", "name", "created_at", "exam_date" }));
+        QCOMPARE(columnsOf(QStringLiteral("questions")),
+                 names({ "id", "subject_id", "question_number", "question_type", "content", "options",
+                         "correct_answer", "source", "created_at", "mastery", "review_stage",
+                         "next_review_at", "last_reviewed_at", "review_count" }));
+        QCOMPARE(columnsOf(QStringLiteral("exam_records")),
+                 names({ "id", "subject_id", "total_count", "correct_count", "answered_at" }));
+        QCOMPARE(columnsOf(QStringLiteral("answer_details")),
+                 names({ "id", "record_id", "question_id", "user_answer", "is_correct" }));
+        QCOMPARE(columnsOf(QStringLiteral("wrong_questions")),
+                 names({ "id", "question_id", "subject_id", "user_answer", "status", "added_at", "level" }));
+        QCOMPARE(scalar(QStringLiteral("SELECT dflt_value FROM pragma_table_info('wrong_questions') "
+                                       "WHERE name = 'level'"))
+                     .toString(),
+                 QStringLiteral("'red'"));
+    }
+
+    void migratesOldVersions_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("version 1 gains every column") << 1;
+        QTest::newRow("version 2 gains exam date and level") << 2;
+        QTest::newRow("version 3 gains level") << 3;
+        QTest::newRow("version 4 is only renumbered") << 4;
+    }
+    void migratesOldVersions()
+    {
+        QFETCH(int, version);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
+        buildOldFile(path, version);
+        DatabaseService &store = DatabaseService::instance();
+        store.open(path);
+
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(columnsOf(QStringLiteral("questions")).size(), 14);
+        QCOMPARE(columnsOf(QStringLiteral("subjects")).last(), QStringLiteral("exam_date"));
+        QCOMPARE(columnsOf(QStringLiteral("wrong_questions")).last(), QStringLiteral("level"));
+
+        // Renumbered per subject in id order, whatever the old numbers were.
+        const QList<Question> first = store.getQuestionsBySubject(1);
+        QCOMPARE(first.size(), 3);
+        QCOMPARE(first.at(0).questionNumber, QStringLiteral("1"));
+        QCOMPARE(first.at(1).questionNumber, QStringLiteral("2"));
+        QCOMPARE(first.at(2).questionNumber, QStringLiteral("3"));
+        const QList<Question> second = store.getQuestionsBySubject(2);
+        QCOMPARE(second.at(0).questionNumber, QStringLiteral("1"));
+        QCOMPARE(second.at(1).questionNumber, QStringLiteral("2"));
+
+        // Existing rows read with the defaults of the added columns.
+        QCOMPARE(first.at(0).mastery, 0);
+        QCOMPARE(first.at(0).reviewStage, -1);
+        QCOMPARE(first.at(0).reviewCount, 0);
+        const auto wrong = store.getWrongQuestions();
+        QCOMPARE(wrong.size(), 1);
+        QCOMPARE(wrong.first().level, QStringLiteral("red"));
+        QCOMPARE(wrong.first().status, QStringLiteral("pending"));
+
+        // And the migrated store works: new questions continue the numbering.
+        Question q;
+        q.subjectId = 1;
+        q.questionType = QuestionType::Essay;
+        q.content = QStringLiteral("new");
+        QCOMPARE(store.insertQuestions({ q }), 1);
+        QCOMPARE(store.getQuestionsBySubject(1).last().questionNumber, QStringLiteral("4"));
+    }
+
+    void currentVersionIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
+        DatabaseService::instance().open(path);
+        DatabaseService::instance().insertSubject(QStringLiteral("语文"));
+        DatabaseService::instance().close();
+        const QByteArray before = [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        DatabaseService::instance().open(path);
+        DatabaseService::instance().close();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
+    void newerVersionIsNotRelabelled()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
+        DatabaseService::instance().open(path);
+        Sql::exec(DatabaseService::instance().db(), QStringLiteral("PRAGMA user_version = 7"));
+        DatabaseService::instance().close();
+
+        DatabaseService::instance().open(path);
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 7);
+        DatabaseService::instance().insertSubject(QStringLiteral("still usable"));
+        QCOMPARE(DatabaseService::instance().getSubjects().size(), 1);
+    }
+
+    void failedMigrationLeavesFileAsItWas()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
+        // A version-2 file that already has `level`: the exam-date step succeeds, the level step fails.
+        buildOldFile(path, 2);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kFixtureConnection);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery(QStringLiteral("ALTER TABLE wrong_questions ADD COLUMN level TEXT"), db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(kFixtureConnection);
+
+        QVERIFY_THROWS_EXCEPTION(StoreError, DatabaseService::instance().open(path));
+        QVERIFY(!DatabaseService::instance().isOpen());
+        QCOMPARE(fileVersion(path), 2);
+
+        // Reopen through the store's own reader of columns: a fresh fixture connection.
+        QStringList subjectColumns;
+        QString number;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kFixtureConnection);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            for (const Row &r : Sql::select(db, QStringLiteral("PRAGMA table_info(subjects)")))
+                subjectColumns.append(r.value(QStringLiteral("name")).toString());
+            number = Sql::scalar(db, QStringLiteral("SELECT question_number FROM questions WHERE id = 3"))
+                         .toString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(kFixtureConnection);
+        QVERIFY2(!subjectColumns.contains(QStringLiteral("exam_date")),
+                 "the exam-date step was not rolled back");
+        QCOMPARE(number, QStringLiteral("7"));
+    }
+
+    void refusesBrokenFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("asDirectory");
+        QTest::newRow("not a database")
+            << QByteArray("this is a text file, not SQLite\n").repeated(200) << false;
+        QTest::newRow("truncated header") << QByteArray("SQLite format 3\0", 16) << false;
+        QTest::newRow("a folder where the file should be") << QByteArray() << true;
+    }
+    void refusesBrokenFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, asDirectory);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
+        if (asDirectory) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("tarn_vik.db")));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        try {
+            DatabaseService::instance().open(path);
+            QFAIL("a broken file was opened");
+        } catch (const StoreError &e) {
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
+        }
+        QVERIFY(!DatabaseService::instance().isOpen());
+        if (!asDirectory) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), content);
+        }
+    }
+
+    void refusesReadOnlyFile()
+    {
+#ifdef Q_OS_UNIX
+        if (::geteuid() == 0)
+            QSKIP("root can write to any file: read-only cannot be simulated");
+#endif
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
+        DatabaseService::instance().open(path);
+        DatabaseService::instance().close();
+        QFile::setPermissions(path, QFile::ReadOwner);
+        QVERIFY_THROWS_EXCEPTION(StoreError, DatabaseService::instance().open(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreSchema)
+#include "tst_store_schema.moc"
