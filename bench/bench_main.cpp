@@ -1,15 +1,63 @@
-#include <benchmark/benchmark.h>
+#include "bench_ratio.h"
 
 #include <QCoreApplication>
 
-// Qt's SQL plugins and text codecs want an application object; Google Benchmark's own main has none.
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+std::vector<std::pair<std::string, std::string>> &ratios()
+{
+    static std::vector<std::pair<std::string, std::string>> r;
+    return r;
+}
+
+/// Prints as usual and keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+} // namespace
+
+bool addRatio(const std::string &name, const std::string &baseline)
+{
+    ratios().emplace_back(name, baseline);
+    return true;
+}
+
+// Qt's SQL plugins want an application object; Google Benchmark's own main has none.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bool header = false;
+    for (const auto &[name, baseline] : ratios()) {
+        const auto a = reporter.times.find(name);
+        const auto b = reporter.times.find(baseline);
+        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
+            continue;
+        if (!header) {
+            std::printf("\nRatios against the baseline of the same run:\n");
+            header = true;
+        }
+        std::printf("  %-45s / %-40s = %7.2f\n", name.c_str(), baseline.c_str(), a->second / b->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 
 #include <limits>
+#include <vector>
 
 using json = nlohmann::ordered_json;
 
@@ -115,16 +116,14 @@ nlohmann::ordered_json DatabaseService::exportAllToJson()
     for (const QString &table : Schema::Tables) {
         json rows = json::array();
         QSqlQuery q = Sql::exec(d, QStringLiteral("SELECT * FROM %1").arg(table));
-        QStringList names;
+        const QSqlRecord rec = q.record();
+        std::vector<std::string> names;
+        for (int i = 0; i < rec.count(); ++i)
+            names.push_back(toJsonString(rec.fieldName(i)));
         while (q.next()) {
-            const QSqlRecord rec = q.record();
-            if (names.isEmpty()) {
-                for (int i = 0; i < rec.count(); ++i)
-                    names.append(rec.fieldName(i));
-            }
             json row = json::object();
-            for (int i = 0; i < rec.count(); ++i)
-                row[toJsonString(names.at(i))] = toJsonValue(rec.value(i));
+            for (int i = 0; i < int(names.size()); ++i)
+                row[names[size_t(i)]] = toJsonValue(q.value(i));
             rows.push_back(std::move(row));
         }
         doc[toJsonString(table)] = std::move(rows);
