@@ -1,0 +1,148 @@
+#include "cli.h"
+
+#include "platform/app_paths.h"
+#include "store/database_service.h"
+#include "store/store_error.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QIODevice>
+
+namespace {
+
+QList<CliCommand> allCommands()
+{
+    QList<CliCommand> all = storeCommands();
+    all += textCommands();
+    all += shareCommands();
+    return all;
+}
+
+QString overview(const QList<CliCommand> &commands)
+{
+    QString text
+        = QStringLiteral("Usage: tarnvik-cli [--data-dir DIR] COMMAND [options]\n\n"
+                         "Works on the app's data folder (--data-dir or TARNVIK_DATA_DIR move it).\n\n"
+                         "Commands:\n");
+    for (const CliCommand &c : commands)
+        text += QStringLiteral("  %1%2\n").arg(c.name.leftJustified(16), c.summary);
+    text += QStringLiteral("\nRun 'tarnvik-cli COMMAND --help' for the options of a command.\n");
+    return text;
+}
+
+/// Removes `--data-dir DIR` / `--data-dir=DIR` wherever it stands and applies it.
+QStringList takeDataDir(QStringList args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        if (a == QLatin1String("--data-dir")) {
+            if (i + 1 >= args.size())
+                throw CliError { Cli::Usage, QStringLiteral("--data-dir needs a folder") };
+            AppPaths::setDataDir(args.at(i + 1));
+            args.remove(i, 2);
+            return args;
+        }
+        if (a.startsWith(QLatin1String("--data-dir="))) {
+            AppPaths::setDataDir(a.mid(11));
+            args.remove(i);
+            return args;
+        }
+    }
+    return args;
+}
+
+} // namespace
+
+Cli::Cli(QIODevice *in, QIODevice *out, QIODevice *err)
+    : m_in(in)
+    , m_out(out)
+    , m_err(err)
+{ }
+
+QString Cli::readInput(const QString &path)
+{
+    QByteArray bytes;
+    if (path == QLatin1String("-")) {
+        bytes = m_in->readAll();
+    } else {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw CliError { Refused, QStringLiteral("无法读取文件 %1: %2").arg(path, f.errorString()) };
+        bytes = f.readAll();
+    }
+    return QString::fromUtf8(bytes);
+}
+
+void Cli::openStore()
+{
+    try {
+        DatabaseService::instance().openDefault();
+    } catch (const StoreError &e) {
+        throw CliError { Refused, e.message() };
+    }
+}
+
+int Cli::run(QStringList args)
+{
+    const QList<CliCommand> commands = allCommands();
+    int status = Ok;
+    try {
+        args = takeDataDir(args);
+        if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")
+            || args.first() == QLatin1String("help")) {
+            (args.isEmpty() ? m_err : m_out) << overview(commands);
+            status = args.isEmpty() ? Usage : Ok;
+        } else {
+            // The longest command name that the arguments start with ("share export" before "share").
+            const CliCommand *match = nullptr;
+            qsizetype words = 0;
+            for (const CliCommand &c : commands) {
+                const QStringList parts = c.name.split(QLatin1Char(' '));
+                if (parts.size() > words && args.mid(0, parts.size()) == parts) {
+                    match = &c;
+                    words = parts.size();
+                }
+            }
+            if (!match)
+                throw CliError {
+                    Usage, QStringLiteral("unknown command '%1'\n\n%2").arg(args.first(), overview(commands))
+                };
+
+            QCommandLineParser parser;
+            parser.setApplicationDescription(match->summary);
+            parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+            const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") },
+                                          QStringLiteral("Show the options of this command."));
+            parser.addOption(help);
+            if (match->options)
+                match->options(parser);
+            if (!match->arguments.isEmpty())
+                parser.addPositionalArgument(match->arguments, QString());
+            // QCommandLineParser expects the program name first.
+            QStringList parseArgs = args.mid(words);
+            parseArgs.prepend(QStringLiteral("tarnvik-cli ") + match->name);
+            if (!parser.parse(parseArgs))
+                throw CliError { Usage, parser.errorText() };
+            if (parser.isSet(help)) {
+                // helpText() names the running binary only; put the subcommand in the usage line.
+                QString text = parser.helpText();
+                text = text.mid(text.indexOf(QLatin1Char('\n')) + 1);
+                m_out << QStringLiteral("Usage: tarnvik-cli %1 [options] %2\n")
+                             .arg(match->name, match->arguments)
+                      << text;
+            } else {
+                status = match->run(*this, parser);
+            }
+        }
+    } catch (const CliError &e) {
+        m_err << e.message << Qt::endl;
+        status = e.status;
+    } catch (const StoreError &e) {
+        m_err << e.message() << Qt::endl;
+        status = Refused;
+    }
+    m_out.flush();
+    m_err.flush();
+    DatabaseService::instance().close();
+    return status;
+}

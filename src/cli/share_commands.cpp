@@ -1,0 +1,6 @@
+#include "cli.h"
+
+QList<CliCommand> shareCommands()
+{
+    return {};
+}
