@@ -129,8 +129,9 @@ void TestTxtParserService::parse_data()
         << loneSurrogate + QStringLiteral("\n2、乙")
         << QStringList { QStringLiteral("题") + QChar(0xD800) + QStringLiteral(" |  | ∅"),
                          QStringLiteral("乙 |  | ∅") };
-    QTest::newRow("line separator inside a line: not a question start")
-        << lines({ u"1、题", u"2、乙\u2028丙" }) << list({ u"题⏎2、乙\u2028丙 |  | ∅" });
+    QTest::newRow("line and paragraph separators inside lines are text")
+        << lines({ u"1、题", u"答：甲\u2029乙", u"2、乙\u2028丙", u"A. 丁\u2028戊" })
+        << list({ u"题 |  | 甲\u2029乙", u"乙\u2028丙 | A=丁\u2028戊 | ∅" });
 }
 
 void TestTxtParserService::parse()

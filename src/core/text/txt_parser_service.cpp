@@ -15,13 +15,15 @@ enum class AnswerTarget
     LastParsed
 };
 
-// The patterns are written for ECMAScript semantics: `.` stops at every line terminator and
-// `\s` is Unicode white space. PCRE spells both out here, and `[0-9]` keeps digits ASCII.
+// The patterns follow ECMAScript, where `\s` is Unicode white space: PCRE spells the class out,
+// and `[0-9]` keeps digits ASCII. `.` is "anything but a line end"; lines are split at CR and LF
+// only, so U+2028 and U+2029 are ordinary characters here: were they line ends, a question line
+// holding one would silently merge into the previous answer.
 // Every repeat is possessive: on a trimmed line this matches the same lines with the same
 // captures, and a long line can never make the engine backtrack.
 QString anyButLineEnd()
 {
-    return QStringLiteral("[^\\n\\r\\x{2028}\\x{2029}]");
+    return QStringLiteral("[^\\n\\r]");
 }
 
 QRegularExpression compile(const QString &pattern)
