@@ -1,0 +1,46 @@
+#pragma once
+
+#include "models/question.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QRegularExpression;
+
+/// One question found in pasted text. With at least one option it is a choice question,
+/// without options a question-and-answer item; the consumer decides, the parser records no type.
+struct ParsedQuestion
+{
+    QString stem;
+    /// Capital letter "A".."D" to option text, in order of each letter's first appearance.
+    OptionMap options;
+    /// As written after the answer marker; absent until an answer line is seen.
+    std::optional<QString> answer;
+
+    /// True when the stem is blank and there are no options.
+    bool isEmpty() const;
+
+    bool operator==(const ParsedQuestion &) const = default;
+};
+
+/// Reads the numbered question grammar: "1、stem", option lines "A. text" to "D. text" and
+/// answer lines "答：…" / "答案：…". Unrecognised lines extend whatever is being built, so multi-line
+/// stems, options and answers survive. Pure: no state between calls, never fails.
+class TxtParserService
+{
+public:
+    /// The questions in the order of the text; an empty list for blank text.
+    static QList<ParsedQuestion> parse(const QString &text);
+
+    /// Reduces a choice answer to one capital option letter: the first of A-D or a-d in the trimmed
+    /// text. Text without such a letter comes back trimmed; blank text gives nothing.
+    static std::optional<QString> normalizeChoiceAnswer(const QString &text);
+
+private:
+    // Each applies to one trimmed line and is anchored at both ends; compiled once, on first use.
+    static const QRegularExpression &_answerRe();
+    static const QRegularExpression &_questionRe();
+    static const QRegularExpression &_optionRe();
+};
