@@ -1,6 +1,126 @@
+// Question text in the paste grammar: parse it, import it, and turn class notes into it.
 #include "cli.h"
+#include "cli_util.h"
+#include "platform/json_io.h"
+#include "store/database_service.h"
+#include "text/class_note_text.h"
+#include "text/paste_import.h"
+#include "text/txt_parser_service.h"
+#include "text/white_space.h"
+
+#include <QCommandLineParser>
+
+using json = nlohmann::ordered_json;
+using namespace CliUtil;
+
+namespace {
+
+int parseText(Cli &cli, const QCommandLineParser &parser)
+{
+    const QString text = cli.readInput(positionals(parser, 1).first());
+    json out = json::array();
+    for (const ParsedQuestion &q : TxtParserService::parse(text)) {
+        json options = json::object();
+        for (const auto &[letter, optionText] : q.options)
+            options[toJsonString(letter)] = toJsonString(optionText);
+        out.push_back({ { "stem", toJsonString(q.stem) },
+                        { "options", options },
+                        { "answer", q.answer ? json(toJsonString(*q.answer)) : json(nullptr) } });
+    }
+    printJson(cli, out);
+    return Cli::Ok;
+}
+
+int importText(Cli &cli, const QCommandLineParser &parser)
+{
+    const QString path = positionals(parser, 1).first();
+    const QString subjectName = WhiteSpace::trim(parser.value(QStringLiteral("subject")));
+    if (subjectName.isEmpty())
+        throw CliError { Cli::Usage, QStringLiteral("give the subject with --subject NAME") };
+    const QString text = WhiteSpace::trim(cli.readInput(path));
+    if (text.isEmpty())
+        throw CliError { Cli::Refused, QStringLiteral("请先粘贴题目文本") };
+    const QList<ParsedQuestion> parsed = TxtParserService::parse(text);
+    if (parsed.isEmpty())
+        throw CliError { Cli::Refused, QStringLiteral("未解析出题目，请检查格式") };
+
+    cli.openStore();
+    DatabaseService &store = DatabaseService::instance();
+    Subject subject;
+    try {
+        subject = findSubject(subjectName);
+    } catch (const CliError &e) {
+        if (!parser.isSet(QStringLiteral("create")) || e.message.startsWith(QStringLiteral("有 ")))
+            throw;
+        subject = store.insertSubject(subjectName);
+    }
+    const QList<Question> questions
+        = PasteImport::questionsFrom(PasteImport::draftsFrom(parsed), *subject.id);
+    if (questions.isEmpty())
+        throw CliError { Cli::Refused, QStringLiteral("没有可导入的题目（题干都是空的）") };
+    const int stored = store.insertQuestions(questions);
+    int choice = 0;
+    for (const Question &q : questions)
+        choice += q.isMultipleChoice() ? 1 : 0;
+    const int essay = stored - choice;
+    if (wantsJson(parser)) {
+        printJson(cli,
+                  { { "subjectId", *subject.id },
+                    { "subject", toJsonString(subject.name) },
+                    { "imported", stored },
+                    { "choice", choice },
+                    { "essay", essay } });
+    } else {
+        cli.out() << QStringLiteral("已导入 %1 题到「%2」：选择题 %3，问答题 %4")
+                         .arg(stored)
+                         .arg(subject.name)
+                         .arg(choice)
+                         .arg(essay)
+                  << Qt::endl;
+    }
+    return Cli::Ok;
+}
+
+int notesToText(Cli &cli, const QCommandLineParser &parser)
+{
+    const QString text = cli.readInput(positionals(parser, 1).first());
+    QStringList entries = text.split(QLatin1Char('\n'));
+    for (QString &e : entries) {
+        if (e.endsWith(QLatin1Char('\r')))
+            e.chop(1);
+    }
+    const auto built = ClassNoteText::buildImportText(entries);
+    if (!built)
+        throw CliError { Cli::Refused, QStringLiteral("还没有可转换的条目：请把考点用【】括起来") };
+    cli.out() << *built;
+    const int unmarked = ClassNoteText::noMarkCount(entries);
+    if (unmarked > 0)
+        cli.err() << QStringLiteral("%1 条没有【】标记，已跳过").arg(unmarked) << Qt::endl;
+    return Cli::Ok;
+}
+
+} // namespace
 
 QList<CliCommand> textCommands()
 {
-    return {};
+    return {
+        { QStringLiteral("import"),
+          QStringLiteral("Import question text (numbered questions, A-D options, 答/答案 lines)."),
+          [](QCommandLineParser &p) {
+              addJsonOption(p);
+              p.addOption(QCommandLineOption(QStringLiteral("subject"),
+                                             QStringLiteral("Subject to import into."),
+                                             QStringLiteral("name")));
+              p.addOption(QCommandLineOption(QStringLiteral("create"),
+                                             QStringLiteral("Create the subject if missing.")));
+          },
+          QStringLiteral("FILE|-"), importText },
+        { QStringLiteral("parse"),
+          QStringLiteral("Print the questions found in question text as JSON; stores nothing."), nullptr,
+          QStringLiteral("FILE|-"), parseText },
+        { QStringLiteral("notes"),
+          QStringLiteral(
+              "Turn class notes (one per line, 【】 around the words to recall) into question text."),
+          nullptr, QStringLiteral("FILE|-"), notesToText },
+    };
 }

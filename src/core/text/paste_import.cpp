@@ -1,0 +1,46 @@
+#include "paste_import.h"
+
+#include "text/white_space.h"
+
+QList<ImportDraft> PasteImport::draftsFrom(const QList<ParsedQuestion> &parsed)
+{
+    QList<ImportDraft> drafts;
+    for (const ParsedQuestion &p : parsed) {
+        const QString stem = WhiteSpace::trim(p.stem);
+        if (stem.isEmpty())
+            continue;
+        ImportDraft d;
+        d.stem = stem;
+        d.answer = p.answer ? WhiteSpace::trim(*p.answer) : QString();
+        if (!p.options.isEmpty())
+            d.options = p.options;
+        drafts.append(d);
+    }
+    return drafts;
+}
+
+QList<Question> PasteImport::questionsFrom(const QList<ImportDraft> &drafts, qint64 subjectId)
+{
+    QList<Question> out;
+    for (const ImportDraft &d : drafts) {
+        const QString stem = WhiteSpace::trim(d.stem);
+        if (stem.isEmpty())
+            continue;
+        QString answer = WhiteSpace::trim(d.answer);
+        if (d.isChoice()) {
+            if (const auto letter = TxtParserService::normalizeChoiceAnswer(answer))
+                answer = *letter;
+        }
+        Question q;
+        q.subjectId = subjectId;
+        q.questionType = d.isChoice() ? QuestionType::MultipleChoice : QuestionType::Essay;
+        q.content = stem;
+        if (d.isChoice())
+            q.options = d.options;
+        if (!answer.isEmpty())
+            q.correctAnswer = answer;
+        q.source = QuestionSource::Text;
+        out.append(q);
+    }
+    return out;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "models/question.h"
+#include "text/txt_parser_service.h"
+
+#include <QList>
+
+/// One editable question of the paste import before it is stored.
+struct ImportDraft
+{
+    QString stem;
+    QString answer;
+    /// Present (and not empty) for a choice question.
+    std::optional<OptionMap> options;
+
+    bool isChoice() const { return options && !options->isEmpty(); }
+    bool operator==(const ImportDraft &) const = default;
+};
+
+/// The rules that turn pasted text into drafts and drafts into stored questions, shared by the
+/// paste-import screen and the command line.
+class PasteImport
+{
+public:
+    /// One draft per parsed question with a stem, trimmed; questions without a stem are dropped.
+    static QList<ImportDraft> draftsFrom(const QList<ParsedQuestion> &parsed);
+    /// The records to store: stems and answers trimmed, choice answers reduced to their letter,
+    /// empty answers absent, drafts with an empty stem skipped. Source "text".
+    static QList<Question> questionsFrom(const QList<ImportDraft> &drafts, qint64 subjectId);
+};
