@@ -1,0 +1,236 @@
+// The command-line companion end to end: the real binary on a temporary data folder.
+#include "platform/json_io.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+struct Result
+{
+    int exit = -1;
+    QString out;
+    QString err;
+    json outJson() const { return parseJson(out.toStdString()); }
+};
+
+QStringList words(const QString &s)
+{
+    return s.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+const char *kBank = "1、中国的首都是？\nA. 上海\nB. 北京\n答案： b \n"
+                    "2、简述实事求是的内涵\n答：从实际出发，理论联系实际\n"
+                    "3、没有答案的题\n";
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    Result run(const QStringList &args, const QByteArray &input = {})
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARNVIK_DATA_DIR"), m_dir->filePath(QStringLiteral("data")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARNVIK_CLI_PATH), args);
+        if (!p.waitForStarted())
+            return {};
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                 QString::fromUtf8(p.readAllStandardError()) };
+    }
+    Result run(const QString &args, const QByteArray &input = {}) { return run(words(args), input); }
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_dir->filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return path;
+    }
+
+    /// The whole store as the backup sees it, to show that a refused command changed nothing.
+    QString snapshot()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("snapshot.json"));
+        const Result r
+            = run({ QStringLiteral("backup"), QStringLiteral("export"), QStringLiteral("-o"), path });
+        if (r.exit != 0)
+            return QStringLiteral("export failed: ") + r.err;
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        json doc = parseJson(f.readAll().toStdString());
+        doc.erase("exported_at");
+        return QString::fromStdString(doc.dump());
+    }
+
+private Q_SLOTS:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { m_dir.reset(); }
+
+    void usage_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("text"); // expected in stdout (exit 0) or stderr
+        QTest::newRow("no command") << QString() << 2 << QStringLiteral("Commands:");
+        QTest::newRow("overview") << QStringLiteral("--help") << 0 << QStringLiteral("subject add");
+        QTest::newRow("unknown command")
+            << QStringLiteral("frobnicate") << 2 << QStringLiteral("unknown command");
+        QTest::newRow("unknown option") << QStringLiteral("subjects --bogus") << 2 << QStringLiteral("bogus");
+        QTest::newRow("missing argument")
+            << QStringLiteral("subject add") << 2 << QStringLiteral("expected 1");
+        QTest::newRow("review without a verdict")
+            << QStringLiteral("review 1") << 2 << QStringLiteral("exactly one");
+        QTest::newRow("two verdicts")
+            << QStringLiteral("review 1 --passed --failed") << 2 << QStringLiteral("exactly one");
+        QTest::newRow("match out of range")
+            << QStringLiteral("review 1 --match 101 --points 1/2") << 2 << QStringLiteral("0 to 100");
+        QTest::newRow("match without points")
+            << QStringLiteral("review 1 --match 60") << 2 << QStringLiteral("--points");
+        QTest::newRow("more hits than points")
+            << QStringLiteral("review 1 --match 60 --points 3/2") << 2 << QStringLiteral("--points");
+        QTest::newRow("bad time") << QStringLiteral("due --as-of tomorrow") << 2 << QStringLiteral("ISO");
+        QTest::newRow("import without subject")
+            << QStringLiteral("import -") << 2 << QStringLiteral("--subject");
+        QTest::newRow("export without file")
+            << QStringLiteral("backup export") << 2 << QStringLiteral("-o FILE");
+        QTest::newRow("help of a two-word command")
+            << QStringLiteral("subject add --help") << 0 << QStringLiteral("Usage: tarnvik-cli subject add");
+    }
+    void usage()
+    {
+        QFETCH(QString, args);
+        QFETCH(int, exit);
+        QFETCH(QString, text);
+        const Result r = run(args);
+        QCOMPARE(r.exit, exit);
+        const QString shown = exit == 0 ? r.out : r.err;
+        QVERIFY2(shown.contains(text), qPrintable(shown));
+    }
+
+    void subjectsAndImport()
+    {
+        QCOMPARE(run(QStringLiteral("subject add 政治 --exam 2026-06-07")).exit, 0);
+        Result r = run({ QStringLiteral("import"), writeFile(QStringLiteral("bank.txt"), kBank),
+                         QStringLiteral("--subject"), QStringLiteral("政治"), QStringLiteral("--json") });
+        QCOMPARE(r.exit, 0);
+        json j = r.outJson();
+        QVERIFY(j["imported"] == 3 && j["choice"] == 1 && j["essay"] == 2);
+
+        // From standard input into a new subject.
+        QCOMPARE(run(QStringLiteral("import - --subject 英语")).exit, 1);
+        r = run(QStringLiteral("import - --subject 英语 --create"), "1、apple 的意思\n答：苹果\n");
+        QCOMPARE(r.exit, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("已导入 1 题")), qPrintable(r.out));
+
+        r = run(QStringLiteral("subjects --json"));
+        QCOMPARE(r.exit, 0);
+        j = r.outJson();
+        QCOMPARE(int(j.size()), 2);
+        QVERIFY(j[1]["name"] == "政治" && j[1]["questionCount"] == 3 && j[1]["examDate"] == "2026-06-07");
+        QVERIFY(j[0]["name"] == "英语" && j[0]["examDate"].is_null());
+
+        // The choice answer is stored as its letter, the missing answer as absent.
+        QFile backup(m_dir->filePath(QStringLiteral("b.json")));
+        QCOMPARE(run({ QStringLiteral("backup"), QStringLiteral("export"), QStringLiteral("-o"),
+                       backup.fileName() })
+                     .exit,
+                 0);
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        const json doc = parseJson(backup.readAll().toStdString());
+        QVERIFY(doc["questions"][0]["correct_answer"] == "B");
+        QVERIFY(doc["questions"][0]["source"] == "text");
+        QVERIFY(doc["questions"][0]["options"] == R"({"A":"上海","B":"北京"})");
+        QVERIFY(doc["questions"][2]["correct_answer"].is_null());
+    }
+
+    void refusalsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank text") << QStringLiteral("import - --subject 政治 --create")
+                                    << QByteArray(" \n　\n") << QStringLiteral("请先粘贴题目文本");
+        QTest::newRow("only empty stems")
+            << QStringLiteral("import - --subject 政治 --create") << QByteArray("1、\nA. 选项\n")
+            << QStringLiteral("没有可导入的题目（题干都是空的）");
+        QTest::newRow("unknown subject") << QStringLiteral("import - --subject 化学") << QByteArray("1、题\n")
+                                         << QStringLiteral("没有名为「化学」的科目");
+        QTest::newRow("missing file") << QStringLiteral("import /nonexistent/bank.txt --subject 政治")
+                                      << QByteArray() << QStringLiteral("无法读取文件");
+        QTest::newRow("empty subject name")
+            << QStringLiteral("subject add") + QStringLiteral(" 　") << QByteArray() << QString();
+        QTest::newRow("bad exam date") << QStringLiteral("subject add 物理 --exam 2026-2-30") << QByteArray()
+                                       << QStringLiteral("YYYY-MM-DD");
+        QTest::newRow("review of a missing question") << QStringLiteral("review 999 --passed") << QByteArray()
+                                                      << QStringLiteral("没有 id 为 999 的题目");
+        QTest::newRow("notes without marks")
+            << QStringLiteral("notes -") << QByteArray("没有标记\n") << QStringLiteral("还没有可转换的条目");
+    }
+    void refusalsChangeNothing()
+    {
+        QFETCH(QString, args);
+        QFETCH(QByteArray, input);
+        QFETCH(QString, message);
+        QCOMPARE(run(QStringLiteral("subject add 政治")).exit, 0);
+        const QString before = snapshot();
+        const Result r = run(args, input);
+        QVERIFY2(r.exit == 1 || r.exit == 2, qPrintable(r.err));
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(snapshot(), before);
+    }
+
+    void parseAndNotes()
+    {
+        Result r = run(QStringLiteral("parse -"), kBank);
+        QCOMPARE(r.exit, 0);
+        const json j = r.outJson();
+        QCOMPARE(int(j.size()), 3);
+        QVERIFY(j[0]["options"].begin().key() == "A");
+        QVERIFY(j[0]["answer"] == "b");
+        QVERIFY(j[2]["answer"].is_null());
+
+        r = run(QStringLiteral("notes -"), "水的沸点是【100】摄氏度\r\n没有标记的条目\n");
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(r.out, QStringLiteral("1、水的沸点是（　　）摄氏度\n答案：100\n"));
+        QVERIFY(r.err.contains(QStringLiteral("1 条没有【】标记")));
+        // The notes' text reads back through the parser.
+        QVERIFY(run(QStringLiteral("parse -"), r.out.toUtf8()).outJson()[0]["answer"] == json("100"));
+    }
+
+    void dueAndReview()
+    {
+        QCOMPARE(run(QStringLiteral("import - --subject 政治 --create"), kBank).exit, 0);
+        QCOMPARE(run(QStringLiteral("due --json")).outJson().size(), size_t(0));
+        Result r = run(QStringLiteral("review 2 --match 65 --points 3/5 --answer 从实际出发 --json"));
+        QCOMPARE(r.exit, 0);
+        json q = r.outJson();
+        QVERIFY(q["reviewStage"] == 0 && q["mastery"] == 1 && q["reviewCount"] == 1);
+        QVERIFY(run(QStringLiteral("subjects --json")).outJson()[0]["pendingWrongCount"] == json(1));
+
+        // Due a day later, not now.
+        QCOMPARE(run(QStringLiteral("due --json")).outJson().size(), size_t(0));
+        r = run({ QStringLiteral("due"), QStringLiteral("--json"), QStringLiteral("--as-of"),
+                  QDateTime::currentDateTime().addDays(2).toString(Qt::ISODate) });
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(r.outJson().size(), size_t(1));
+        QVERIFY(r.outJson()[0]["id"] == 2);
+
+        QCOMPARE(run(QStringLiteral("review 2 --passed")).exit, 0);
+        QVERIFY(run(QStringLiteral("subjects --json")).outJson()[0]["pendingWrongCount"] == json(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
