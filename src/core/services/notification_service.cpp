@@ -61,7 +61,7 @@ bool NotificationService::askedBefore()
 
 ReminderSettings NotificationService::settings()
 {
-    return {enabled(), hour(), minute()};
+    return { enabled(), hour(), minute() };
 }
 
 void NotificationService::setAsked()
@@ -100,7 +100,8 @@ QFuture<bool> NotificationService::requestPermission()
 
 QFuture<void> NotificationService::sendTest()
 {
-    return MethodChannel(Channel).invoke(QStringLiteral("test")).then([](const QVariant &) {}).onFailed([] {});
+    return MethodChannel(Channel).invoke(QStringLiteral("test")).then([](const QVariant &) {}).onFailed([] {
+    });
 }
 
 QFuture<void> NotificationService::refresh()
@@ -145,17 +146,17 @@ QList<ReminderItem> NotificationService::planReminders(const ReminderSettings &s
         if (fire <= localNow)
             continue;
         const int due = dueCountAsOf ? dueCountAsOf(localAt(day, QTime(23, 59, 59))) : 0;
-        items.append({QStringLiteral("daily_%1").arg(i), fire.toMSecsSinceEpoch(), QStringLiteral("背题时间到 📚"),
-                      dailyBody(due)});
+        items.append({ QStringLiteral("daily_%1").arg(i), fire.toMSecsSinceEpoch(),
+                       QStringLiteral("背题时间到 📚"), dailyBody(due) });
     }
 
     for (const Subject &subject : subjects) {
         if (!subject.id)
             continue;
         if (const auto morning = _examMorning(subject, localNow)) {
-            items.append({QStringLiteral("exam_%1").arg(*subject.id), morning->toMSecsSinceEpoch(),
-                          QStringLiteral("Solvane 🍀"),
-                          QStringLiteral("今天「%1」考试，旗开得胜，一路绿灯！").arg(subject.name)});
+            items.append({ QStringLiteral("exam_%1").arg(*subject.id), morning->toMSecsSinceEpoch(),
+                           QStringLiteral("Solvane 🍀"),
+                           QStringLiteral("今天「%1」考试，旗开得胜，一路绿灯！").arg(subject.name) });
         }
     }
     return items;
@@ -166,12 +167,12 @@ QVariantMap NotificationService::toChannelArguments(const QList<ReminderItem> &i
     QVariantList list;
     list.reserve(items.size());
     for (const ReminderItem &item : items) {
-        list.append(QVariantMap{{QStringLiteral("id"), item.id},
-                                {QStringLiteral("timestamp"), item.timestamp},
-                                {QStringLiteral("title"), item.title},
-                                {QStringLiteral("body"), item.body}});
+        list.append(QVariantMap { { QStringLiteral("id"), item.id },
+                                  { QStringLiteral("timestamp"), item.timestamp },
+                                  { QStringLiteral("title"), item.title },
+                                  { QStringLiteral("body"), item.body } });
     }
-    return {{QStringLiteral("items"), list}};
+    return { { QStringLiteral("items"), list } };
 }
 
 std::optional<QDateTime> NotificationService::_examMorning(const Subject &subject, const QDateTime &now)

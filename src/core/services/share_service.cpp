@@ -45,10 +45,10 @@ json parseDocument(const QByteArray &bytes)
     try {
         doc = parseJson(std::string_view(bytes.constData(), size_t(bytes.size())));
     } catch (const JsonParseError &e) {
-        throw FormatFault{QString::fromUtf8(e.what())};
+        throw FormatFault { QString::fromUtf8(e.what()) };
     }
     if (!doc.is_object())
-        throw FormatFault{QStringLiteral("顶层不是 JSON 对象")};
+        throw FormatFault { QStringLiteral("顶层不是 JSON 对象") };
     return doc;
 }
 
@@ -65,7 +65,7 @@ int backupQuestionCount(const json &doc)
     if (it == doc.end() || it->is_null())
         return 0;
     if (!it->is_array())
-        throw FormatFault{QStringLiteral("questions 不是数组")};
+        throw FormatFault { QStringLiteral("questions 不是数组") };
     return int(std::min<size_t>(it->size(), size_t(std::numeric_limits<int>::max())));
 }
 
@@ -75,14 +75,14 @@ std::optional<QString> optionalText(const json &obj, const char *key, qsizetype 
     if (it == obj.end() || it->is_null())
         return std::nullopt;
     if (!it->is_string())
-        throw FormatFault{QStringLiteral("第 %1 题的 %2 不是文字").arg(index + 1).arg(QLatin1String(key))};
+        throw FormatFault { QStringLiteral("第 %1 题的 %2 不是文字").arg(index + 1).arg(QLatin1String(key)) };
     return jsonToQString(*it);
 }
 
 SharedQuestion readQuestion(const json &element, qsizetype index)
 {
     if (!element.is_object())
-        throw FormatFault{QStringLiteral("第 %1 题不是对象").arg(index + 1)};
+        throw FormatFault { QStringLiteral("第 %1 题不是对象").arg(index + 1) };
     SharedQuestion q;
     q.type = optionalText(element, "type", index);
     q.number = optionalText(element, "number", index);
@@ -91,13 +91,13 @@ SharedQuestion readQuestion(const json &element, qsizetype index)
     const auto opts = element.find("options");
     if (opts != element.end() && !opts->is_null()) {
         if (!opts->is_object())
-            throw FormatFault{QStringLiteral("第 %1 题的 options 不是对象").arg(index + 1)};
+            throw FormatFault { QStringLiteral("第 %1 题的 options 不是对象").arg(index + 1) };
         OptionMap options;
         for (const auto &[letter, text] : opts->items()) {
             if (!text.is_string())
-                throw FormatFault{QStringLiteral("第 %1 题的选项 %2 不是文字")
-                                      .arg(index + 1)
-                                      .arg(QString::fromStdString(letter))};
+                throw FormatFault { QStringLiteral("第 %1 题的选项 %2 不是文字")
+                                        .arg(index + 1)
+                                        .arg(QString::fromStdString(letter)) };
             options.insert(QString::fromStdString(letter), jsonToQString(text));
         }
         q.options = std::move(options);
@@ -112,7 +112,7 @@ ShareFile readShare(const json &doc, const json &questions)
     const auto subject = doc.find("subject");
     if (subject != doc.end() && !subject->is_null()) {
         if (!subject->is_string())
-            throw FormatFault{QStringLiteral("subject 不是文字")};
+            throw FormatFault { QStringLiteral("subject 不是文字") };
         file.subjectName = jsonToQString(*subject);
     }
     file.questions.reserve(qsizetype(questions.size()));
@@ -127,8 +127,8 @@ QByteArray readBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FormatFault{QStringLiteral("无法打开文件: %1").arg(file.errorString())};
-    const auto tooLarge = [] { return FormatFault{QStringLiteral("文件过大")}; };
+        throw FormatFault { QStringLiteral("无法打开文件: %1").arg(file.errorString()) };
+    const auto tooLarge = [] { return FormatFault { QStringLiteral("文件过大") }; };
     QByteArray bytes;
     if (!file.isSequential()) {
         if (file.size() > ShareService::kMaxFileBytes)
@@ -146,7 +146,7 @@ QByteArray readBytes(const QString &path)
             throw tooLarge();
     }
     if (file.error() != QFileDevice::NoError)
-        throw FormatFault{QStringLiteral("读取失败: %1").arg(file.errorString())};
+        throw FormatFault { QStringLiteral("读取失败: %1").arg(file.errorString()) };
     return bytes;
 }
 
@@ -165,7 +165,8 @@ QString keyOf(const QString &type, const QString &content, const std::optional<O
     QString key = type + QLatin1Char('|') + ShareService::_norm(content) + QLatin1Char('|');
     if (options) {
         QList<std::pair<QString, QString>> entries = options->entries();
-        std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
         QStringList parts;
         parts.reserve(entries.size());
         for (const auto &[letter, text] : entries)
@@ -188,7 +189,8 @@ Question SharedQuestion::toQuestion(qint64 subjectId) const
     Question q;
     q.subjectId = subjectId;
     q.questionNumber = number;
-    q.questionType = type == QuestionType::MultipleChoice ? QuestionType::MultipleChoice : QuestionType::Essay;
+    q.questionType
+        = type == QuestionType::MultipleChoice ? QuestionType::MultipleChoice : QuestionType::Essay;
     q.content = content.value_or(QString());
     q.options = options;
     q.correctAnswer = answer;
@@ -198,7 +200,8 @@ Question SharedQuestion::toQuestion(qint64 subjectId) const
 
 // ---- The document ----
 
-nlohmann::ordered_json ShareService::shareDocument(const QString &subjectName, const QList<Question> &questions,
+nlohmann::ordered_json ShareService::shareDocument(const QString &subjectName,
+                                                   const QList<Question> &questions,
                                                    const QDateTime &exportedAt)
 {
     json items = json::array();
@@ -383,7 +386,8 @@ OpenedFile ShareService::openFile(const QString &path)
 BackupFile ShareService::readBackup(const QByteArray &bytes)
 {
     const auto failed = [](const QString &detail) {
-        return ShareError(ShareError::Kind::RestoreFailed, QStringLiteral("恢复失败: %1").arg(detail), detail);
+        return ShareError(ShareError::Kind::RestoreFailed, QStringLiteral("恢复失败: %1").arg(detail),
+                          detail);
     };
     try {
         json doc = parseDocument(bytes);
@@ -415,8 +419,8 @@ BackupFile ShareService::readBackupFile(const QString &path)
 
 // ---- Flows over the store ----
 
-SubjectShareFile ShareService::exportSubject(DatabaseService &db, qint64 subjectId, const QString &subjectName,
-                                             const QString &dir)
+SubjectShareFile ShareService::exportSubject(DatabaseService &db, qint64 subjectId,
+                                             const QString &subjectName, const QString &dir)
 {
     try {
         const QList<Question> questions = db.getQuestionsBySubject(subjectId);
@@ -491,8 +495,7 @@ ImportResult ShareService::importShared(DatabaseService &db, const ShareFile &fi
         if (result.createdSubject) {
             try {
                 db.deleteSubject(result.subjectId);
-            } catch (const std::exception &) {
-            }
+            } catch (const std::exception &) { }
         }
         if (dynamic_cast<const ShareError *>(&e))
             throw;

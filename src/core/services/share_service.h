@@ -3,8 +3,6 @@
 #include "models/question.h"
 #include "models/subject.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QFuture>
@@ -14,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 
@@ -24,7 +23,8 @@ class DatabaseService;
 class ShareError : public std::runtime_error
 {
 public:
-    enum class Kind {
+    enum class Kind
+    {
         Corrupt, ///< "文件损坏或格式不对，导入失败"
         NotShareFile, ///< "不是Solvane的分享文件，无法导入"
         NotBackup, ///< "文件格式不对，不是本应用的备份"
@@ -39,8 +39,7 @@ public:
         , m_kind(kind)
         , m_message(message)
         , m_detail(detail)
-    {
-    }
+    { }
     Kind kind() const { return m_kind; }
     QString message() const { return m_message; }
     QString detail() const { return m_detail; }
@@ -83,7 +82,11 @@ struct BackupFile
 /// A file opened with the app: a share file or a full backup, told apart by its `app` marker.
 struct OpenedFile
 {
-    enum class Kind { Share, Backup };
+    enum class Kind
+    {
+        Share,
+        Backup
+    };
     Kind kind = Kind::Share;
     ShareFile share; ///< when kind is Share
     BackupFile backup; ///< when kind is Backup
