@@ -37,15 +37,16 @@ qint64 StoreFixture::addSubject(const QString &name)
 
 qint64 StoreFixture::addEssay(qint64 subjectId, const QString &content, const std::optional<QString> &answer)
 {
-    store().insertQuestions({makeEssay(subjectId, content, answer)});
+    store().insertQuestions({ makeEssay(subjectId, content, answer) });
     return scalar(QStringLiteral("SELECT MAX(id) FROM questions")).toLongLong();
 }
 
 qint64 StoreFixture::addChoice(qint64 subjectId, const QString &content, const QString &answer)
 {
-    store().insertQuestions({makeChoice(subjectId, content,
-                                        {{QStringLiteral("A"), QStringLiteral("甲")}, {QStringLiteral("B"), QStringLiteral("乙")}},
-                                        answer)});
+    store().insertQuestions({ makeChoice(
+        subjectId, content,
+        { { QStringLiteral("A"), QStringLiteral("甲") }, { QStringLiteral("B"), QStringLiteral("乙") } },
+        answer) });
     return scalar(QStringLiteral("SELECT MAX(id) FROM questions")).toLongLong();
 }
 
