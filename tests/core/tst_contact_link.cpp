@@ -48,4 +48,4 @@ void ContactLinkTest::usesTheBuildAddress()
 }
 
 QTEST_GUILESS_MAIN(ContactLinkTest)
-#include "contact_link_test.moc"
+#include "tst_contact_link.moc"

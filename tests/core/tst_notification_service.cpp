@@ -452,4 +452,4 @@ void NotificationServiceTest::refresh_sendsThePlanOfTheStore()
 }
 
 QTEST_GUILESS_MAIN(NotificationServiceTest)
-#include "notification_service_test.moc"
+#include "tst_notification_service.moc"

@@ -922,4 +922,4 @@ void ShareServiceTest::pendingAndOpenedFiles()
 }
 
 QTEST_GUILESS_MAIN(ShareServiceTest)
-#include "share_service_test.moc"
+#include "tst_share_service.moc"
