@@ -1,0 +1,70 @@
+#pragma once
+
+#include "models/subject.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+/// The reminder settings kept in the preferences.
+struct ReminderSettings
+{
+    bool enabled = true;
+    int hour = 20;
+    int minute = 0;
+};
+
+/// One reminder handed to the native side.
+struct ReminderItem
+{
+    QString id;
+    qint64 timestamp = 0; ///< milliseconds since the Unix epoch
+    QString title;
+    QString body;
+
+    bool operator==(const ReminderItem &) const = default;
+};
+
+/// Daily due-count reminders and exam-morning greetings, planned here and scheduled by the native side
+/// of "tarnvik/notifications". Every "schedule" call carries the whole set for the coming seven days.
+class NotificationService
+{
+public:
+    static inline const QString Channel = QStringLiteral("tarnvik/notifications");
+
+    /// Due questions at the end of a day (the store's countDueQuestions).
+    using DueCounter = std::function<int(const QDateTime &asOf)>;
+
+    static bool enabled();
+    /// The stored hour, or 20 when absent or outside 0–23.
+    static int hour();
+    /// The stored minute, or 0 when absent or outside 0–59.
+    static int minute();
+    static bool askedBefore();
+    static ReminderSettings settings();
+
+    static void setAsked();
+    /// Stores the switch; on: asks for permission and reschedules when granted, gives the permission;
+    /// off: reschedules (an empty set) and gives true.
+    static QFuture<bool> setEnabled(bool on);
+    static QFuture<void> setTime(int hour, int minute);
+    /// True only when the native side answers true; any failure counts as refused.
+    static QFuture<bool> requestPermission();
+    static QFuture<void> sendTest();
+    /// Plans from the preferences and the store and sends "schedule". Never fails.
+    static QFuture<void> refresh();
+
+    /// The reminders wanted from `now` on: daily ones for today and the six following days (each at the
+    /// set time on its calendar date, left out once passed), then one per subject's exam morning.
+    static QList<ReminderItem> planReminders(const ReminderSettings &settings, const QDateTime &now,
+                                             const QList<Subject> &subjects, const DueCounter &dueCountAsOf);
+    /// {"items": [{"id", "timestamp", "title", "body"}, ...]}, the argument of "schedule".
+    static QVariantMap toChannelArguments(const QList<ReminderItem> &items);
+    /// 08:00 on the exam date, when that is later than `now` and at most 60 whole days away.
+    static std::optional<QDateTime> _examMorning(const Subject &subject, const QDateTime &now);
+};

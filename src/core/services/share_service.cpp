@@ -1,0 +1,562 @@
+#include "share_service.h"
+
+#include "platform/clock.h"
+#include "platform/json_io.h"
+#include "platform/method_channel.h"
+#include "store/database_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <limits>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kCorrupt = QStringLiteral("文件损坏或格式不对，导入失败");
+const QString kNotShareFile = QStringLiteral("不是Solvane的分享文件，无法导入");
+const QString kNotBackup = QStringLiteral("文件格式不对，不是本应用的备份");
+const QString kNothingToShare = QStringLiteral("该科目还没有题目，先录几道再分享吧");
+
+ShareError corrupt(const QString &detail)
+{
+    return ShareError(ShareError::Kind::Corrupt, kCorrupt, detail);
+}
+
+QString textOf(const std::exception &e)
+{
+    if (const auto *share = dynamic_cast<const ShareError *>(&e))
+        return share->detail().isEmpty() ? share->message() : share->detail();
+    return QString::fromUtf8(e.what());
+}
+
+/// A format fault found while reading; each reader turns it into its own message.
+struct FormatFault
+{
+    QString detail;
+};
+
+json parseDocument(const QByteArray &bytes)
+{
+    json doc;
+    try {
+        doc = parseJson(std::string_view(bytes.constData(), size_t(bytes.size())));
+    } catch (const JsonParseError &e) {
+        throw FormatFault { QString::fromUtf8(e.what()) };
+    }
+    if (!doc.is_object())
+        throw FormatFault { QStringLiteral("顶层不是 JSON 对象") };
+    return doc;
+}
+
+QString markerOf(const json &doc)
+{
+    const auto it = doc.find("app");
+    return it != doc.end() && it->is_string() ? jsonToQString(*it) : QString();
+}
+
+/// Elements of `questions` of a backup; absent and null count as none.
+int backupQuestionCount(const json &doc)
+{
+    const auto it = doc.find("questions");
+    if (it == doc.end() || it->is_null())
+        return 0;
+    if (!it->is_array())
+        throw FormatFault { QStringLiteral("questions 不是数组") };
+    return int(std::min<size_t>(it->size(), size_t(std::numeric_limits<int>::max())));
+}
+
+std::optional<QString> optionalText(const json &obj, const char *key, qsizetype index)
+{
+    const auto it = obj.find(key);
+    if (it == obj.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string())
+        throw FormatFault { QStringLiteral("第 %1 题的 %2 不是文字").arg(index + 1).arg(QLatin1String(key)) };
+    return jsonToQString(*it);
+}
+
+SharedQuestion readQuestion(const json &element, qsizetype index)
+{
+    if (!element.is_object())
+        throw FormatFault { QStringLiteral("第 %1 题不是对象").arg(index + 1) };
+    SharedQuestion q;
+    q.type = optionalText(element, "type", index);
+    q.number = optionalText(element, "number", index);
+    q.content = optionalText(element, "content", index);
+    q.answer = optionalText(element, "answer", index);
+    const auto opts = element.find("options");
+    if (opts != element.end() && !opts->is_null()) {
+        if (!opts->is_object())
+            throw FormatFault { QStringLiteral("第 %1 题的 options 不是对象").arg(index + 1) };
+        OptionMap options;
+        for (const auto &[letter, text] : opts->items()) {
+            if (!text.is_string())
+                throw FormatFault { QStringLiteral("第 %1 题的选项 %2 不是文字")
+                                        .arg(index + 1)
+                                        .arg(QString::fromStdString(letter)) };
+            options.insert(QString::fromStdString(letter), jsonToQString(text));
+        }
+        q.options = std::move(options);
+    }
+    return q;
+}
+
+ShareFile readShare(const json &doc, const json &questions)
+{
+    ShareFile file;
+    file.subjectName = ShareService::DefaultSubjectName;
+    const auto subject = doc.find("subject");
+    if (subject != doc.end() && !subject->is_null()) {
+        if (!subject->is_string())
+            throw FormatFault { QStringLiteral("subject 不是文字") };
+        file.subjectName = jsonToQString(*subject);
+    }
+    file.questions.reserve(qsizetype(questions.size()));
+    qsizetype index = 0;
+    for (const json &element : questions)
+        file.questions.append(readQuestion(element, index++));
+    return file;
+}
+
+/// The whole file, or a fault for a file that cannot be read or is larger than the limit.
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FormatFault { QStringLiteral("无法打开文件: %1").arg(file.errorString()) };
+    const auto tooLarge = [] { return FormatFault { QStringLiteral("文件过大") }; };
+    QByteArray bytes;
+    if (!file.isSequential()) {
+        if (file.size() > ShareService::kMaxFileBytes)
+            throw tooLarge();
+        bytes.reserve(qsizetype(file.size()));
+    }
+    // Read in slices so that a pipe or a growing file cannot exceed the limit either.
+    constexpr qint64 kSlice = 1 << 20;
+    for (;;) {
+        const QByteArray slice = file.read(kSlice);
+        if (slice.isEmpty())
+            break;
+        bytes += slice;
+        if (bytes.size() > ShareService::kMaxFileBytes)
+            throw tooLarge();
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw FormatFault { QStringLiteral("读取失败: %1").arg(file.errorString()) };
+    return bytes;
+}
+
+/// Replaces the file at `path` with `bytes` as a whole; throws with the system's text.
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+QString keyOf(const QString &type, const QString &content, const std::optional<OptionMap> &options)
+{
+    QString key = type + QLatin1Char('|') + ShareService::_norm(content) + QLatin1Char('|');
+    if (options) {
+        QList<std::pair<QString, QString>> entries = options->entries();
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        QStringList parts;
+        parts.reserve(entries.size());
+        for (const auto &[letter, text] : entries)
+            parts.append(letter + QLatin1Char(':') + ShareService::_norm(text));
+        key += parts.join(QLatin1Char('#'));
+    }
+    return key;
+}
+
+std::function<void(const QString &)> &openFileHandler()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
+} // namespace
+
+Question SharedQuestion::toQuestion(qint64 subjectId) const
+{
+    Question q;
+    q.subjectId = subjectId;
+    q.questionNumber = number;
+    q.questionType
+        = type == QuestionType::MultipleChoice ? QuestionType::MultipleChoice : QuestionType::Essay;
+    q.content = content.value_or(QString());
+    q.options = options;
+    q.correctAnswer = answer;
+    q.source = QuestionSource::Share;
+    return q;
+}
+
+// ---- The document ----
+
+nlohmann::ordered_json ShareService::shareDocument(const QString &subjectName,
+                                                   const QList<Question> &questions,
+                                                   const QDateTime &exportedAt)
+{
+    json items = json::array();
+    for (const Question &q : questions) {
+        json item = json::object();
+        item["type"] = toJsonString(q.questionType);
+        item["number"] = q.questionNumber ? json(toJsonString(*q.questionNumber)) : json(nullptr);
+        item["content"] = toJsonString(q.content);
+        if (q.options) {
+            json options = json::object();
+            for (const auto &[letter, text] : *q.options)
+                options[toJsonString(letter)] = toJsonString(text);
+            item["options"] = std::move(options);
+        } else {
+            item["options"] = nullptr;
+        }
+        item["answer"] = q.correctAnswer ? json(toJsonString(*q.correctAnswer)) : json(nullptr);
+        items.push_back(std::move(item));
+    }
+    json doc = json::object();
+    doc["app"] = toJsonString(ShareMarker);
+    doc["version"] = 1;
+    doc["subject"] = toJsonString(subjectName);
+    doc["exportedAt"] = toJsonString(toStoredTime(exportedAt));
+    doc["count"] = questions.size();
+    doc["questions"] = std::move(items);
+    return doc;
+}
+
+QByteArray ShareService::encodeDocument(const nlohmann::ordered_json &document)
+{
+    const std::string text = document.dump(2, ' ', false, json::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QString ShareService::shareFileName(const QString &subjectName, int count)
+{
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    QString name = subjectName;
+    for (QChar &c : name) {
+        if (refused.contains(c))
+            c = QLatin1Char('_');
+    }
+    return QStringLiteral("%1-%2题.qorvel").arg(name).arg(count);
+}
+
+QString ShareService::backupFileName(qint64 msecsSinceEpoch)
+{
+    return QStringLiteral("Solvane备份_%1.qorvel").arg(msecsSinceEpoch);
+}
+
+QString ShareService::shareText(const QString &subjectName, int count)
+{
+    return QStringLiteral("我用「Solvane」整理了《%1》共 %2 道题，下载Solvane打开此文件即可导入背诵 📚")
+        .arg(subjectName)
+        .arg(count);
+}
+
+// ---- Duplicate keys ----
+
+QString ShareService::_norm(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            out.append(c);
+    }
+    return out;
+}
+
+QString ShareService::_qKey(const SharedQuestion &question)
+{
+    return keyOf(question.type.value_or(QString()), question.content.value_or(QString()), question.options);
+}
+
+QString ShareService::_qKey(const Question &question)
+{
+    return keyOf(question.questionType, question.content, question.options);
+}
+
+QSet<QString> ShareService::keysOf(const QList<Question> &questions)
+{
+    QSet<QString> keys;
+    keys.reserve(questions.size());
+    for (const Question &q : questions)
+        keys.insert(_qKey(q));
+    return keys;
+}
+
+int ShareService::duplicateCount(const QList<SharedQuestion> &questions, const QSet<QString> &storedKeys)
+{
+    QSet<QString> seen = storedKeys;
+    int duplicates = 0;
+    for (const SharedQuestion &q : questions) {
+        const QString key = _qKey(q);
+        if (seen.contains(key))
+            ++duplicates;
+        else
+            seen.insert(key);
+    }
+    return duplicates;
+}
+
+ImportSelection ShareService::selectForImport(const QList<SharedQuestion> &questions,
+                                              const QSet<QString> &storedKeys, bool skipDuplicates)
+{
+    ImportSelection selection;
+    QSet<QString> takenKeys;
+    for (qsizetype i = 0; i < questions.size(); ++i) {
+        const QString key = _qKey(questions.at(i));
+        if (takenKeys.contains(key) || (skipDuplicates && storedKeys.contains(key))) {
+            ++selection.skipped;
+            continue;
+        }
+        takenKeys.insert(key);
+        selection.taken.append(int(i));
+    }
+    return selection;
+}
+
+QString ShareService::uniqueSubjectName(const QString &name, const QStringList &existingNames)
+{
+    if (!existingNames.contains(name))
+        return name;
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1(%2)").arg(name).arg(n);
+        if (!existingNames.contains(candidate))
+            return candidate;
+    }
+}
+
+QString ShareService::importMessage(const ImportResult &result)
+{
+    if (result.taken == 0)
+        return QStringLiteral("都是重复题目，没有需要导入的（共 %1 道重复）").arg(result.skipped);
+    QString text = QStringLiteral("导入成功！「%1」新增 %2 道").arg(result.subjectName).arg(result.imported);
+    if (result.skipped > 0)
+        text += QStringLiteral("，跳过重复 %1 道").arg(result.skipped);
+    return text;
+}
+
+// ---- Reading files ----
+
+OpenedFile ShareService::readOpenedFile(const QByteArray &bytes)
+{
+    try {
+        json doc = parseDocument(bytes);
+        const QString marker = markerOf(doc);
+        OpenedFile file;
+        if (marker == BackupMarker) {
+            file.kind = OpenedFile::Kind::Backup;
+            file.backup.questionCount = backupQuestionCount(doc);
+            file.backup.document = std::move(doc);
+            return file;
+        }
+        const auto questions = doc.find("questions");
+        if (marker == ShareMarker && questions != doc.end() && questions->is_array()) {
+            file.kind = OpenedFile::Kind::Share;
+            file.share = readShare(doc, *questions);
+            return file;
+        }
+    } catch (const FormatFault &fault) {
+        throw corrupt(fault.detail);
+    } catch (const std::bad_alloc &) {
+        throw corrupt(QStringLiteral("内存不足"));
+    }
+    throw ShareError(ShareError::Kind::NotShareFile, kNotShareFile);
+}
+
+OpenedFile ShareService::openFile(const QString &path)
+{
+    QByteArray bytes;
+    try {
+        bytes = readBytes(path);
+    } catch (const FormatFault &fault) {
+        throw corrupt(fault.detail);
+    }
+    return readOpenedFile(bytes);
+}
+
+BackupFile ShareService::readBackup(const QByteArray &bytes)
+{
+    const auto failed = [](const QString &detail) {
+        return ShareError(ShareError::Kind::RestoreFailed, QStringLiteral("恢复失败: %1").arg(detail),
+                          detail);
+    };
+    try {
+        json doc = parseDocument(bytes);
+        const auto questions = doc.find("questions");
+        if (markerOf(doc) != BackupMarker || questions == doc.end() || questions->is_null())
+            throw ShareError(ShareError::Kind::NotBackup, kNotBackup);
+        BackupFile file;
+        file.questionCount = backupQuestionCount(doc);
+        file.document = std::move(doc);
+        return file;
+    } catch (const FormatFault &fault) {
+        throw failed(fault.detail);
+    } catch (const std::bad_alloc &) {
+        throw failed(QStringLiteral("内存不足"));
+    }
+}
+
+BackupFile ShareService::readBackupFile(const QString &path)
+{
+    QByteArray bytes;
+    try {
+        bytes = readBytes(path);
+    } catch (const FormatFault &fault) {
+        throw ShareError(ShareError::Kind::RestoreFailed, QStringLiteral("恢复失败: %1").arg(fault.detail),
+                         fault.detail);
+    }
+    return readBackup(bytes);
+}
+
+// ---- Flows over the store ----
+
+SubjectShareFile ShareService::exportSubject(DatabaseService &db, qint64 subjectId,
+                                             const QString &subjectName, const QString &dir)
+{
+    try {
+        const QList<Question> questions = db.getQuestionsBySubject(subjectId);
+        if (questions.isEmpty())
+            throw ShareError(ShareError::Kind::NothingToShare, kNothingToShare);
+        SubjectShareFile out;
+        out.count = int(questions.size());
+        out.path = QDir(dir).filePath(shareFileName(subjectName, out.count));
+        writeFile(out.path, encodeDocument(shareDocument(subjectName, questions, Clock::now())));
+        out.shareText = shareText(subjectName, out.count);
+        return out;
+    } catch (const ShareError &) {
+        throw;
+    } catch (const std::exception &e) {
+        const QString detail = textOf(e);
+        throw ShareError(ShareError::Kind::ShareFailed, QStringLiteral("分享失败: %1").arg(detail), detail);
+    }
+}
+
+std::optional<Subject> ShareService::findSubjectByName(DatabaseService &db, const QString &name)
+{
+    for (const Subject &s : db.getSubjects()) {
+        if (s.name == name)
+            return s;
+    }
+    return std::nullopt;
+}
+
+QSet<QString> ShareService::storedKeys(DatabaseService &db, std::optional<qint64> subjectId)
+{
+    return subjectId ? keysOf(db.getQuestionsBySubject(*subjectId)) : QSet<QString>();
+}
+
+ImportResult ShareService::importShared(DatabaseService &db, const ShareFile &file,
+                                        std::optional<qint64> targetSubjectId, bool skipDuplicates)
+{
+    ImportResult result;
+    try {
+        const QList<Subject> subjects = db.getSubjects();
+        QSet<QString> stored;
+        if (targetSubjectId) {
+            const auto target = std::find_if(subjects.cbegin(), subjects.cend(),
+                                             [&](const Subject &s) { return s.id == targetSubjectId; });
+            if (target == subjects.cend())
+                throw corrupt(QStringLiteral("科目 %1 不存在").arg(*targetSubjectId));
+            result.subjectId = *targetSubjectId;
+            result.subjectName = target->name;
+            stored = storedKeys(db, targetSubjectId);
+        } else {
+            QStringList names;
+            for (const Subject &s : subjects)
+                names.append(s.name);
+            const Subject created = db.insertSubject(uniqueSubjectName(file.subjectName, names));
+            result.subjectId = created.id.value_or(0);
+            result.subjectName = created.name;
+            result.createdSubject = true;
+        }
+
+        const ImportSelection selection = selectForImport(file.questions, stored, skipDuplicates);
+        result.skipped = selection.skipped;
+        result.taken = int(selection.taken.size());
+        if (!selection.taken.isEmpty()) {
+            QList<Question> questions;
+            questions.reserve(selection.taken.size());
+            for (const int i : selection.taken)
+                questions.append(file.questions.at(i).toQuestion(result.subjectId));
+            result.imported = db.insertQuestions(questions);
+        }
+        return result;
+    } catch (const std::exception &e) {
+        // A subject made only for this import would otherwise stay behind empty.
+        if (result.createdSubject) {
+            try {
+                db.deleteSubject(result.subjectId);
+            } catch (const std::exception &) { }
+        }
+        if (dynamic_cast<const ShareError *>(&e))
+            throw;
+        throw corrupt(textOf(e));
+    }
+}
+
+void ShareService::restoreOpenedBackup(DatabaseService &db, const BackupFile &backup)
+{
+    try {
+        db.restoreFromJson(backup.document);
+    } catch (const std::exception &e) {
+        throw corrupt(textOf(e));
+    }
+}
+
+void ShareService::restoreBackup(DatabaseService &db, const BackupFile &backup)
+{
+    try {
+        db.restoreFromJson(backup.document);
+    } catch (const std::exception &e) {
+        const QString detail = textOf(e);
+        throw ShareError(ShareError::Kind::RestoreFailed, QStringLiteral("恢复失败: %1").arg(detail), detail);
+    }
+}
+
+void ShareService::exportBackup(DatabaseService &db, const QString &path)
+{
+    try {
+        writeFile(path, encodeDocument(db.exportAllToJson()));
+    } catch (const std::exception &e) {
+        const QString detail = textOf(e);
+        throw ShareError(ShareError::Kind::ExportFailed, QStringLiteral("导出失败: %1").arg(detail), detail);
+    }
+}
+
+// ---- Files handed over by the platform ----
+
+void ShareService::init()
+{
+    MethodChannel(Channel).setMethodCallHandler([](const QString &method, const QVariant &arguments) {
+        const auto &handler = openFileHandler();
+        if (method == QLatin1String("openShareFile") && arguments.typeId() == QMetaType::QString && handler)
+            handler(arguments.toString());
+        return QVariant();
+    });
+}
+
+void ShareService::setOnOpenFile(std::function<void(const QString &)> handler)
+{
+    openFileHandler() = std::move(handler);
+}
+
+QFuture<std::optional<QString>> ShareService::takePendingFile()
+{
+    return MethodChannel(Channel)
+        .invoke(QStringLiteral("pendingFile"))
+        .then([](const QVariant &reply) -> std::optional<QString> {
+            if (reply.typeId() == QMetaType::QString && !reply.toString().isEmpty())
+                return reply.toString();
+            return std::nullopt;
+        })
+        .onFailed([] { return std::optional<QString>(); });
+}
