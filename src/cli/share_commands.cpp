@@ -1,6 +1,180 @@
+// Share files of one subject, the full backup's restore, and the reminder plan.
 #include "cli.h"
+#include "cli_util.h"
+#include "platform/clock.h"
+#include "platform/json_io.h"
+#include "services/notification_service.h"
+#include "services/share_service.h"
+#include "store/database_service.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+
+using json = nlohmann::ordered_json;
+using namespace CliUtil;
+
+namespace {
+
+[[noreturn]] void refuse(const ShareError &e)
+{
+    throw CliError { Cli::Refused, e.message() };
+}
+
+int exportShare(Cli &cli, const QCommandLineParser &parser)
+{
+    const QString name = positionals(parser, 1).first();
+    cli.openStore();
+    DatabaseService &store = DatabaseService::instance();
+    const Subject subject = findSubject(name);
+    const QList<Question> questions = store.getQuestionsBySubject(*subject.id);
+    if (questions.isEmpty())
+        throw CliError { Cli::Refused, QStringLiteral("该科目还没有题目，先录几道再分享吧") };
+    QString path = parser.value(QStringLiteral("output"));
+    if (path.isEmpty())
+        path = QDir::current().filePath(ShareService::shareFileName(subject.name, int(questions.size())));
+    writeFile(
+        path,
+        ShareService::encodeDocument(ShareService::shareDocument(subject.name, questions, Clock::now())));
+    cli.out() << QStringLiteral("已写出 %1（%2 道题）").arg(path).arg(questions.size()) << Qt::endl;
+    return Cli::Ok;
+}
+
+int importShare(Cli &cli, const QCommandLineParser &parser)
+{
+    const QString path = positionals(parser, 1).first();
+    const bool into = parser.isSet(QStringLiteral("into"));
+    const bool asNew = parser.isSet(QStringLiteral("new"));
+    if (into && asNew)
+        throw CliError { Cli::Usage, QStringLiteral("give --into NAME or --new, not both") };
+    OpenedFile opened;
+    try {
+        opened = ShareService::openFile(path);
+    } catch (const ShareError &e) {
+        refuse(e);
+    }
+    if (opened.kind == OpenedFile::Kind::Backup)
+        throw CliError { Cli::Refused,
+                         QStringLiteral("这是整库备份文件，包含 %1 道题。请用 backup restore 恢复")
+                             .arg(opened.backup.questionCount) };
+
+    cli.openStore();
+    DatabaseService &store = DatabaseService::instance();
+    std::optional<qint64> target;
+    if (into)
+        target = findSubject(parser.value(QStringLiteral("into"))).id;
+    else if (!asNew) {
+        if (const auto existing = ShareService::findSubjectByName(store, opened.share.subjectName))
+            target = existing->id;
+    }
+    ImportResult result;
+    try {
+        result = ShareService::importShared(store, opened.share, target,
+                                            !parser.isSet(QStringLiteral("keep-duplicates")));
+    } catch (const ShareError &e) {
+        refuse(e);
+    }
+    if (wantsJson(parser)) {
+        printJson(cli,
+                  { { "subjectId", result.subjectId },
+                    { "subject", toJsonString(result.subjectName) },
+                    { "createdSubject", result.createdSubject },
+                    { "imported", result.imported },
+                    { "skipped", result.skipped } });
+    } else {
+        cli.out() << ShareService::importMessage(result) << Qt::endl;
+    }
+    return Cli::Ok;
+}
+
+int restoreBackup(Cli &cli, const QCommandLineParser &parser)
+{
+    const QString path = positionals(parser, 1).first();
+    BackupFile backup;
+    try {
+        backup = ShareService::readBackupFile(path);
+    } catch (const ShareError &e) {
+        refuse(e);
+    }
+    if (!parser.isSet(QStringLiteral("yes"))) {
+        cli.err() << QStringLiteral("备份中有 %1 道题。\n恢复会清空当前全部数据并替换为备份内容；"
+                                    "确定要恢复请加上 --yes。没有做任何改动。")
+                         .arg(backup.questionCount)
+                  << Qt::endl;
+        return Cli::Refused;
+    }
+    cli.openStore();
+    try {
+        ShareService::restoreBackup(DatabaseService::instance(), backup);
+    } catch (const ShareError &e) {
+        refuse(e);
+    }
+    cli.out() << QStringLiteral("恢复完成（%1 道题）").arg(backup.questionCount) << Qt::endl;
+    return Cli::Ok;
+}
+
+int planReminders(Cli &cli, const QCommandLineParser &parser)
+{
+    positionals(parser, 0);
+    const QString nowText = parser.value(QStringLiteral("now"));
+    const QDateTime now = nowText.isEmpty() ? Clock::now() : parseIsoTime(nowText, QStringLiteral("now"));
+    cli.openStore();
+    DatabaseService &store = DatabaseService::instance();
+    const QList<ReminderItem> items = NotificationService::planReminders(
+        NotificationService::settings(), now, store.getSubjects(),
+        [&store](const QDateTime &asOf) { return store.countDueQuestions(asOf); });
+    json list = json::array();
+    for (const ReminderItem &item : items) {
+        list.push_back({ { "id", toJsonString(item.id) },
+                         { "timestamp", item.timestamp },
+                         { "title", toJsonString(item.title) },
+                         { "body", toJsonString(item.body) } });
+    }
+    printJson(cli, { { "items", list } });
+    return Cli::Ok;
+}
+
+} // namespace
 
 QList<CliCommand> shareCommands()
 {
-    return {};
+    return {
+        { QStringLiteral("share export"),
+          QStringLiteral("Write a subject's questions to a share file for classmates."),
+          [](QCommandLineParser &p) {
+              p.addOption(QCommandLineOption(
+                  { QStringLiteral("o"), QStringLiteral("output") },
+                  QStringLiteral("File to write (default: {subject}-{count}题.qorvel here)."),
+                  QStringLiteral("file")));
+          },
+          QStringLiteral("SUBJECT"), exportShare },
+        { QStringLiteral("share import"),
+          QStringLiteral("Import a classmate's share file (into the subject of its name, or a new one)."),
+          [](QCommandLineParser &p) {
+              addJsonOption(p);
+              p.addOption(QCommandLineOption(QStringLiteral("into"),
+                                             QStringLiteral("Existing subject to import into."),
+                                             QStringLiteral("name")));
+              p.addOption(QCommandLineOption(QStringLiteral("new"),
+                                             QStringLiteral("Always import into a new subject.")));
+              p.addOption(
+                  QCommandLineOption(QStringLiteral("keep-duplicates"),
+                                     QStringLiteral("Also import questions the subject already has.")));
+          },
+          QStringLiteral("FILE"), importShare },
+        { QStringLiteral("backup restore"),
+          QStringLiteral("Replace all data by a backup file (needs --yes; without it nothing changes)."),
+          [](QCommandLineParser &p) {
+              p.addOption(QCommandLineOption(QStringLiteral("yes"),
+                                             QStringLiteral("Really replace all current data.")));
+          },
+          QStringLiteral("FILE"), restoreBackup },
+        { QStringLiteral("remind"),
+          QStringLiteral("Print the reminder list the app would schedule, as JSON."),
+          [](QCommandLineParser &p) {
+              p.addOption(QCommandLineOption(QStringLiteral("now"),
+                                             QStringLiteral("Plan as of this time (ISO)."),
+                                             QStringLiteral("time")));
+          },
+          QString(), planReminders },
+    };
 }

@@ -3,6 +3,7 @@
 #include "cli_util.h"
 #include "platform/clock.h"
 #include "platform/json_io.h"
+#include "services/share_service.h"
 #include "store/database_service.h"
 
 #include <QCommandLineParser>
@@ -190,8 +191,11 @@ int exportBackup(Cli &cli, const QCommandLineParser &parser)
     if (path.isEmpty())
         throw CliError { Cli::Usage, QStringLiteral("give the backup file with -o FILE") };
     cli.openStore();
-    const std::string text = DatabaseService::instance().exportAllToJson().dump(2);
-    writeFile(path, QByteArray::fromStdString(text));
+    try {
+        ShareService::exportBackup(DatabaseService::instance(), path);
+    } catch (const ShareError &e) {
+        throw CliError { Cli::Refused, e.message() };
+    }
     cli.out() << QStringLiteral("已导出到 %1").arg(path) << Qt::endl;
     return Cli::Ok;
 }

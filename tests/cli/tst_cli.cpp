@@ -230,6 +230,114 @@ private Q_SLOTS:
         QCOMPARE(run(QStringLiteral("review 2 --passed")).exit, 0);
         QVERIFY(run(QStringLiteral("subjects --json")).outJson()[0]["pendingWrongCount"] == json(0));
     }
+
+    void shareRoundTrip()
+    {
+        QCOMPARE(run(QStringLiteral("import - --subject 政治 --create"), kBank).exit, 0);
+        const QString file = m_dir->filePath(QStringLiteral("share.qorvel"));
+        QCOMPARE(run({ QStringLiteral("share"), QStringLiteral("export"), QStringLiteral("政治"),
+                       QStringLiteral("-o"), file })
+                     .exit,
+                 0);
+
+        // Into the subject of the same name: everything is a duplicate.
+        Result r = run({ QStringLiteral("share"), QStringLiteral("import"), file });
+        QCOMPARE(r.exit, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("都是重复题目，没有需要导入的（共 3 道重复）")),
+                 qPrintable(r.out));
+        // Into a new subject: a free name is found.
+        r = run({ QStringLiteral("share"), QStringLiteral("import"), file, QStringLiteral("--new"),
+                  QStringLiteral("--json") });
+        QCOMPARE(r.exit, 0);
+        QVERIFY(r.outJson()["subject"] == "政治(2)" && r.outJson()["imported"] == 3);
+        // Duplicates kept on request.
+        r = run({ QStringLiteral("share"), QStringLiteral("import"), file, QStringLiteral("--into"),
+                  QStringLiteral("政治"), QStringLiteral("--keep-duplicates") });
+        QVERIFY2(r.out.contains(QStringLiteral("新增 3 道")), qPrintable(r.out));
+        QVERIFY(run(QStringLiteral("subjects --json")).outJson()[1]["questionCount"] == 6);
+    }
+
+    void shareRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not JSON") << QByteArray("not json {")
+                                  << QStringLiteral("文件损坏或格式不对，导入失败");
+        QTest::newRow("another app") << QByteArray(R"({"app":"other"})")
+                                     << QStringLiteral("不是Solvane的分享文件");
+        QTest::newRow("deeply nested") << QByteArray(100000, '[') << QStringLiteral("文件损坏或格式不对");
+        QTest::newRow("wrong type of content")
+            << QByteArray(R"({"app":"tarnvik_share","questions":[{"content":5}]})")
+            << QStringLiteral("文件损坏或格式不对");
+        QTest::newRow("a backup") << QByteArray(R"({"app":"tarn_vik","questions":[]})")
+                                  << QStringLiteral("backup restore");
+    }
+    void shareRefusals()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QCOMPARE(run(QStringLiteral("subject add 政治")).exit, 0);
+        const QString before = snapshot();
+        const Result r = run({ QStringLiteral("share"), QStringLiteral("import"),
+                               writeFile(QStringLiteral("f.qorvel"), content) });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(run(QStringLiteral("share export 政治")).exit, 1); // a subject without questions
+    }
+
+    void backupRestore()
+    {
+        QCOMPARE(run(QStringLiteral("import - --subject 政治 --create"), kBank).exit, 0);
+        const QString saved = snapshot();
+        const QString file = m_dir->filePath(QStringLiteral("backup.qorvel"));
+        QCOMPARE(run({ QStringLiteral("backup"), QStringLiteral("export"), QStringLiteral("-o"), file }).exit,
+                 0);
+        QCOMPARE(run(QStringLiteral("subject add 英语")).exit, 0);
+        const QString changed = snapshot();
+
+        // Without --yes nothing changes, and it says so.
+        Result r = run({ QStringLiteral("backup"), QStringLiteral("restore"), file });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("备份中有 3 道题")), qPrintable(r.err));
+        QCOMPARE(snapshot(), changed);
+        // A share file is not a backup.
+        const QString share = m_dir->filePath(QStringLiteral("s.qorvel"));
+        QCOMPARE(run({ QStringLiteral("share"), QStringLiteral("export"), QStringLiteral("政治"),
+                       QStringLiteral("-o"), share })
+                     .exit,
+                 0);
+        r = run({ QStringLiteral("backup"), QStringLiteral("restore"), share, QStringLiteral("--yes") });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("文件格式不对，不是本应用的备份")), qPrintable(r.err));
+        // A backup with a bad row is refused as a whole.
+        const QString bad = writeFile(
+            QStringLiteral("bad.json"),
+            R"({"app":"tarn_vik","questions":[],"subjects":[{"name":"x","created_at":"t","bogus":1}]})");
+        r = run({ QStringLiteral("backup"), QStringLiteral("restore"), bad, QStringLiteral("--yes") });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("恢复失败")), qPrintable(r.err));
+        QCOMPARE(snapshot(), changed);
+
+        QCOMPARE(
+            run({ QStringLiteral("backup"), QStringLiteral("restore"), file, QStringLiteral("--yes") }).exit,
+            0);
+        QCOMPARE(snapshot(), saved);
+    }
+
+    void remind()
+    {
+        QCOMPARE(run(QStringLiteral("subject add 政治 --exam 2030-01-02")).exit, 0);
+        Result r = run(QStringLiteral("remind --now 2030-01-01T21:00"));
+        QCOMPARE(r.exit, 0);
+        const json items = r.outJson()["items"];
+        QCOMPARE(int(items.size()), 7); // days 1 to 6, then the exam morning
+        QVERIFY(items[0]["id"] == "daily_1");
+        QVERIFY(items[0]["body"].get<std::string>().find("今天暂无待背题目") == 0);
+        QVERIFY(items[6]["id"] == "exam_1");
+        QCOMPARE(items[6]["timestamp"].get<qint64>(),
+                 QDateTime(QDate(2030, 1, 2), QTime(8, 0)).toMSecsSinceEpoch());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCli)
