@@ -25,7 +25,26 @@ int BlankGenerator::normalizedHintLevel(int level)
 
 bool BlankGenerator::isBlankPunctuation(QChar ch)
 {
-    return QStringView(u"，。、；：！？…—,.;:!?").contains(ch);
+    switch (ch.unicode()) {
+    case u'，':
+    case u'。':
+    case u'、':
+    case u'；':
+    case u'：':
+    case u'！':
+    case u'？':
+    case u'…':
+    case u'—':
+    case u',':
+    case u'.':
+    case u';':
+    case u':':
+    case u'!':
+    case u'?':
+        return true;
+    default:
+        return false;
+    }
 }
 
 qint64 BlankGenerator::hideTarget(qint64 total, int hintLevel)

@@ -12,6 +12,7 @@ struct BlankToken
 
     bool operator==(const BlankToken &) const = default;
 };
+Q_DECLARE_TYPEINFO(BlankToken, Q_RELOCATABLE_TYPE);
 
 /// The tokens of one paragraph; concatenated they give the paragraph, and neighbours differ in isBlank.
 using BlankParagraph = QList<BlankToken>;
@@ -24,6 +25,7 @@ struct BlankChunk
 
     bool operator==(const BlankChunk &) const = default;
 };
+Q_DECLARE_TYPEINFO(BlankChunk, Q_RELOCATABLE_TYPE);
 
 /// SplitMix64: small, seedable, and the same sequence on every platform and standard library.
 class SeededRandom

@@ -5,6 +5,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 // The point markers and the punctuation class are matched by hand-written scanners instead of regular
 // expressions: each is a fixed prefix or a one-character class, the scanners run in linear time on
@@ -25,20 +27,53 @@ bool isAsciiAlnum(QChar c)
     return isAsciiDigit(c) || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
 
-bool oneOf(QChar c, QStringView set)
+template<size_t N> bool oneOf(QChar c, const char16_t (&set)[N])
 {
-    return set.contains(c);
+    for (size_t i = 0; i + 1 < N; ++i) {
+        if (set[i] == c.unicode())
+            return true;
+    }
+    return false;
 }
+
+/// Bit i set for each ASCII character i of `chars`.
+constexpr std::array<quint64, 2> asciiSet(std::u16string_view chars)
+{
+    std::array<quint64, 2> bits {};
+    for (const char16_t c : chars)
+        bits[c / 64] |= quint64(1) << (c % 64);
+    return bits;
+}
+
+constexpr auto kAsciiPunctuation = asciiSet(u"\t\n\v\f\r []{}(),.;:?!/@#%^&*+=<>~`|");
 
 /// 一 to 十 give 1 to 10, anything else 0.
 int numeralValue(QChar c)
 {
-    static constexpr char16_t numerals[] = u"一二三四五六七八九十";
-    for (int i = 0; i < 10; ++i) {
-        if (c.unicode() == numerals[i])
-            return i + 1;
+    switch (c.unicode()) {
+    case u'一':
+        return 1;
+    case u'二':
+        return 2;
+    case u'三':
+        return 3;
+    case u'四':
+        return 4;
+    case u'五':
+        return 5;
+    case u'六':
+        return 6;
+    case u'七':
+        return 7;
+    case u'八':
+        return 8;
+    case u'九':
+        return 9;
+    case u'十':
+        return 10;
+    default:
+        return 0;
     }
-    return 0;
 }
 
 /// ① to ⑩ give 1 to 10, anything else 0.
@@ -128,7 +163,7 @@ qsizetype numeralEnumLength(QStringView s)
 }
 
 /// Length of 「第」 + one or two Chinese numerals + an optional mark from `trailing`, 0 when there is none.
-qsizetype ordinalLength(QStringView s, QStringView trailing)
+template<size_t N> qsizetype ordinalLength(QStringView s, const char16_t (&trailing)[N])
 {
     if (at(s, 0) != u'第' || numeralValue(at(s, 1)) == 0)
         return 0;
@@ -150,8 +185,8 @@ QString mergeSounds(QString key)
     return key;
 }
 
-/// `_phoneKey` of every code unit as a number, built once: equal numbers for equal keys. A key of one
-/// code unit is that unit; longer keys are numbered above the 16-bit range.
+/// `_phoneKey` as a number: equal numbers exactly for equal keys. A key of one code unit is that unit;
+/// longer keys (the merged readings) are numbered above the 16-bit range.
 class PhoneIds
 {
 public:
@@ -161,27 +196,47 @@ public:
         return ids;
     }
 
-    quint32 of(QChar ch) const { return m_ids[ch.unicode()]; }
+    quint32 of(QChar ch) const
+    {
+        const char16_t u = ch.unicode();
+        if (u < 0x80)
+            return u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u;
+        if (Pinyin::isChinese(u)) {
+            const int syllable = Pinyin::syllableIndex(u);
+            return syllable > 0 ? m_syllableIds[size_t(syllable)] : u;
+        }
+        // Any other character keys as its lower case, through the same merges as a reading.
+        if (u == 0x0130)
+            return m_dottedCapitalI; // the one code unit whose lower case is two: i + U+0307
+        const char16_t lower = ch.toLower().unicode();
+        if (lower == u'z' || lower == u'c')
+            return u's';
+        return lower == u'l' ? u'n' : lower;
+    }
 
 private:
     PhoneIds()
-        : m_ids(0x10000)
     {
-        QHash<QString, quint32> longKeys;
-        for (char32_t u = 0; u < 0x10000; ++u) {
-            const QString key = TextMatcher::_phoneKey(QChar(char16_t(u)));
-            if (key.size() == 1) {
-                m_ids[u] = key[0].unicode();
-                continue;
-            }
-            auto it = longKeys.constFind(key);
-            if (it == longKeys.constEnd())
-                it = longKeys.insert(key, 0x10000u + quint32(longKeys.size()));
-            m_ids[u] = *it;
-        }
+        const int count = Pinyin::syllableCount();
+        m_syllableIds.assign(size_t(count), 0);
+        for (int i = 1; i < count; ++i)
+            m_syllableIds[size_t(i)] = idOf(mergeSounds(Pinyin::syllable(i)));
+        m_dottedCapitalI = idOf(QString(QChar(0x0130)).toLower());
     }
 
-    std::vector<quint32> m_ids;
+    quint32 idOf(const QString &key)
+    {
+        if (key.size() == 1)
+            return key[0].unicode();
+        auto it = m_longKeys.constFind(key);
+        if (it == m_longKeys.constEnd())
+            it = m_longKeys.insert(key, 0x10000u + quint32(m_longKeys.size()));
+        return *it;
+    }
+
+    std::vector<quint32> m_syllableIds; // by syllable index
+    QHash<QString, quint32> m_longKeys;
+    quint32 m_dottedCapitalI = 0;
 };
 
 std::vector<quint32> elementsOf(QStringView s, bool fuzzy)
@@ -224,11 +279,13 @@ bool TextMatcher::_isSpace(QChar ch)
 
 bool TextMatcher::_isPunctuation(QChar ch)
 {
-    if (_isSpace(ch))
-        return true;
-    if (ch.unicode() < 0x80)
-        return oneOf(ch, u"[]{}(),.;:?!/@#%^&*+=<>~`|");
-    return oneOf(ch, u"，。、；：？！“”‘’（）《》【】—…·");
+    const char16_t u = ch.unicode();
+    if (u < 0x80)
+        return (kAsciiPunctuation[u / 64] >> (u % 64)) & 1;
+    // Most text is ideographs: leave early outside the few blocks that hold the marks.
+    if (u >= 0x3012 && u < 0xFEFF)
+        return false;
+    return _isSpace(ch) || oneOf(ch, u"，。、；：？！“”‘’（）《》【】—…·");
 }
 
 QStringView TextMatcher::_trimmed(QStringView text)

@@ -24,6 +24,7 @@ struct MatchSpan
 
     bool operator==(const MatchSpan &) const = default;
 };
+Q_DECLARE_TYPEINFO(MatchSpan, Q_RELOCATABLE_TYPE);
 
 /// The outcome of one comparison.
 struct TextMatchResult
@@ -53,6 +54,7 @@ struct DisplaySpan
 
     bool operator==(const DisplaySpan &) const = default;
 };
+Q_DECLARE_TYPEINFO(DisplaySpan, Q_RELOCATABLE_TYPE);
 
 /// One line of a comparison as shown; a line without spans is shown as a small vertical gap.
 struct DisplayLine
@@ -62,6 +64,7 @@ struct DisplayLine
     bool isGap() const { return spans.isEmpty(); }
     bool operator==(const DisplayLine &) const = default;
 };
+Q_DECLARE_TYPEINFO(DisplayLine, Q_RELOCATABLE_TYPE);
 
 /// One expected paragraph as the comparison sees it: its marker as written and its body without
 /// white space and punctuation.
@@ -72,6 +75,7 @@ struct ExpectedParagraph
 
     bool operator==(const ExpectedParagraph &) const = default;
 };
+Q_DECLARE_TYPEINFO(ExpectedParagraph, Q_RELOCATABLE_TYPE);
 
 /// Compares a recited or typed answer with the reference answer, point by point.
 /// Stateless and pure; never fails, whatever the text. All positions and lengths are UTF-16 code units.
