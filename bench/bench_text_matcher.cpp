@@ -1,5 +1,6 @@
 // The text matcher on a long recitation: a 2,000-character answer of numbered points, recited with
 // gaps and homophones, against baselines that touch every character of the same text once.
+#include "bench_ratio.h"
 #include "text/blank_generator.h"
 #include "text/text_matcher.h"
 
@@ -126,3 +127,6 @@ void BM_Baseline_CountIdeographs(benchmark::State &state)
 BENCHMARK(BM_Baseline_CountIdeographs);
 
 } // namespace
+
+BENCH_RATIO("BM_TextMatcher_CompareFuzzy", "BM_Baseline_CountIdeographs");
+BENCH_RATIO("BM_TextMatcher_ComparePlain", "BM_Baseline_CountIdeographs");

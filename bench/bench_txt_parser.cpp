@@ -1,3 +1,4 @@
+#include "bench_ratio.h"
 #include "text/txt_parser_service.h"
 
 #include <QString>
@@ -57,3 +58,5 @@ void BM_SplitLinesBaseline(benchmark::State &state)
 
 BENCHMARK(BM_ParseQuestionBank)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLinesBaseline)->Unit(benchmark::kMillisecond);
+
+BENCH_RATIO("BM_ParseQuestionBank", "BM_SplitLinesBaseline");

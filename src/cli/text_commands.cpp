@@ -5,6 +5,7 @@
 #include "store/database_service.h"
 #include "text/class_note_text.h"
 #include "text/paste_import.h"
+#include "text/text_matcher.h"
 #include "text/txt_parser_service.h"
 #include "text/white_space.h"
 
@@ -99,6 +100,42 @@ int notesToText(Cli &cli, const QCommandLineParser &parser)
     return Cli::Ok;
 }
 
+json spansJson(const QList<MatchSpan> &spans)
+{
+    json out = json::array();
+    for (const MatchSpan &s : spans)
+        out.push_back(
+            { { "text", toJsonString(s.text) }, { "matched", s.matched }, { "isMarker", s.isMarker } });
+    return out;
+}
+
+/// `--NAME TEXT` or `--NAME-file FILE|-`, exactly one of them.
+QString textOrFile(Cli &cli, const QCommandLineParser &parser, const QString &name)
+{
+    const QString fileOption = name + QStringLiteral("-file");
+    const bool text = parser.isSet(name);
+    const bool file = parser.isSet(fileOption);
+    if (text == file)
+        throw CliError { Cli::Usage,
+                         QStringLiteral("give exactly one of --%1 or --%2").arg(name, fileOption) };
+    return text ? parser.value(name) : cli.readInput(parser.value(fileOption));
+}
+
+int checkAnswer(Cli &cli, const QCommandLineParser &parser)
+{
+    positionals(parser, 0);
+    const QString reference = textOrFile(cli, parser, QStringLiteral("reference"));
+    const QString answer = textOrFile(cli, parser, QStringLiteral("answer"));
+    const TextMatchResult r = TextMatcher::compare(reference, answer, parser.isSet(QStringLiteral("fuzzy")));
+    printJson(cli,
+              { { "matchRate", r.matchRate },
+                { "pointHits", r.pointHits },
+                { "pointTotal", r.pointTotal },
+                { "expected", spansJson(r.expected) },
+                { "actual", spansJson(r.actual) } });
+    return Cli::Ok;
+}
+
 } // namespace
 
 QList<CliCommand> textCommands()
@@ -122,5 +159,20 @@ QList<CliCommand> textCommands()
           QStringLiteral(
               "Turn class notes (one per line, 【】 around the words to recall) into question text."),
           nullptr, QStringLiteral("FILE|-"), notesToText },
+        { QStringLiteral("check"),
+          QStringLiteral("Compare a recited answer with the reference, point by point (JSON)."),
+          [](QCommandLineParser &p) {
+              for (const QString &name : { QStringLiteral("reference"), QStringLiteral("answer") }) {
+                  p.addOption(QCommandLineOption(name, QStringLiteral("The %1 text.").arg(name),
+                                                 QStringLiteral("text")));
+                  p.addOption(QCommandLineOption(
+                      name + QStringLiteral("-file"),
+                      QStringLiteral("Read the %1 from a file (- for standard input).").arg(name),
+                      QStringLiteral("file")));
+              }
+              p.addOption(QCommandLineOption(QStringLiteral("fuzzy"),
+                                             QStringLiteral("Tolerate homophones (spoken answers).")));
+          },
+          QString(), checkAnswer },
     };
 }

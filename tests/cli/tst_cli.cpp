@@ -338,6 +338,47 @@ private Q_SLOTS:
         QCOMPARE(items[6]["timestamp"].get<qint64>(),
                  QDateTime(QDate(2030, 1, 2), QTime(8, 0)).toMSecsSinceEpoch());
     }
+
+    void check_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("homophones are plain misses")
+            << QStringList { QStringLiteral("--reference"), QStringLiteral("实事求是"),
+                             QStringLiteral("--answer"), QStringLiteral("实是求事") }
+            << 50;
+        QTest::newRow("homophones tolerated when fuzzy")
+            << QStringList { QStringLiteral("--reference"), QStringLiteral("实事求是"),
+                             QStringLiteral("--answer"), QStringLiteral("实是求事"),
+                             QStringLiteral("--fuzzy") }
+            << 100;
+    }
+    void check()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, rate);
+        const Result r = run(QStringList { QStringLiteral("check") } + args);
+        QCOMPARE(r.exit, 0);
+        const json j = r.outJson();
+        QCOMPARE(j["matchRate"].get<int>(), rate);
+        QVERIFY(j["expected"].is_array() && j["actual"].is_array() && j.contains("pointTotal"));
+    }
+
+    void checkFromFiles()
+    {
+        const QString reference
+            = writeFile(QStringLiteral("ref.txt"), "1. 实事就是客观存在着的一切事物\n2. 是就是规律性\n");
+        Result r = run({ QStringLiteral("check"), QStringLiteral("--reference-file"), reference,
+                         QStringLiteral("--answer-file"), QStringLiteral("-") },
+                       "1. 实事就是客观存在着的一切事物\n");
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(r.outJson()["pointTotal"].get<int>(), 2);
+        QCOMPARE(r.outJson()["pointHits"].get<int>(), 1);
+        r = run({ QStringLiteral("check"), QStringLiteral("--reference"), QStringLiteral("a"),
+                  QStringLiteral("--reference-file"), reference, QStringLiteral("--answer"),
+                  QStringLiteral("b") });
+        QCOMPARE(r.exit, 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCli)
