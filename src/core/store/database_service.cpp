@@ -124,6 +124,9 @@ void DatabaseService::open(const QString &filePath)
     m_path = filePath;
     try {
         initDb();
+        // The default 2 MB page cache is far smaller than a large bank, so every count of the
+        // questions would read the whole file again; pages are only allocated as they are used.
+        Sql::exec(db(), QStringLiteral("PRAGMA cache_size = -65536"));
     } catch (const StoreError &e) {
         close();
         throw StoreError(QStringLiteral("无法打开数据库 %1: %2").arg(shown, e.message()));
