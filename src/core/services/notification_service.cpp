@@ -1,0 +1,4 @@
+#include "notification_service.h"
+
+// Replaced by the real service.
+void NotificationService::refresh() { }

@@ -1,0 +1,7 @@
+#pragma once
+
+class NotificationService
+{
+public:
+    static void refresh();
+};
