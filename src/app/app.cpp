@@ -10,19 +10,12 @@
 #include "widgets/snack_bar.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
 namespace {
-QPointer<Navigator> &rootNavigator()
-{
-    static QPointer<Navigator> nav;
-    return nav;
-}
-
 QVariant idOf(const Subject &s)
 {
     return s.id ? QVariant(*s.id) : QVariant();
@@ -57,21 +50,29 @@ TarnVikApp::TarnVikApp(QWidget *parent)
     resize(Metrics::WindowWidth, Metrics::WindowHeight);
     setMinimumSize(360, 560);
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
     m_shell = new MainShell;
     m_navigator = new Navigator(m_shell, this);
-    m_navigator->setMaximumWidth(Metrics::ContentMaxWidth);
-    m_navigator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    row->addWidget(m_navigator, 1, Qt::AlignHCenter);
-    rootNavigator() = m_navigator;
+    Navigator::setRoot(m_navigator);
+    placeContent();
+}
+
+void TarnVikApp::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeContent();
+}
+
+void TarnVikApp::placeContent()
+{
+    // Full width on a narrow window; a centred column of bounded width on a wide one.
+    const int w = std::min(width(), Metrics::ContentMaxWidth);
+    m_navigator->setGeometry((width() - w) / 2, 0, w, height());
 }
 
 TarnVikApp::~TarnVikApp()
 {
-    if (rootNavigator() == m_navigator)
-        rootNavigator() = nullptr;
+    if (Navigator::root() == m_navigator)
+        Navigator::setRoot(nullptr);
 }
 
 void TarnVikApp::prepare(QApplication &app)
@@ -88,7 +89,7 @@ void TarnVikApp::prepare(QApplication &app)
 
 Navigator *navigatorKey()
 {
-    return rootNavigator();
+    return Navigator::root();
 }
 
 void gotoImportScreen(QWidget *context)

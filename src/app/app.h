@@ -27,7 +27,12 @@ public:
     /// Once per process, before any window: Chinese locale with Qt's own Chinese texts, fonts and theme.
     static void prepare(QApplication &app);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void placeContent();
+
     Navigator *m_navigator;
     MainShell *m_shell;
 };

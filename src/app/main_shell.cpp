@@ -51,8 +51,12 @@ protected:
         p.drawPixmap(QRect(pill.center().x() - 12, pill.center().y() - 12, 24, 24),
                      Icons::pixmap(on ? m_selectedIcon : m_icon, 24, ink));
         p.setPen(ink);
-        p.setFont(Theme::font(12, on ? QFont::DemiBold : QFont::Medium));
-        p.drawText(QRect(0, pill.bottom() + 4, width(), 20), Qt::AlignHCenter | Qt::AlignTop, text());
+        const QFont font = Theme::font(12, on ? QFont::DemiBold : QFont::Medium);
+        p.setFont(font);
+        // One baseline for every label, whichever font (Latin or Chinese) draws it.
+        const QFontMetrics fm(font);
+        const int baseline = pill.bottom() + 6 + fm.ascent();
+        p.drawText(QPoint((width() - fm.horizontalAdvance(text())) / 2, baseline), text());
     }
 
 private:

@@ -20,6 +20,16 @@ private:
 
     void save(QWidget *w, const QString &name)
     {
+        // Let layouts settle and new rows show, as they would before the next frame.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        // The synthetic clicks leave a pointer behind; a still picture shows no hover.
+        for (QWidget *child : w->findChildren<QWidget *>()) {
+            if (child->testAttribute(Qt::WA_UnderMouse)) {
+                child->setAttribute(Qt::WA_UnderMouse, false);
+                child->update();
+            }
+        }
         QVERIFY2(w->grab().save(out.filePath(name + QStringLiteral(".png"))), qPrintable(name));
     }
 
@@ -57,7 +67,7 @@ private:
         for (int i = 0; i < 3; ++i)
             s.store().recordReview(s.addEssay(law, QStringLiteral("问答 %1").arg(i)), { .passed = true });
         // A day later the three recited questions are due.
-        s.setNow(start.addDays(1));
+        s.setNow(start.addDays(1).addSecs(3600));
     }
 
     void modalShot(const QString &name, const std::function<void()> &open,
@@ -125,20 +135,16 @@ private Q_SLOTS:
 
         QWidget *manage = manageScreen();
         save(f->app(), QStringLiteral("08_subject_manage"));
-        QWidget *first = findShown(manage, QStringLiteral("subjectEntry"));
+        const QList<QWidget *> entries = findAllShown(manage, QStringLiteral("subjectEntry"));
+        QCOMPARE(entries.size(), 5);
+        QWidget *first = entries[0]; // newest, without an exam date
+        QWidget *dated = entries[3];
         modalShot(QStringLiteral("09_rename_dialog"),
                   [&] { tapChild(first, QStringLiteral("renameButton")); });
         modalShot(QStringLiteral("10_exam_date_dialog"),
-                  [&] { tapChild(first, QStringLiteral("examDateButton")); });
-        QWidget *undated = nullptr;
-        for (QWidget *e : findAllShown(manage, QStringLiteral("subjectEntry"))) {
-            if (findShown(e, QStringLiteral("examDateButton"))
-                && labelText(e, QStringLiteral("subjectEntryName")) == QStringLiteral("高等数学"))
-                undated = e;
-        }
-        QVERIFY(undated);
+                  [&] { tapChild(dated, QStringLiteral("examDateButton")); });
         modalShot(QStringLiteral("11_date_picker"),
-                  [&] { tapChild(undated, QStringLiteral("examDateButton")); });
+                  [&] { tapChild(first, QStringLiteral("examDateButton")); });
         modalShot(QStringLiteral("12_delete_dialog"),
                   [&] { tapChild(first, QStringLiteral("deleteButton")); });
         tapChild(first, QStringLiteral("shareButton"));

@@ -75,6 +75,14 @@ private Q_SLOTS:
         QVERIFY(findAllShown(f.home(), QStringLiteral("subjectCard")).isEmpty());
     }
 
+    void chineseLocaleAndQtTexts()
+    {
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        // Qt's own texts (context menus, standard buttons) come from its Chinese translation.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        QCOMPARE(QLocale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+    }
+
     void tabsKeepTheirPagesAndRefreshOnEveryTap()
     {
         UiFixture f;

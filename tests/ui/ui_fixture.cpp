@@ -9,11 +9,14 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 UiFixture::UiFixture(const QDateTime &now)
     : m_store(now)
 {
+    // A misspelt icon would show as letters; make it a failure.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Unknown icon name")));
     m_app = std::make_unique<TarnVikApp>();
     m_app->show();
 }

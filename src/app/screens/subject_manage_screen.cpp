@@ -123,6 +123,13 @@ SubjectManageScreen::SubjectManageScreen(QWidget *parent)
     scroll->setWidget(content);
     root->addWidget(scroll, 1);
 
+    m_empty
+        = textLabel(QStringLiteral("暂无科目，请先添加"), Metrics::Body, QFont::Normal, Colors::Grey, this);
+    m_empty->setObjectName(QStringLiteral("subjectsEmptyLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    root->addWidget(m_empty, 1);
+    m_scroll = scroll;
+
     connect(&AppState::instance(), &AppState::changed, this, &SubjectManageScreen::_rebuild);
     _rebuild();
 }
@@ -137,15 +144,9 @@ void SubjectManageScreen::_rebuild()
         delete item;
     }
     const QList<Subject> &subjects = AppState::instance().subjects();
-    if (subjects.isEmpty()) {
-        auto *empty = textLabel(QStringLiteral("暂无科目，请先添加"), Metrics::Body, QFont::Normal,
-                                Colors::Grey, m_list->parentWidget());
-        empty->setObjectName(QStringLiteral("subjectsEmptyLabel"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setContentsMargins(0, 96, 0, 0);
-        m_list->addWidget(empty);
-        return;
-    }
+    // Centred in the whole screen below the add row, not at the top of an empty list.
+    m_empty->setVisible(subjects.isEmpty());
+    m_scroll->setVisible(!subjects.isEmpty());
     for (const Subject &s : subjects)
         m_list->addWidget(_entry(s));
 }

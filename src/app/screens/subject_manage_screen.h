@@ -27,4 +27,6 @@ private:
 
     QLineEdit *m_field;
     QVBoxLayout *m_list;
+    QLabel *m_empty;
+    QWidget *m_scroll;
 };

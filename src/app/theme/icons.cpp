@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -29,6 +30,9 @@ QFont Icons::font(int pixelSize)
 
 bool Icons::exists(const QString &name)
 {
+    static QHash<QString, bool> known;
+    if (const auto it = known.constFind(name); it != known.constEnd())
+        return *it;
     QTextLayout layout(name, font(24));
     layout.beginLayout();
     layout.createLine();
@@ -37,11 +41,14 @@ bool Icons::exists(const QString &name)
     const auto runs = layout.glyphRuns();
     for (const QGlyphRun &run : runs)
         glyphs += run.glyphIndexes().size();
+    known.insert(name, glyphs == 1);
     return glyphs == 1;
 }
 
 QPixmap Icons::pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio)
 {
+    if (!name.isEmpty() && !exists(name))
+        qWarning("Unknown icon name: %s", qPrintable(name));
     const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : qGuiApp->devicePixelRatio();
     QPixmap pm(QSize(size, size) * dpr);
     pm.setDevicePixelRatio(dpr);

@@ -24,10 +24,10 @@ QStringList Theme::fontFamilies()
 {
     // Missing families are dropped so that fontconfig does not substitute a font of its own choice.
     static const QStringList families = [] {
-        const QStringList wanted
-            = { QStringLiteral("Noto Sans"),        QStringLiteral("Segoe UI"),
-                QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
-                QStringLiteral("PingFang SC"),      QStringLiteral("Source Han Sans SC") };
+        const QStringList wanted = { QStringLiteral("Noto Sans"),         QStringLiteral("Segoe UI"),
+                                     QStringLiteral("DejaVu Sans"),       QStringLiteral("Noto Sans CJK SC"),
+                                     QStringLiteral("Microsoft YaHei"),   QStringLiteral("PingFang SC"),
+                                     QStringLiteral("Source Han Sans SC") };
         QStringList present;
         for (const QString &f : wanted) {
             if (QFontDatabase::hasFamily(f))

@@ -2,11 +2,13 @@
 
 #include "app_dialog.h"
 #include "theme/colors.h"
+#include "theme/icons.h"
 #include "theme/theme.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QTextCharFormat>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -32,10 +34,13 @@ std::optional<QDate> showDatePickerDialog(QWidget *context, const QDate &initial
     header.setForeground(Colors::TextSecondary);
     header.setFont(Theme::font(13));
     calendar->setHeaderTextFormat(header);
-    QTextCharFormat weekend;
-    weekend.setForeground(Colors::Text);
-    calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
-    calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+    // Weekends in the ordinary ink: red here would read as a warning.
+    calendar->setWeekdayTextFormat(Qt::Saturday, QTextCharFormat());
+    calendar->setWeekdayTextFormat(Qt::Sunday, QTextCharFormat());
+    if (auto *prev = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth")))
+        prev->setIcon(Icons::icon(QStringLiteral("chevron_left"), Colors::Teal, 24));
+    if (auto *next = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setIcon(Icons::icon(QStringLiteral("chevron_right"), Colors::Teal, 24));
     dialog->addContent(calendar);
 
     dialog->addButton(QStringLiteral("取消"), QVariant(), AppDialog::ButtonStyle::Text,

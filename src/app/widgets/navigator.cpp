@@ -1,7 +1,5 @@
 #include "navigator.h"
 
-#include "app.h"
-
 #include <QKeySequence>
 #include <QShortcut>
 
@@ -9,6 +7,12 @@ namespace {
 const char *const RouteName = "routeName";
 const char *const RouteArguments = "routeArguments";
 const char *const Popped = "navigatorPopped";
+
+QPointer<Navigator> &rootNavigator()
+{
+    static QPointer<Navigator> nav;
+    return nav;
+}
 } // namespace
 
 Navigator::Navigator(QWidget *root, QWidget *parent)
@@ -82,7 +86,17 @@ Navigator *Navigator::of(const QWidget *context)
         if (auto *nav = qobject_cast<Navigator *>(const_cast<QWidget *>(w)))
             return nav;
     }
-    return navigatorKey();
+    return root();
+}
+
+Navigator *Navigator::root()
+{
+    return rootNavigator();
+}
+
+void Navigator::setRoot(Navigator *navigator)
+{
+    rootNavigator() = navigator;
 }
 
 bool Navigator::isMounted(const QWidget *widget)

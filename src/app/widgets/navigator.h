@@ -21,7 +21,7 @@ public:
     void replace(QWidget *screen, const QString &routeName = {}, const QVariantMap &arguments = {});
     void popToRoot();
 
-    QWidget *root() const { return widget(0); }
+    QWidget *rootScreen() const { return widget(0); }
     QWidget *top() const { return currentWidget(); }
     /// 1 when only the root is shown.
     int depth() const { return count(); }
@@ -31,6 +31,9 @@ public:
 
     /// The navigator that holds `context`, or the root navigator when it has none.
     static Navigator *of(const QWidget *context);
+    /// The navigator of the root window, or nullptr while there is none.
+    static Navigator *root();
+    static void setRoot(Navigator *navigator);
     /// Whether `widget` still lies on a navigator: false once its screen was popped or deleted.
     static bool isMounted(const QWidget *widget);
 

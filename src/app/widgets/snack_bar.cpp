@@ -1,5 +1,6 @@
 #include "snack_bar.h"
 
+#include "navigator.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -15,10 +16,14 @@ SnackBar::SnackBar(QWidget *window)
     setObjectName(Name);
     setWordWrap(true);
     setFont(Theme::font(15));
-    setStyleSheet(QStringLiteral("QLabel#snackBar { background: #323232; color: white; border-radius: 8px;"
-                                 " padding: 14px 16px; }"));
+    setContentsMargins(16, 14, 16, 14);
+    setStyleSheet(
+        QStringLiteral("QLabel#snackBar { background: #323232; color: white; border-radius: 8px; }"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     window->installEventFilter(this);
+    // The tab bar comes and goes with the screens pushed over the shell.
+    if (auto *nav = window->findChild<Navigator *>())
+        connect(nav, &Navigator::stackChanged, this, &SnackBar::place);
 }
 
 SnackBar *SnackBar::current(const QWidget *window)
@@ -40,6 +45,7 @@ SnackBar *SnackBar::showMessage(QWidget *context, const QString &text, int durat
     }
     auto *bar = new SnackBar(window);
     bar->setText(text);
+    bar->ensurePolished();
     bar->place();
     bar->show();
     bar->raise();
