@@ -16,7 +16,8 @@ void Card::setTappable(bool tappable)
     m_tappable = tappable;
     setAttribute(Qt::WA_Hover, tappable);
     setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
+    // Keyboard users reach it with Tab; a click does not leave a focus frame behind.
+    setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
     Theme::repolish(this);
 }
 
