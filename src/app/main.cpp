@@ -1,9 +1,10 @@
+#include "app.h"
 #include "platform/app_paths.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -18,6 +19,13 @@ bool displayMissing()
 #else
     return false;
 #endif
+}
+
+// Headless runs (tests, CI) have nobody to close a dialog: standard error alone must do.
+bool canShowDialogs()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 } // namespace
 
@@ -34,19 +42,19 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Solvane"));
     QApplication::setApplicationName(QStringLiteral("Tarnvik"));
     AppPaths::applyCommandLine(argc, argv);
+    TarnVikApp::prepare(app);
 
+    // The store is opened (created or migrated) before any window exists.
     try {
         DatabaseService::instance().openDefault();
     } catch (const StoreError &e) {
         std::fprintf(stderr, "%s\n", e.what());
-        QMessageBox::critical(nullptr, QStringLiteral("Solvane · Tarnvik"), e.message());
+        if (canShowDialogs())
+            QMessageBox::critical(nullptr, TarnVikApp::Title, e.message());
         return 1;
     }
 
-    QLabel window(QStringLiteral("Solvane · Tarnvik"));
-    window.setWindowTitle(QStringLiteral("Solvane · Tarnvik"));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(480, 860);
+    TarnVikApp window;
     window.show();
     return app.exec();
 }

@@ -203,7 +203,7 @@ QList<Subject> DatabaseService::getSubjects()
 {
     QList<Subject> out;
     for (const Row &row :
-         Sql::select(db(), QStringLiteral("SELECT * FROM subjects ORDER BY created_at DESC")))
+         Sql::select(db(), QStringLiteral("SELECT * FROM subjects ORDER BY created_at DESC, id DESC")))
         out.append(Subject::fromMap(row));
     return out;
 }

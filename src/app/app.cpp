@@ -1,0 +1,160 @@
+#include "app.h"
+
+#include "main_shell.h"
+#include "screens/placeholder_screen.h"
+#include "screens/subject_manage_screen.h"
+#include "theme/colors.h"
+#include "theme/metrics.h"
+#include "theme/theme.h"
+#include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+
+namespace {
+QVariant idOf(const Subject &s)
+{
+    return s.id ? QVariant(*s.id) : QVariant();
+}
+
+void open(QWidget *context, QWidget *screen, const QString &objectName, const QString &route,
+          const QVariantMap &arguments = {})
+{
+    Navigator *nav = Navigator::of(context);
+    if (!nav) {
+        delete screen;
+        return;
+    }
+    screen->setObjectName(objectName);
+    nav->push(screen, route, arguments);
+}
+
+void openPlaceholder(QWidget *context, const QString &title, const QString &objectName, const QString &route,
+                     const QVariantMap &arguments = {})
+{
+    open(context, new PlaceholderScreen(title, true), objectName, route, arguments);
+}
+} // namespace
+
+TarnVikApp::TarnVikApp(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tarnVikApp"));
+    setWindowTitle(Title);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#tarnVikApp { background: %1; }").arg(Colors::Outside.name()));
+    resize(Metrics::WindowWidth, Metrics::WindowHeight);
+    setMinimumSize(360, 560);
+
+    m_shell = new MainShell;
+    m_navigator = new Navigator(m_shell, this);
+    Navigator::setRoot(m_navigator);
+    placeContent();
+}
+
+void TarnVikApp::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeContent();
+}
+
+void TarnVikApp::placeContent()
+{
+    // Full width on a narrow window; a centred column of bounded width on a wide one.
+    const int w = std::min(width(), Metrics::ContentMaxWidth);
+    m_navigator->setGeometry((width() - w) / 2, 0, w, height());
+}
+
+TarnVikApp::~TarnVikApp()
+{
+    if (Navigator::root() == m_navigator)
+        Navigator::setRoot(nullptr);
+}
+
+void TarnVikApp::prepare(QApplication &app)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto *qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
+    Theme::apply(app);
+}
+
+Navigator *navigatorKey()
+{
+    return Navigator::root();
+}
+
+void gotoImportScreen(QWidget *context)
+{
+    openPlaceholder(context, QStringLiteral("导入题目"), QStringLiteral("importScreen"),
+                    QStringLiteral("ImportScreen"));
+}
+
+void gotoSubjectManageScreen(QWidget *context)
+{
+    open(context, new SubjectManageScreen, QStringLiteral("subjectManageScreen"),
+         QStringLiteral("SubjectManageScreen"));
+}
+
+void openReviewListScreen(QWidget *context)
+{
+    openPlaceholder(context, QStringLiteral("今日背诵"), QStringLiteral("reviewListScreen"),
+                    QStringLiteral("ReviewListScreen"));
+}
+
+void openAnswerScreen(QWidget *context, const Subject &subject)
+{
+    openPlaceholder(context, subject.name, QStringLiteral("answerScreen"), QStringLiteral("AnswerScreen"),
+                    { { QStringLiteral("subjectId"), idOf(subject) } });
+}
+
+void openVoiceQuizScreen(QWidget *context, const Subject &subject, int initialMode)
+{
+    openPlaceholder(
+        context, subject.name, QStringLiteral("voiceQuizScreen"), QStringLiteral("VoiceQuizScreen"),
+        { { QStringLiteral("subjectId"), idOf(subject) }, { QStringLiteral("initialMode"), initialMode } });
+}
+
+void openWrongListScreen(QWidget *context, std::optional<qint64> subjectId)
+{
+    openPlaceholder(context, QStringLiteral("Tarnvik"), QStringLiteral("wrongListScreen"),
+                    QStringLiteral("WrongListScreen"),
+                    { { QStringLiteral("subjectId"), subjectId ? QVariant(*subjectId) : QVariant() } });
+}
+
+void openQuestionListScreen(QWidget *context, const Subject &subject)
+{
+    openPlaceholder(context, subject.name + QStringLiteral(" · 题目管理"),
+                    QStringLiteral("questionListScreen"), QStringLiteral("QuestionListScreen"),
+                    { { QStringLiteral("subjectId"), idOf(subject) } });
+}
+
+void openClassNoteScreen(QWidget *context)
+{
+    openPlaceholder(context, QStringLiteral("课堂速记"), QStringLiteral("classNoteScreen"),
+                    QStringLiteral("ClassNoteScreen"));
+}
+
+void shareSubject(QWidget *context, const QString &subjectName, qint64 subjectId)
+{
+    Q_UNUSED(subjectId);
+    showSnackBar(context, QStringLiteral("「%1」的分享功能即将上线").arg(subjectName));
+}
+
+QWidget *createWrongListTab()
+{
+    return new PlaceholderScreen(QStringLiteral("Tarnvik"), false);
+}
+
+QWidget *createProfileTab()
+{
+    return new PlaceholderScreen(QStringLiteral("我的"), false);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "models/subject.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class MainShell;
+class Navigator;
+class QApplication;
+
+/// The root window "Solvane · Tarnvik": the navigator with the three-tab shell at its root,
+/// centred in the window with a bounded width.
+class TarnVikApp : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString Title = QStringLiteral("Solvane · Tarnvik");
+
+    explicit TarnVikApp(QWidget *parent = nullptr);
+    ~TarnVikApp() override;
+
+    Navigator *navigator() const { return m_navigator; }
+    MainShell *shell() const { return m_shell; }
+
+    /// Once per process, before any window: Chinese locale with Qt's own Chinese texts, fonts and theme.
+    static void prepare(QApplication &app);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeContent();
+
+    Navigator *m_navigator;
+    MainShell *m_shell;
+};
+
+/// The root navigator, for code that runs outside any screen; nullptr while no root window exists.
+Navigator *navigatorKey();
+
+// Navigation helpers: each opens one screen on top of the navigator that holds `context`.
+// Route names and arguments let callers and tests see what was opened.
+void gotoImportScreen(QWidget *context);
+void gotoSubjectManageScreen(QWidget *context);
+void openReviewListScreen(QWidget *context);
+void openAnswerScreen(QWidget *context, const Subject &subject);
+/// `initialMode` indexes the quiz modes: 0 voice, 1 blank, 2 keyboard.
+void openVoiceQuizScreen(QWidget *context, const Subject &subject, int initialMode);
+void openWrongListScreen(QWidget *context, std::optional<qint64> subjectId);
+void openQuestionListScreen(QWidget *context, const Subject &subject);
+void openClassNoteScreen(QWidget *context);
+/// Writes the subject's share file and hands it to the share sheet.
+void shareSubject(QWidget *context, const QString &subjectName, qint64 subjectId);
+
+// The second and third tab pages of the shell.
+QWidget *createWrongListTab();
+QWidget *createProfileTab();

@@ -1,0 +1,391 @@
+#include "home_screen.h"
+
+#include "app.h"
+#include "app_state.h"
+#include "store/database_service.h"
+#include "store/store_error.h"
+#include "text/format_date.h"
+#include "theme/colors.h"
+#include "theme/icons.h"
+#include "theme/metrics.h"
+#include "theme/theme.h"
+#include "widgets/app_bar.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/card.h"
+#include "widgets/chip.h"
+#include "widgets/empty_state.h"
+#include "widgets/exam_countdown.h"
+#include "widgets/icon_label.h"
+#include "widgets/navigator.h"
+#include "widgets/stat_card.h"
+#include "widgets/subject_picker.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QString accuracyText(int correct, int answered)
+{
+    if (answered <= 0)
+        return QStringLiteral("0%");
+    return QStringLiteral("%1%").arg(qRound(100.0 * correct / answered));
+}
+
+struct ChipLook
+{
+    QColor background;
+    QColor foreground;
+};
+
+// The nearer the exam, the louder the chip.
+ChipLook countdownLook(int days)
+{
+    if (days < 0)
+        return { Colors::GreyLight, Colors::GreyDark };
+    if (days <= 1)
+        return { Colors::Red, Colors::White };
+    if (days <= 7)
+        return { Colors::DeepOrange, Colors::White };
+    return { Colors::Teal, Colors::White };
+}
+
+QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(Theme::font(size, weight));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    return l;
+}
+
+Card *quickAction(const QString &icon, const QString &text, const QColor &color, const QString &objectName,
+                  QWidget *parent)
+{
+    auto *card = new Card(parent);
+    card->setObjectName(objectName);
+    card->setTappable(true);
+    card->setAccessibleName(text);
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(6, 16, 6, 14);
+    col->setSpacing(8);
+    col->addWidget(new IconLabel(icon, 30, color, card), 0, Qt::AlignHCenter);
+    col->addWidget(label(text, Metrics::Small, QFont::Medium, Colors::Text, card), 0, Qt::AlignHCenter);
+    return card;
+}
+} // namespace
+
+HomeScreen::HomeScreen(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("homeScreen"));
+    Theme::markPage(this);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto *bar = new AppBar(QStringLiteral("Solvane · Tarnvik"), this);
+    QToolButton *settings = bar->addAction(QStringLiteral("settings"), QStringLiteral("科目管理"),
+                                           QStringLiteral("manageSubjectsAction"));
+    connect(settings, &QToolButton::clicked, this, [this] { gotoSubjectManageScreen(this); });
+    root->addWidget(bar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("homeScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(m_scroll);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 24);
+    col->setSpacing(14);
+    m_scroll->setWidget(content);
+    root->addWidget(m_scroll, 1);
+
+    // Totals
+    auto *stats = new QHBoxLayout;
+    stats->setSpacing(10);
+    m_answered = new StatCard(QStringLiteral("总答题数"), QStringLiteral("0"), QStringLiteral("quiz"),
+                              Colors::Teal, content);
+    m_answered->setObjectName(QStringLiteral("statTotalAnswered"));
+    m_wrong = new StatCard(QStringLiteral("总错题数"), QStringLiteral("0"), QStringLiteral("error"),
+                           Colors::Red, content);
+    m_wrong->setObjectName(QStringLiteral("statWrongPending"));
+    m_accuracy = new StatCard(QStringLiteral("正确率"), QStringLiteral("0%"), QStringLiteral("verified"),
+                              Colors::Green, content);
+    m_accuracy->setObjectName(QStringLiteral("statAccuracy"));
+    for (StatCard *c : { m_answered, m_wrong, m_accuracy })
+        stats->addWidget(c, 1);
+    col->addLayout(stats);
+
+    // Today's review
+    m_review = new Card(content);
+    m_review->setObjectName(QStringLiteral("reviewCard"));
+    m_review->setTappable(true);
+    m_review->setStyleSheet(QStringLiteral(
+        "Card#reviewCard[due=\"true\"] { border: none; background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+        " stop:0 #009688, stop:1 #4DB6AC); }"
+        "Card#reviewCard[due=\"false\"] { border: none; background: #ECEFEF; }"));
+    auto *reviewRow = new QHBoxLayout(m_review);
+    reviewRow->setContentsMargins(18, 16, 14, 16);
+    reviewRow->setSpacing(14);
+    auto *repeat = new IconLabel(QStringLiteral("event_repeat"), 32, Colors::White, m_review);
+    reviewRow->addWidget(repeat);
+    auto *reviewTexts = new QVBoxLayout;
+    reviewTexts->setSpacing(4);
+    m_reviewTitle = label({}, Metrics::TitleMedium, QFont::DemiBold, Colors::White, m_review);
+    m_reviewTitle->setObjectName(QStringLiteral("reviewCardTitle"));
+    m_reviewSubtitle = label({}, Metrics::Caption, QFont::Normal, Colors::White, m_review);
+    m_reviewSubtitle->setObjectName(QStringLiteral("reviewCardSubtitle"));
+    m_reviewSubtitle->setWordWrap(true);
+    reviewTexts->addWidget(m_reviewTitle);
+    reviewTexts->addWidget(m_reviewSubtitle);
+    reviewRow->addLayout(reviewTexts, 1);
+    auto *chevron = new IconLabel(QStringLiteral("chevron_right"), 26, Colors::White, m_review);
+    reviewRow->addWidget(chevron);
+    m_reviewIcons = { repeat, chevron };
+    connect(m_review, &Card::clicked, this, [this] { openReviewListScreen(this); });
+    col->addWidget(m_review);
+
+    // Quick actions
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    Card *note = quickAction(QStringLiteral("edit_note"), QStringLiteral("课堂速记"), Colors::Indigo,
+                             QStringLiteral("quickClassNote"), content);
+    Card *import = quickAction(QStringLiteral("download"), QStringLiteral("导入题目"), Colors::Teal,
+                               QStringLiteral("quickImport"), content);
+    Card *start = quickAction(QStringLiteral("play_circle"), QStringLiteral("开始答题"), Colors::Teal,
+                              QStringLiteral("quickStart"), content);
+    connect(note, &Card::clicked, this, [this] { openClassNoteScreen(this); });
+    connect(import, &Card::clicked, this, [this] { gotoImportScreen(this); });
+    connect(start, &Card::clicked, this, &HomeScreen::_startAnswer);
+    for (Card *c : { note, import, start })
+        actions->addWidget(c, 1);
+    col->addLayout(actions);
+
+    // Subjects
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(2, 6, 0, 0);
+    header->addWidget(
+        label(QStringLiteral("我的科目"), Metrics::TitleMedium, QFont::DemiBold, Colors::Text, content));
+    header->addStretch(1);
+    auto *manage = new QPushButton(Icons::icon(QStringLiteral("manage_accounts"), Colors::Teal, 20),
+                                   QStringLiteral("管理"), content);
+    manage->setObjectName(QStringLiteral("manageSubjectsButton"));
+    manage->setProperty("variant", QStringLiteral("text"));
+    manage->setCursor(Qt::PointingHandCursor);
+    connect(manage, &QPushButton::clicked, this, [this] { gotoSubjectManageScreen(this); });
+    header->addWidget(manage);
+    col->addLayout(header);
+
+    auto *list = new QWidget(content);
+    list->setObjectName(QStringLiteral("subjectList"));
+    m_subjects = new QVBoxLayout(list);
+    m_subjects->setContentsMargins(0, 0, 0, 0);
+    m_subjects->setSpacing(10);
+    col->addWidget(list);
+    col->addStretch(1);
+
+    connect(&AppState::instance(), &AppState::changed, this, &HomeScreen::_rebuild);
+    _rebuild();
+}
+
+void HomeScreen::_rebuild()
+{
+    const AppState &state = AppState::instance();
+    m_answered->setValue(QString::number(state.totalAnswered()));
+    m_wrong->setValue(QString::number(state.wrongPending()));
+    m_accuracy->setValue(accuracyText(state.totalCorrect(), state.totalAnswered()));
+
+    const int due = state.dueCount();
+    const bool hasDue = due > 0;
+    Theme::setStyleProperty(m_review, "due", hasDue);
+    m_reviewTitle->setText(hasDue ? QStringLiteral("今日该背 %1 题").arg(due)
+                                  : QStringLiteral("今日无待复习题目"));
+    m_reviewSubtitle->setText(hasDue ? QStringLiteral("按记忆曲线安排，背完打钩")
+                                     : QStringLiteral("背诵新题后会自动排进复习计划"));
+    const QColor ink = hasDue ? Colors::White : Colors::GreyDark;
+    const QColor soft = hasDue ? QColor(255, 255, 255, 225) : Colors::TextSecondary;
+    m_reviewTitle->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
+    m_reviewSubtitle->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(soft.name(QColor::HexArgb)));
+    for (IconLabel *icon : std::as_const(m_reviewIcons))
+        icon->setColor(hasDue ? Colors::White : Colors::TextSecondary);
+
+    _showSubjects();
+}
+
+QList<SubjectOverviewCardData> HomeScreen::_loadOverviews()
+{
+    QList<SubjectOverviewCardData> cards;
+    for (const SubjectOverview &o : DatabaseService::instance().getSubjectOverviews())
+        cards.append({ o.subject, o.questionCount, o.pendingWrongCount, o.lastAnsweredAt });
+    return cards;
+}
+
+void HomeScreen::_showSubjects()
+{
+    while (QLayoutItem *item = m_subjects->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    QWidget *list = m_subjects->parentWidget();
+
+    QList<SubjectOverviewCardData> cards;
+    try {
+        cards = _loadOverviews();
+    } catch (const StoreError &e) {
+        auto *error = label(QStringLiteral("加载失败: %1").arg(e.message()), Metrics::Small, QFont::Normal,
+                            Colors::Red, list);
+        error->setObjectName(QStringLiteral("subjectsError"));
+        error->setWordWrap(true);
+        m_subjects->addWidget(error);
+        return;
+    }
+    if (cards.isEmpty()) {
+        auto *empty = new EmptyState(
+            QStringLiteral("library_books"), QStringLiteral("还没有科目，先创建一个科目并导入题目吧"),
+            QStringLiteral("新建科目"), [this] { _createFirstSubject(); }, list);
+        empty->setObjectName(QStringLiteral("subjectsEmptyState"));
+        m_subjects->addWidget(empty);
+        return;
+    }
+    for (const SubjectOverviewCardData &data : std::as_const(cards))
+        m_subjects->addWidget(_subjectCard(data));
+}
+
+QWidget *HomeScreen::_subjectCard(const SubjectOverviewCardData &data)
+{
+    auto *card = new Card(m_subjects->parentWidget());
+    card->setObjectName(QStringLiteral("subjectCard"));
+    card->setProperty("subjectId", data.subject.id ? QVariant(*data.subject.id) : QVariant());
+    card->setTappable(true);
+    card->setAccessibleName(data.subject.name);
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(16, 14, 12, 14);
+    col->setSpacing(6);
+
+    auto *top = new QHBoxLayout;
+    auto *name = label(data.subject.name, Metrics::TitleMedium, QFont::DemiBold, Colors::Text, card);
+    name->setObjectName(QStringLiteral("subjectCardName"));
+    name->setWordWrap(true);
+    top->addWidget(name, 1);
+    top->addWidget(new IconLabel(QStringLiteral("chevron_right"), 24, Colors::Grey, card));
+    col->addLayout(top);
+
+    auto *info = label(QStringLiteral("%1 道题 · %2 道错题待复习 · 上次答题 %3")
+                           .arg(data.questionCount)
+                           .arg(data.pendingWrongCount)
+                           .arg(formatDate(data.lastAnsweredAt)),
+                       Metrics::Caption, QFont::Normal, Colors::TextSecondary, card);
+    info->setObjectName(QStringLiteral("subjectCardInfo"));
+    info->setWordWrap(true);
+    col->addWidget(info);
+
+    if (const std::optional<int> days = data.subject.daysUntilExam()) {
+        const ChipLook look = countdownLook(*days);
+        auto *chip = new Chip(QStringLiteral("event"), examCountdownText(days), look.background,
+                              look.foreground, card);
+        chip->setObjectName(QStringLiteral("examCountdownChip"));
+        col->addSpacing(2);
+        col->addWidget(chip, 0, Qt::AlignLeft);
+    }
+
+    connect(card, &Card::clicked, this, [this, data] { _onSubjectTap(data); });
+    return card;
+}
+
+void HomeScreen::_onSubjectTap(const SubjectOverviewCardData &data)
+{
+    QPointer<HomeScreen> self(this);
+    const std::optional<QVariant> choice
+        = showBottomSheet(this,
+                          {
+                              { QStringLiteral("blank"),
+                                QStringLiteral("blur_on"),
+                                Colors::Purple,
+                                QStringLiteral("挖空填空"),
+                                {},
+                                QStringLiteral("menuBlank") },
+                              { QStringLiteral("keyboard"),
+                                QStringLiteral("keyboard"),
+                                Colors::Teal,
+                                QStringLiteral("打字默写"),
+                                {},
+                                QStringLiteral("menuKeyboard") },
+                              { QStringLiteral("answer"), QStringLiteral("play_circle"), Colors::Orange,
+                                QStringLiteral("选择题考试"), QStringLiteral("自动判分，计入答题记录"),
+                                QStringLiteral("menuAnswer") },
+                              SheetEntry::divider(),
+                              { QStringLiteral("wrong"),
+                                QStringLiteral("book"),
+                                Colors::Red,
+                                QStringLiteral("查看错题"),
+                                {},
+                                QStringLiteral("menuWrong") },
+                              { QStringLiteral("manage"),
+                                QStringLiteral("list"),
+                                Colors::BlueGrey,
+                                QStringLiteral("题目管理"),
+                                {},
+                                QStringLiteral("menuManage") },
+                          });
+    if (!choice || !mounted(self))
+        return;
+    const QString word = choice->toString();
+    if (word == QLatin1String("blank"))
+        openVoiceQuizScreen(this, data.subject, 1);
+    else if (word == QLatin1String("keyboard"))
+        openVoiceQuizScreen(this, data.subject, 2);
+    else if (word == QLatin1String("answer"))
+        openAnswerScreen(this, data.subject);
+    else if (word == QLatin1String("wrong"))
+        openWrongListScreen(this, data.subject.id);
+    else if (word == QLatin1String("manage"))
+        openQuestionListScreen(this, data.subject);
+}
+
+void HomeScreen::_startAnswer()
+{
+    QPointer<HomeScreen> self(this);
+    const std::optional<QVariant> mode = showBottomSheet(
+        this,
+        {
+            { 1,
+              QStringLiteral("blur_on"),
+              Colors::Purple,
+              QStringLiteral("挖空填空"),
+              {},
+              QStringLiteral("startBlank") },
+            { 2,
+              QStringLiteral("keyboard"),
+              Colors::Teal,
+              QStringLiteral("打字默写"),
+              {},
+              QStringLiteral("startKeyboard") },
+            { 3, QStringLiteral("play_circle"), Colors::Orange, QStringLiteral("选择题考试"),
+              QStringLiteral("自动判分，计入答题记录"), QStringLiteral("startExam") },
+        });
+    if (!mode || !mounted(self))
+        return;
+    const std::optional<Subject> subject = showSubjectPickerDialog(this, QStringLiteral("选择科目"));
+    if (!subject || !mounted(self))
+        return;
+    if (mode->toInt() == 3)
+        openAnswerScreen(this, *subject);
+    else
+        openVoiceQuizScreen(this, *subject, mode->toInt());
+}
+
+void HomeScreen::_createFirstSubject()
+{
+    QPointer<HomeScreen> self(this);
+    const std::optional<Subject> subject = showCreateSubjectDialog(this);
+    if (subject && mounted(self))
+        gotoImportScreen(this);
+}

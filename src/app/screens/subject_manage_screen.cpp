@@ -1,0 +1,318 @@
+#include "subject_manage_screen.h"
+
+#include "app.h"
+#include "app_state.h"
+#include "platform/clock.h"
+#include "store/database_service.h"
+#include "store/store_error.h"
+#include "theme/colors.h"
+#include "theme/icons.h"
+#include "theme/metrics.h"
+#include "theme/theme.h"
+#include "widgets/app_bar.h"
+#include "widgets/app_dialog.h"
+#include "widgets/card.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/exam_countdown.h"
+#include "widgets/icon_label.h"
+#include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+bool hasExamDate(const Subject &s)
+{
+    return s.examDate && !s.examDate->isEmpty();
+}
+
+QToolButton *iconButton(const QString &icon, const QColor &color, const QString &toolTip,
+                        const QString &objectName, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setProperty("variant", QStringLiteral("icon"));
+    b->setIcon(Icons::icon(icon, color, 22));
+    b->setIconSize(QSize(22, 22));
+    b->setToolTip(toolTip);
+    b->setAccessibleName(toolTip);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(Theme::font(size, weight));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    return l;
+}
+
+// Runs one store action, then the refresh that shows it. A failed action is reported as
+// "{action}失败: {error}"; a failed refresh after a stored change as a failed load.
+template<class F> bool attempt(QWidget *screen, const QString &action, F &&work)
+{
+    try {
+        work();
+    } catch (const StoreError &e) {
+        showSnackBar(screen, QStringLiteral("%1失败: %2").arg(action, e.message()));
+        return false;
+    }
+    try {
+        AppState::instance().refresh();
+    } catch (const StoreError &e) {
+        showSnackBar(screen, QStringLiteral("加载失败: %1").arg(e.message()));
+    }
+    return true;
+}
+} // namespace
+
+SubjectManageScreen::SubjectManageScreen(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("subjectManageScreen"));
+    Theme::markPage(this);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto *bar = new AppBar(QStringLiteral("科目管理"), this);
+    bar->setBackVisible(true);
+    root->addWidget(bar);
+
+    auto *addRow = new QHBoxLayout;
+    addRow->setContentsMargins(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 8);
+    addRow->setSpacing(10);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("newSubjectField"));
+    m_field->setPlaceholderText(QStringLiteral("输入新科目名称"));
+    m_field->setMinimumHeight(Metrics::ButtonHeight);
+    auto *add = new QPushButton(Icons::icon(QStringLiteral("add"), Colors::White, 20), QStringLiteral("添加"),
+                                this);
+    add->setObjectName(QStringLiteral("addSubjectButton"));
+    add->setCursor(Qt::PointingHandCursor);
+    addRow->addWidget(m_field, 1);
+    addRow->addWidget(add);
+    root->addLayout(addRow);
+    connect(add, &QPushButton::clicked, this, &SubjectManageScreen::_addSubject);
+    connect(m_field, &QLineEdit::returnPressed, this, &SubjectManageScreen::_addSubject);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("subjectManageScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(scroll);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(Metrics::PagePadding, 8, Metrics::PagePadding, 24);
+    col->setSpacing(0);
+    auto *list = new QWidget(content);
+    list->setObjectName(QStringLiteral("subjectManageList"));
+    m_list = new QVBoxLayout(list);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(10);
+    col->addWidget(list);
+    col->addStretch(1);
+    scroll->setWidget(content);
+    root->addWidget(scroll, 1);
+
+    m_empty
+        = textLabel(QStringLiteral("暂无科目，请先添加"), Metrics::Body, QFont::Normal, Colors::Grey, this);
+    m_empty->setObjectName(QStringLiteral("subjectsEmptyLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    root->addWidget(m_empty, 1);
+    m_scroll = scroll;
+
+    connect(&AppState::instance(), &AppState::changed, this, &SubjectManageScreen::_rebuild);
+    _rebuild();
+}
+
+void SubjectManageScreen::_rebuild()
+{
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const QList<Subject> &subjects = AppState::instance().subjects();
+    // Centred in the whole screen below the add row, not at the top of an empty list.
+    m_empty->setVisible(subjects.isEmpty());
+    m_scroll->setVisible(!subjects.isEmpty());
+    for (const Subject &s : subjects)
+        m_list->addWidget(_entry(s));
+}
+
+QWidget *SubjectManageScreen::_entry(const Subject &subject)
+{
+    auto *card = new Card(m_list->parentWidget());
+    card->setObjectName(QStringLiteral("subjectEntry"));
+    card->setProperty("subjectId", subject.id ? QVariant(*subject.id) : QVariant());
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 12, 6, 12);
+    row->setSpacing(12);
+    row->addWidget(new IconLabel(QStringLiteral("book"), 28, Colors::Teal, card), 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto *name = textLabel(subject.name, Metrics::Body, QFont::DemiBold, Colors::Text, card);
+    name->setObjectName(QStringLiteral("subjectEntryName"));
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    auto *created = textLabel(QStringLiteral("创建于 ") + subject.createdAt.left(10), Metrics::Caption,
+                              QFont::Normal, Colors::TextSecondary, card);
+    created->setObjectName(QStringLiteral("subjectEntryCreated"));
+    texts->addWidget(created);
+
+    const bool dated = hasExamDate(subject);
+    const QColor tone = dated ? Colors::Teal : Colors::Grey;
+    const QString countdown = examCountdownText(subject.daysUntilExam());
+    auto *examRow = new QHBoxLayout;
+    examRow->setSpacing(4);
+    auto *calendarIcon = new IconLabel(QStringLiteral("calendar_today"), 14, tone, card);
+    calendarIcon->setObjectName(QStringLiteral("subjectEntryExamIcon"));
+    examRow->addWidget(calendarIcon);
+    auto *exam = textLabel(dated ? QStringLiteral("%1（%2）").arg(countdown, *subject.examDate) : countdown,
+                           Metrics::Caption, QFont::Normal, tone, card);
+    exam->setObjectName(QStringLiteral("subjectEntryExam"));
+    exam->setWordWrap(true);
+    examRow->addWidget(exam, 1);
+    texts->addLayout(examRow);
+    row->addLayout(texts, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    QToolButton *date = iconButton(dated ? QStringLiteral("event_available") : QStringLiteral("event_busy"),
+                                   dated ? Colors::Teal : Colors::Grey, QStringLiteral("考试时间"),
+                                   QStringLiteral("examDateButton"), card);
+    QToolButton *rename = iconButton(QStringLiteral("edit"), Colors::GreyDark, QStringLiteral("重命名"),
+                                     QStringLiteral("renameButton"), card);
+    QToolButton *share = iconButton(QStringLiteral("share"), Colors::GreyDark, QStringLiteral("分享给同学"),
+                                    QStringLiteral("shareButton"), card);
+    QToolButton *remove = iconButton(QStringLiteral("delete"), Colors::Red, QStringLiteral("删除"),
+                                     QStringLiteral("deleteButton"), card);
+    for (QToolButton *b : { date, rename, share, remove })
+        buttons->addWidget(b);
+    row->addLayout(buttons);
+
+    connect(date, &QToolButton::clicked, this, [this, subject] { _editExamDate(subject); });
+    connect(rename, &QToolButton::clicked, this, [this, subject] { _editSubject(subject); });
+    connect(share, &QToolButton::clicked, this, [this, subject] {
+        if (subject.id)
+            shareSubject(this, subject.name, *subject.id);
+    });
+    connect(remove, &QToolButton::clicked, this, [this, subject] { _deleteSubject(subject); });
+    return card;
+}
+
+void SubjectManageScreen::_addSubject()
+{
+    const QString name = m_field->text().trimmed();
+    if (name.isEmpty())
+        return;
+    if (attempt(this, QStringLiteral("添加"), [&] { DatabaseService::instance().insertSubject(name); }))
+        m_field->clear();
+}
+
+void SubjectManageScreen::_editSubject(const Subject &subject)
+{
+    QPointer<SubjectManageScreen> self(this);
+    auto *dialog = new AppDialog(this, QStringLiteral("重命名科目"));
+    dialog->setObjectName(QStringLiteral("renameSubjectDialog"));
+    // The field belongs to the dialog and goes with it, whatever the answer.
+    auto *field = new QLineEdit(subject.name);
+    field->setObjectName(QStringLiteral("renameField"));
+    field->setPlaceholderText(QStringLiteral("科目名称"));
+    field->selectAll();
+    dialog->addContent(field);
+    dialog->addButton(QStringLiteral("取消"), false, AppDialog::ButtonStyle::Text,
+                      QStringLiteral("dialogCancel"));
+    dialog->addButton(QStringLiteral("保存"), true, AppDialog::ButtonStyle::Filled,
+                      QStringLiteral("dialogSave"));
+    field->setFocus();
+    QString name;
+    QObject::connect(dialog, &QDialog::accepted, dialog, [&name, field] { name = field->text().trimmed(); });
+
+    const std::optional<QVariant> saved = dialog->run();
+    if (!saved || !saved->toBool() || name.isEmpty() || !mounted(self) || !subject.id)
+        return;
+    attempt(this, QStringLiteral("重命名"),
+            [&] { DatabaseService::instance().updateSubjectName(*subject.id, name); });
+}
+
+void SubjectManageScreen::_editExamDate(const Subject &subject)
+{
+    if (!subject.id)
+        return;
+    QPointer<SubjectManageScreen> self(this);
+    if (hasExamDate(subject)) {
+        auto *dialog = new AppDialog(this, QStringLiteral("「%1」考试时间").arg(subject.name));
+        dialog->setObjectName(QStringLiteral("examDateDialog"));
+        dialog->setMessage(QStringLiteral("当前：%1（%2）")
+                               .arg(*subject.examDate, examCountdownText(subject.daysUntilExam())));
+        dialog->addButton(QStringLiteral("清除"), QStringLiteral("clear"),
+                          AppDialog::ButtonStyle::DestructiveText, QStringLiteral("examDateClear"));
+        dialog->addButton(QStringLiteral("取消"), QStringLiteral("cancel"), AppDialog::ButtonStyle::Text,
+                          QStringLiteral("dialogCancel"));
+        dialog->addButton(QStringLiteral("修改日期"), QStringLiteral("edit"), AppDialog::ButtonStyle::Filled,
+                          QStringLiteral("examDateEdit"));
+        const std::optional<QVariant> word = dialog->run();
+        if (!word || !mounted(self))
+            return;
+        if (word->toString() == QLatin1String("clear")) {
+            _clearExamDate(subject);
+            return;
+        }
+        if (word->toString() != QLatin1String("edit"))
+            return;
+    }
+
+    const QDate today = Clock::today();
+    const QDate first(today.year() - 1, 1, 1);
+    const QDate last(today.year() + 5, 1, 1);
+    QDate initial = today;
+    if (subject.examDate && subject.examDate->size() >= 10) {
+        const QDateTime stored = QDateTime::fromString(*subject.examDate, Qt::ISODateWithMs);
+        if (stored.isValid())
+            initial = stored.date();
+    }
+    const std::optional<QDate> picked = showDatePickerDialog(
+        this, initial, first, last, QStringLiteral("选择「%1」的考试日期").arg(subject.name));
+    if (!picked || !mounted(self))
+        return;
+    const QString text = QStringLiteral("%1-%2-%3")
+                             .arg(picked->year())
+                             .arg(picked->month(), 2, 10, QLatin1Char('0'))
+                             .arg(picked->day(), 2, 10, QLatin1Char('0'));
+    attempt(this, QStringLiteral("设置考试时间"),
+            [&] { DatabaseService::instance().updateSubjectExamDate(*subject.id, text); });
+}
+
+void SubjectManageScreen::_clearExamDate(const Subject &subject)
+{
+    if (!subject.id)
+        return;
+    attempt(this, QStringLiteral("清除考试时间"),
+            [&] { DatabaseService::instance().updateSubjectExamDate(*subject.id, std::nullopt); });
+}
+
+void SubjectManageScreen::_deleteSubject(const Subject &subject)
+{
+    QPointer<SubjectManageScreen> self(this);
+    const bool confirmed = showConfirmDialog(
+        this, QStringLiteral("删除科目"),
+        QStringLiteral("确定删除「%1」吗？\n该科目下的所有题目、答题记录和错题都会被删除，且无法恢复。")
+            .arg(subject.name),
+        QStringLiteral("删除"));
+    if (!confirmed || !mounted(self) || !subject.id)
+        return;
+    attempt(this, QStringLiteral("删除"), [&] { DatabaseService::instance().deleteSubject(*subject.id); });
+}

@@ -1,0 +1,176 @@
+#include "theme.h"
+
+#include "colors.h"
+#include "icons.h"
+#include "metrics.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace {
+QString css(const QColor &c)
+{
+    if (c.alpha() == 255)
+        return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+} // namespace
+
+QStringList Theme::fontFamilies()
+{
+    // Missing families are dropped so that fontconfig does not substitute a font of its own choice.
+    static const QStringList families = [] {
+        const QStringList wanted = { QStringLiteral("Noto Sans"),         QStringLiteral("Segoe UI"),
+                                     QStringLiteral("DejaVu Sans"),       QStringLiteral("Noto Sans CJK SC"),
+                                     QStringLiteral("Microsoft YaHei"),   QStringLiteral("PingFang SC"),
+                                     QStringLiteral("Source Han Sans SC") };
+        QStringList present;
+        for (const QString &f : wanted) {
+            if (QFontDatabase::hasFamily(f))
+                present.append(f);
+        }
+        return present;
+    }();
+    return families;
+}
+
+QFont Theme::font(int pixelSize, QFont::Weight weight)
+{
+    QFont f;
+    const QStringList families = fontFamilies();
+    if (!families.isEmpty())
+        f.setFamilies(families);
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+QString Theme::styleSheet()
+{
+    QString s = QStringLiteral(R"(
+*[page="true"] { background: @page; }
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
+QScrollBar::handle:vertical { background: rgba(0,0,0,0.18); border-radius: 3px; min-height: 32px; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
+QScrollBar:horizontal { background: transparent; height: 8px; margin: 2px; }
+QScrollBar::handle:horizontal { background: rgba(0,0,0,0.18); border-radius: 3px; min-width: 32px; }
+QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }
+
+Card { background: @card; border: 1px solid @cardBorder; border-radius: @radiuspx; }
+Card[tappable="true"]:hover { background: @hover; }
+Card:focus { border: 1px solid @teal; }
+
+AppBar { background: @teal; }
+AppBar QToolButton { border: none; border-radius: 20px; padding: 8px; background: transparent; }
+AppBar QToolButton:hover { background: rgba(255,255,255,0.16); }
+AppBar QToolButton:pressed { background: rgba(255,255,255,0.28); }
+
+QPushButton { min-height: @buttonpx; border-radius: @radiuspx; padding: 0 20px; border: none;
+              background: @teal; color: white; }
+QPushButton:hover { background: @tealDark; }
+QPushButton:disabled { background: @greyLight; color: @grey; }
+QPushButton[variant="outlined"] { background: transparent; color: @teal; border: 1px solid @teal; }
+QPushButton[variant="outlined"]:hover { background: @tealTint; }
+QPushButton[variant="text"] { background: transparent; color: @teal; min-height: 40px; padding: 0 12px; }
+QPushButton[variant="text"]:hover { background: @tealTint; }
+QPushButton[variant="danger"] { background: @red; color: white; }
+QPushButton[variant="danger"]:hover { background: #D32F2F; }
+QPushButton[variant="dangerText"] { background: transparent; color: @red; min-height: 40px; padding: 0 12px; }
+QPushButton[variant="dangerText"]:hover { background: #FDECEA; }
+
+QToolButton[variant="icon"] { border: none; border-radius: 20px; padding: 6px; background: transparent; }
+QToolButton[variant="icon"]:hover { background: @tealTint; }
+QToolButton[variant="icon"]:pressed { background: @pressed; }
+
+QLineEdit { border: 1px solid #B7C4C2; border-radius: @radiuspx; padding: @fieldpx; background: white;
+            color: @text; selection-background-color: @teal; selection-color: white; }
+QLineEdit:focus { border: 2px solid @teal; padding: @fieldFocuspx; }
+
+QToolTip { background: #424242; color: white; border: none; padding: 4px 8px; border-radius: 4px; }
+
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: white; }
+QCalendarWidget QToolButton { color: @text; background: transparent; border: none; border-radius: 8px;
+                              padding: 6px 10px; }
+QCalendarWidget QToolButton:hover { background: @tealTint; }
+QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }
+QCalendarWidget QSpinBox { border: 1px solid #B7C4C2; border-radius: 6px; padding: 2px 6px; }
+QCalendarWidget QAbstractItemView { background: white; color: @text; selection-background-color: @teal;
+                                    selection-color: white; outline: 0; }
+QCalendarWidget QAbstractItemView:disabled { color: #C4C4C4; }
+)");
+    const std::pair<const char *, QString> vars[] = {
+        { "@page", css(Colors::Page) },
+        { "@cardBorder", css(Colors::CardBorder) },
+        { "@card", css(Colors::Card) },
+        { "@hover", css(Colors::Hover) },
+        { "@pressed", css(Colors::Pressed) },
+        { "@tealDark", css(Colors::TealDark) },
+        { "@tealTint", css(Colors::TealTint) },
+        { "@teal", css(Colors::Teal) },
+        { "@red", css(Colors::Red) },
+        { "@greyLight", css(Colors::GreyLight) },
+        { "@grey", css(Colors::Grey) },
+        { "@text", css(Colors::Text) },
+        { "@radiuspx", QString::number(Metrics::Radius) + QStringLiteral("px") },
+        { "@buttonpx", QString::number(Metrics::ButtonHeight) + QStringLiteral("px") },
+        { "@fieldpx", QString::number(Metrics::FieldPadding) + QStringLiteral("px") },
+        { "@fieldFocuspx", QString::number(Metrics::FieldPadding - 1) + QStringLiteral("px") },
+    };
+    for (const auto &[name, value] : vars)
+        s.replace(QLatin1String(name), value);
+    return s;
+}
+
+void Theme::apply(QApplication &app)
+{
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(fusion);
+
+    QPalette p = app.palette();
+    p.setColor(QPalette::Window, Colors::Page);
+    p.setColor(QPalette::WindowText, Colors::Text);
+    p.setColor(QPalette::Base, Colors::White);
+    p.setColor(QPalette::AlternateBase, Colors::Page);
+    p.setColor(QPalette::Text, Colors::Text);
+    p.setColor(QPalette::Button, Colors::White);
+    p.setColor(QPalette::ButtonText, Colors::Text);
+    p.setColor(QPalette::Highlight, Colors::Teal);
+    p.setColor(QPalette::HighlightedText, Colors::White);
+    p.setColor(QPalette::PlaceholderText, Colors::Grey);
+    p.setColor(QPalette::ToolTipBase, QColor(0x42, 0x42, 0x42));
+    p.setColor(QPalette::ToolTipText, Colors::White);
+    p.setColor(QPalette::Link, Colors::Teal);
+    app.setPalette(p);
+
+    app.setFont(font(Metrics::Body));
+    Icons::family();
+    app.setStyleSheet(styleSheet());
+}
+
+void Theme::repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void Theme::markPage(QWidget *widget)
+{
+    widget->setProperty("page", true);
+    widget->setAttribute(Qt::WA_StyledBackground);
+}
+
+void Theme::setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
+{
+    if (widget->property(name) == value)
+        return;
+    widget->setProperty(name, value);
+    repolish(widget);
+}

@@ -1,0 +1,102 @@
+#include "bottom_sheet.h"
+
+#include "list_tile.h"
+#include "theme/colors.h"
+#include "theme/metrics.h"
+#include "theme/theme.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+BottomSheet::BottomSheet(QWidget *context, const QString &title)
+    : ModalOverlay(context, Placement::Bottom)
+{
+    setObjectName(QStringLiteral("bottomSheet"));
+    setAccessibleName(title);
+
+    auto *handle = new QFrame(panel());
+    handle->setFixedSize(36, 4);
+    handle->setStyleSheet(QStringLiteral("background: #C9D1D0; border-radius: 2px;"));
+    panelLayout()->addWidget(handle, 0, Qt::AlignHCenter);
+    panelLayout()->addSpacing(title.isEmpty() ? 8 : 14);
+
+    if (!title.isEmpty()) {
+        auto *label = new QLabel(title, panel());
+        label->setObjectName(QStringLiteral("sheetTitle"));
+        label->setFont(Theme::font(Metrics::TitleLarge, QFont::DemiBold));
+        label->setWordWrap(true);
+        label->setContentsMargins(24, 0, 24, 10);
+        panelLayout()->addWidget(label);
+    }
+
+    m_scroll = new QScrollArea(panel());
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(m_scroll);
+    m_entries = new QVBoxLayout(body);
+    m_entries->setContentsMargins(0, 0, 0, 0);
+    m_entries->setSpacing(0);
+    m_scroll->setWidget(body);
+    panelLayout()->addWidget(m_scroll, 1);
+}
+
+ListTile *BottomSheet::makeTile(const SheetEntry &entry)
+{
+    auto *tile = new ListTile(entry.title, panel());
+    tile->setObjectName(entry.objectName);
+    if (!entry.icon.isEmpty())
+        tile->setLeadingIcon(entry.icon, entry.iconColor.isValid() ? entry.iconColor : Colors::TextSecondary);
+    tile->setSubtitle(entry.subtitle);
+    tile->setMinimumHeight(entry.subtitle.isEmpty() ? 52 : 64);
+    m_entries->addWidget(tile);
+    fitContent();
+    return tile;
+}
+
+ListTile *BottomSheet::addEntry(const SheetEntry &entry)
+{
+    if (entry.title.isEmpty()) {
+        addDivider();
+        return nullptr;
+    }
+    ListTile *tile = makeTile(entry);
+    const QVariant value = entry.value;
+    connect(tile, &ListTile::clicked, this, [this, value] { finish(value); });
+    return tile;
+}
+
+ListTile *BottomSheet::addAction(const SheetEntry &entry, std::function<void()> action)
+{
+    ListTile *tile = makeTile(entry);
+    connect(tile, &ListTile::clicked, this, [action = std::move(action)] { action(); });
+    return tile;
+}
+
+void BottomSheet::addDivider()
+{
+    auto *line = new QFrame(panel());
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; margin: 0 16px;").arg(Colors::Divider.name()));
+    m_entries->addSpacing(4);
+    m_entries->addWidget(line);
+    m_entries->addSpacing(4);
+    fitContent();
+}
+
+void BottomSheet::fitContent()
+{
+    // A short list is shown whole; a long one scrolls within about two thirds of a default window.
+    m_scroll->setMinimumHeight(std::min(m_scroll->widget()->sizeHint().height(), 560));
+}
+
+std::optional<QVariant> showBottomSheet(QWidget *context, const QList<SheetEntry> &entries,
+                                        const QString &title)
+{
+    auto *sheet = new BottomSheet(context, title);
+    for (const SheetEntry &e : entries)
+        sheet->addEntry(e);
+    return sheet->run();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+class IconLabel;
+class QLabel;
+
+/// One tappable row: a leading icon, a title with an optional grey second line, an optional trailing icon.
+class ListTile : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit ListTile(const QString &title, QWidget *parent = nullptr);
+
+    void setLeadingIcon(const QString &icon, const QColor &color);
+    void setSubtitle(const QString &subtitle);
+    void setTrailingIcon(const QString &icon, const QColor &color);
+
+    QString title() const;
+    QString subtitle() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    IconLabel *m_leading = nullptr;
+    IconLabel *m_trailing = nullptr;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    bool m_hovered = false;
+};

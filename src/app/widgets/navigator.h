@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVariantMap>
+
+/// A stack of screens over a root (the three-tab shell). Only the top screen is shown; a popped
+/// screen is deleted, which ends everything it owned.
+class Navigator : public QStackedWidget
+{
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget *root, QWidget *parent = nullptr);
+
+    /// Shows `screen` on top. The route name and arguments say what was opened (tests and
+    /// code outside the screens read them back).
+    void push(QWidget *screen, const QString &routeName = {}, const QVariantMap &arguments = {});
+    /// Closes the top screen; false at the root.
+    bool pop();
+    /// Closes the top screen (never the root) and shows `screen` in its place.
+    void replace(QWidget *screen, const QString &routeName = {}, const QVariantMap &arguments = {});
+    void popToRoot();
+
+    QWidget *rootScreen() const { return widget(0); }
+    QWidget *top() const { return currentWidget(); }
+    /// 1 when only the root is shown.
+    int depth() const { return count(); }
+    bool canPop() const { return count() > 1; }
+    QString topRouteName() const;
+    QVariantMap topRouteArguments() const;
+
+    /// The navigator that holds `context`, or the root navigator when it has none.
+    static Navigator *of(const QWidget *context);
+    /// The navigator of the root window, or nullptr while there is none.
+    static Navigator *root();
+    static void setRoot(Navigator *navigator);
+    /// Whether `widget` still lies on a navigator: false once its screen was popped or deleted.
+    static bool isMounted(const QWidget *widget);
+
+Q_SIGNALS:
+    void stackChanged();
+
+private:
+    void discard(QWidget *screen);
+};
+
+/// The "is the screen that started this flow still shown" check after a dialog or a store call.
+template<class T> bool mounted(const QPointer<T> &widget)
+{
+    return !widget.isNull() && Navigator::isMounted(widget.data());
+}

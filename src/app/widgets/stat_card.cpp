@@ -1,0 +1,47 @@
+#include "stat_card.h"
+
+#include "icon_label.h"
+#include "theme/colors.h"
+#include "theme/theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+StatCard::StatCard(const QString &label, const QString &value, const QString &icon, const QColor &color,
+                   QWidget *parent)
+    : Card(parent)
+    , m_color(color.isValid() ? color : Colors::Teal)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(8, 14, 8, 12);
+    col->setSpacing(4);
+
+    auto *iconLabel = new IconLabel(icon, 26, m_color, this);
+    m_value = new QLabel(value, this);
+    m_value->setObjectName(QStringLiteral("statValue"));
+    m_value->setFont(Theme::font(22, QFont::Bold));
+    m_value->setStyleSheet(QStringLiteral("color: %1;").arg(m_color.name()));
+    m_label = new QLabel(label, this);
+    m_label->setObjectName(QStringLiteral("statLabel"));
+    m_label->setFont(Theme::font(13));
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Colors::TextSecondary.name()));
+
+    col->addWidget(iconLabel, 0, Qt::AlignHCenter);
+    col->addWidget(m_value, 0, Qt::AlignHCenter);
+    col->addWidget(m_label, 0, Qt::AlignHCenter);
+}
+
+void StatCard::setValue(const QString &value)
+{
+    m_value->setText(value);
+}
+
+QString StatCard::value() const
+{
+    return m_value->text();
+}
+
+QString StatCard::label() const
+{
+    return m_label->text();
+}

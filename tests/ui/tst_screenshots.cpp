@@ -1,0 +1,173 @@
+#include "app.h"
+#include "main_shell.h"
+#include "platform/clock.h"
+#include "ui_fixture.h"
+#include "widgets/navigator.h"
+#include "widgets/subject_picker.h"
+
+#include <QCalendarWidget>
+#include <QDir>
+#include <QScrollArea>
+
+/// Renders each screen with sample data into $TARNVIK_SCREENSHOT_DIR, for looking at the design.
+class TestScreenshots : public QObject
+{
+    Q_OBJECT
+
+private:
+    QDir out;
+    std::unique_ptr<UiFixture> f;
+
+    void save(QWidget *w, const QString &name)
+    {
+        // Let layouts settle and new rows show, as they would before the next frame.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        // The synthetic clicks leave a pointer behind; a still picture shows no hover.
+        for (QWidget *child : w->findChildren<QWidget *>()) {
+            if (child->testAttribute(Qt::WA_UnderMouse)) {
+                child->setAttribute(Qt::WA_UnderMouse, false);
+                child->update();
+            }
+        }
+        QVERIFY2(w->grab().save(out.filePath(name + QStringLiteral(".png"))), qPrintable(name));
+    }
+
+    // A bank that looks used: subjects with and without exam dates, practice, and reviews due.
+    void fill()
+    {
+        StoreFixture &s = f->store();
+        const QDateTime start = s.now();
+        auto at = [&](int minutes) { s.setNow(start.addSecs(60 * minutes)); };
+        at(0);
+        const qint64 politics = s.addSubject(QStringLiteral("马克思主义基本原理"));
+        s.store().updateSubjectExamDate(politics, QStringLiteral("2026-03-28"));
+        at(1);
+        const qint64 law = s.addSubject(QStringLiteral("民法"));
+        s.store().updateSubjectExamDate(law, QStringLiteral("2026-03-10"));
+        at(2);
+        const qint64 english = s.addSubject(QStringLiteral("英语 Reading"));
+        s.store().updateSubjectExamDate(english, QStringLiteral("2026-03-06"));
+        at(3);
+        const qint64 history = s.addSubject(QStringLiteral("中国近现代史纲要"));
+        s.store().updateSubjectExamDate(history, QStringLiteral("2026-02-20"));
+        at(4);
+        s.addSubject(QStringLiteral("高等数学"));
+        for (qint64 id : { politics, law, english, history }) {
+            GradeResult exam;
+            for (int i = 0; i < 5; ++i) {
+                GradedAnswer a;
+                a.question.id = s.addChoice(id, QStringLiteral("选择题 %1").arg(i));
+                a.isCorrect = i % 3 != 0;
+                a.userAnswer = a.isCorrect ? QStringLiteral("A") : QStringLiteral("B");
+                exam.answers.append(a);
+            }
+            s.store().saveExamResult(id, exam);
+        }
+        for (int i = 0; i < 3; ++i)
+            s.store().recordReview(s.addEssay(law, QStringLiteral("问答 %1").arg(i)), { .passed = true });
+        // A day later the three recited questions are due.
+        s.setNow(start.addDays(1).addSecs(3600));
+    }
+
+    void modalShot(const QString &name, const std::function<void()> &open,
+                   const std::function<void(QWidget *)> &prepare = {})
+    {
+        ModalDriver driver;
+        driver.then([&](QWidget *modal) {
+            if (prepare)
+                prepare(modal);
+            QCoreApplication::processEvents();
+            save(modal, name);
+            modal->close();
+        });
+        open();
+        QVERIFY2(driver.done(), qPrintable(name));
+    }
+
+    QWidget *manageScreen()
+    {
+        gotoSubjectManageScreen(f->home());
+        return f->nav()->top();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString dir = qEnvironmentVariable("TARNVIK_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("TARNVIK_SCREENSHOT_DIR is not set");
+        QVERIFY(QDir().mkpath(dir));
+        out = QDir(dir);
+    }
+
+    void cleanup() { f.reset(); }
+
+    void emptyScreens()
+    {
+        f = std::make_unique<UiFixture>();
+        QVERIFY(f->started());
+        save(f->app(), QStringLiteral("01_home_empty"));
+        save(manageScreen(), QStringLiteral("07_subject_manage_empty"));
+        f->nav()->popToRoot();
+        modalShot(QStringLiteral("06_create_subject_dialog"), [&] { showCreateSubjectDialog(f->home()); });
+        modalShot(QStringLiteral("05b_subject_picker_empty"),
+                  [&] { showSubjectPickerDialog(f->home(), QStringLiteral("选择科目")); });
+    }
+
+    void filledScreens()
+    {
+        f = std::make_unique<UiFixture>(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        fill();
+        QVERIFY(f->started());
+        save(f->app(), QStringLiteral("02_home"));
+        auto *scroll = f->home()->findChild<QScrollArea *>(QStringLiteral("homeScroll"));
+        scroll->ensureVisible(0, scroll->widget()->height());
+        save(f->app(), QStringLiteral("02b_home_scrolled"));
+        scroll->ensureVisible(0, 0);
+
+        QWidget *card = findShown(f->home(), QStringLiteral("subjectCard"));
+        modalShot(QStringLiteral("03_subject_menu"), [&] { tap(card); });
+        modalShot(QStringLiteral("04_start_sheet"),
+                  [&] { tapChild(f->home(), QStringLiteral("quickStart")); });
+        modalShot(QStringLiteral("05_subject_picker"),
+                  [&] { showSubjectPickerDialog(f->home(), QStringLiteral("导入 12 道题到哪个科目？")); });
+
+        QWidget *manage = manageScreen();
+        save(f->app(), QStringLiteral("08_subject_manage"));
+        const QList<QWidget *> entries = findAllShown(manage, QStringLiteral("subjectEntry"));
+        QCOMPARE(entries.size(), 5);
+        QWidget *first = entries[0]; // newest, without an exam date
+        QWidget *dated = entries[3];
+        modalShot(QStringLiteral("09_rename_dialog"),
+                  [&] { tapChild(first, QStringLiteral("renameButton")); });
+        modalShot(QStringLiteral("10_exam_date_dialog"),
+                  [&] { tapChild(dated, QStringLiteral("examDateButton")); });
+        modalShot(QStringLiteral("11_date_picker"),
+                  [&] { tapChild(first, QStringLiteral("examDateButton")); });
+        modalShot(QStringLiteral("12_delete_dialog"),
+                  [&] { tapChild(first, QStringLiteral("deleteButton")); });
+        tapChild(first, QStringLiteral("shareButton"));
+        save(f->app(), QStringLiteral("13_snack_bar"));
+
+        f->nav()->popToRoot();
+        openReviewListScreen(f->home());
+        save(f->app(), QStringLiteral("14_placeholder_screen"));
+        f->nav()->popToRoot();
+        tapChild(f->shell(), QStringLiteral("tabWrongBook"));
+        save(f->app(), QStringLiteral("15_tab_wrong_book"));
+        tapChild(f->shell(), QStringLiteral("tabProfile"));
+        save(f->app(), QStringLiteral("16_tab_profile"));
+        tapChild(f->shell(), QStringLiteral("tabHome"));
+
+        f->app()->resize(1100, 760);
+        QCoreApplication::processEvents();
+        save(f->app(), QStringLiteral("17_home_wide"));
+        f->app()->resize(360, 640);
+        QCoreApplication::processEvents();
+        save(f->app(), QStringLiteral("18_home_narrow"));
+    }
+};
+
+TARNVIK_UI_TEST_MAIN(TestScreenshots)
+#include "tst_screenshots.moc"
