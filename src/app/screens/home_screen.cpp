@@ -208,6 +208,7 @@ HomeScreen::HomeScreen(QWidget *parent)
             [this](const SubjectOverviewCardData &d) { return _createCard(d); },
             [this](QWidget *card, const SubjectOverviewCardData &d) { _updateCard(card, d); } });
     // The first refresh comes from the event loop, after the first frame: nothing is loaded here.
+    _showReview(0);
     m_follower = new RevisionFollower(this, [this] { _update(); });
 }
 
@@ -220,22 +221,28 @@ void HomeScreen::_update()
     m_wrong->setValue(QString::number(state.wrongPending()));
     m_accuracy->setValue(accuracyText(state.totalCorrect(), state.totalAnswered()));
 
-    const int due = state.dueCount();
+    _showReview(state.dueCount());
+    _showSubjects();
+}
+
+void HomeScreen::_showReview(int due)
+{
     const bool hasDue = due > 0;
-    Theme::setStyleProperty(m_review, "due", hasDue);
     m_reviewTitle->setText(hasDue ? QStringLiteral("今日该背 %1 题").arg(due)
                                   : QStringLiteral("今日无待复习题目"));
-    m_reviewSubtitle->setText(hasDue ? QStringLiteral("按记忆曲线安排，背完打钩")
-                                     : QStringLiteral("背诵新题后会自动排进复习计划"));
-    const QColor ink = hasDue ? Colors::White : Colors::GreyDark;
-    const QColor soft = hasDue ? QColor(255, 255, 255, 225) : Colors::TextSecondary;
-    m_reviewTitle->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
-    m_reviewSubtitle->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(soft.name(QColor::HexArgb)));
-    for (IconLabel *icon : std::as_const(m_reviewIcons))
-        icon->setColor(hasDue ? Colors::White : Colors::TextSecondary);
-
-    _showSubjects();
+    // Restyling costs a style-sheet pass over the card: only when the card changes its look.
+    if (m_review->property("due") != QVariant(hasDue)) {
+        Theme::setStyleProperty(m_review, "due", hasDue);
+        m_reviewSubtitle->setText(hasDue ? QStringLiteral("按记忆曲线安排，背完打钩")
+                                         : QStringLiteral("背诵新题后会自动排进复习计划"));
+        const QColor ink = hasDue ? Colors::White : Colors::GreyDark;
+        const QColor soft = hasDue ? QColor(255, 255, 255, 225) : Colors::TextSecondary;
+        m_reviewTitle->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
+        m_reviewSubtitle->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(soft.name(QColor::HexArgb)));
+        for (IconLabel *icon : std::as_const(m_reviewIcons))
+            icon->setColor(hasDue ? Colors::White : Colors::TextSecondary);
+    }
 }
 
 QList<SubjectOverviewCardData> HomeScreen::_loadOverviews()

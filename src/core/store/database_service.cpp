@@ -192,11 +192,16 @@ void DatabaseService::onUpgrade(int oldVersion)
 void DatabaseService::createIndexes()
 {
     static const QList<std::pair<QString, QString>> indexes = {
-        // Matches the due condition term by term, so the planner can use the partial index.
+        // Scheduled essays: the due list reads through it, and the due counts read nothing else
+        // (question_type is a key so that counting needs no table row).
         { QStringLiteral("idx_questions_due"),
-          QStringLiteral("questions (next_review_at) WHERE question_type = 'essay' "
-                         "AND correct_answer IS NOT NULL AND correct_answer != '' "
-                         "AND next_review_at IS NOT NULL") },
+          QStringLiteral("questions (next_review_at, question_type) "
+                         "WHERE question_type = 'essay' AND next_review_at IS NOT NULL") },
+        // The few scheduled essays without an answer, taken off the counts above.
+        { QStringLiteral("idx_questions_due_unanswered"),
+          QStringLiteral(
+              "questions (next_review_at) WHERE question_type = 'essay' "
+              "AND next_review_at IS NOT NULL AND (correct_answer IS NULL OR correct_answer = '')") },
         { QStringLiteral("idx_questions_subject"), QStringLiteral("questions (subject_id)") },
         { QStringLiteral("idx_wrong_status_subject"),
           QStringLiteral("wrong_questions (status, subject_id)") },
