@@ -3,9 +3,12 @@
 #include "store/store_error.h"
 #include "store_fixture.h"
 
+#include <QMap>
+#include <QSqlDatabase>
 #include <QTest>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace {
 QStringList numbersOf(const QList<Question> &qs)
@@ -274,6 +277,45 @@ private Q_SLOTS:
         QCOMPARE(overviews[1].questionCount, 3);
         QCOMPARE(overviews[1].pendingWrongCount, 1);
         QCOMPARE(overviews[1].lastAnsweredAt, QStringLiteral("2026-03-06T07:04:10.123"));
+    }
+
+    // The question counts are kept between refreshes; every way a count can change must show at once,
+    // including a commit by another program on the same file.
+    void overviewCountsFollowEveryChange()
+    {
+        const qint64 a = f->addSubject(QStringLiteral("甲"));
+        const qint64 b = f->addSubject(QStringLiteral("乙"));
+        const auto counts = [&] {
+            QMap<qint64, int> out;
+            for (const SubjectOverview &o : store().getSubjectOverviews())
+                out.insert(*o.subject.id, o.questionCount);
+            return out;
+        };
+        QCOMPARE(counts(), (QMap<qint64, int> { { a, 0 }, { b, 0 } }));
+        const qint64 q = f->addEssay(a);
+        f->addEssay(a);
+        QCOMPARE(counts(), (QMap<qint64, int> { { a, 2 }, { b, 0 } }));
+        store().deleteQuestion(q);
+        QCOMPARE(counts(), (QMap<qint64, int> { { a, 1 }, { b, 0 } }));
+
+        const QString other = QStringLiteral("another_program");
+        {
+            QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+            second.setDatabaseName(store().filePath());
+            QVERIFY(second.open());
+            Sql::exec(second,
+                      QStringLiteral("INSERT INTO questions (subject_id, question_type, content, created_at) "
+                                     "VALUES (?, 'essay', 'x', '2026-03-05T07:04:09.123')"),
+                      { b });
+            second.close();
+        }
+        QSqlDatabase::removeDatabase(other);
+        QCOMPARE(counts(), (QMap<qint64, int> { { a, 1 }, { b, 1 } }));
+
+        store().deleteSubject(a);
+        QCOMPARE(counts(), (QMap<qint64, int> { { b, 1 } }));
+        store().restoreFromJson(store().exportAllToJson());
+        QCOMPARE(counts(), (QMap<qint64, int> { { b, 1 } }));
     }
 
     void examResultAndWrongBook()

@@ -283,14 +283,14 @@ QWidget *HomeScreen::_createCard(const SubjectOverviewCardData &data)
     auto *top = new QHBoxLayout;
     auto *name = label({}, Metrics::TitleMedium, QFont::DemiBold, Colors::Text, card);
     name->setObjectName(QStringLiteral("subjectCardName"));
-    name->setWordWrap(true);
+    name->setWordWrap(false);
     top->addWidget(name, 1);
     top->addWidget(new IconLabel(QStringLiteral("chevron_right"), 24, Colors::Grey, card));
     col->addLayout(top);
 
     auto *info = label({}, Metrics::Caption, QFont::Normal, Colors::TextSecondary, card);
     info->setObjectName(QStringLiteral("subjectCardInfo"));
-    info->setWordWrap(true);
+    info->setWordWrap(false);
     col->addWidget(info);
 
     auto *chip = new Chip(QStringLiteral("event"), {}, Colors::Teal, Colors::White, card);

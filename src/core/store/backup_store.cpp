@@ -464,6 +464,7 @@ void DatabaseService::restoreFromJson(const nlohmann::ordered_json &backup)
     if (!backup.is_object())
         throw StoreError(QStringLiteral("备份内容不是 JSON 对象"));
     const QSqlDatabase d = db();
+    questionsAddedOrRemoved();
     Transaction tx(d);
     RowInserter rows(d);
     for (const QString &table : Schema::Tables) {
@@ -488,6 +489,7 @@ void DatabaseService::restoreFromJson(const nlohmann::ordered_json &backup)
 void DatabaseService::restoreFrom(QIODevice &in)
 {
     const QSqlDatabase d = db();
+    questionsAddedOrRemoved();
     Transaction tx(d);
     RowInserter rows(d);
     RestoreSax sax(rows);

@@ -79,6 +79,7 @@ QSqlDatabase DatabaseService::db() const
 
 void DatabaseService::close()
 {
+    questionsAddedOrRemoved();
     if (m_connection.isEmpty())
         return;
     {
@@ -259,6 +260,7 @@ void DatabaseService::updateSubjectExamDate(qint64 id, const std::optional<QStri
 
 void DatabaseService::deleteSubject(qint64 id)
 {
+    questionsAddedOrRemoved();
     const QSqlDatabase d = db();
     Transaction tx(d);
     Sql::exec(d,
@@ -276,6 +278,7 @@ void DatabaseService::deleteSubject(qint64 id)
 
 int DatabaseService::insertQuestions(const QList<Question> &questions)
 {
+    questionsAddedOrRemoved();
     const QSqlDatabase d = db();
     const QString now = nowText();
     Transaction tx(d);
@@ -371,6 +374,7 @@ void DatabaseService::deleteQuestion(qint64 id)
 
 void DatabaseService::deleteQuestions(const QList<qint64> &ids)
 {
+    questionsAddedOrRemoved();
     if (ids.isEmpty())
         return;
     const QSqlDatabase d = db();
@@ -413,8 +417,7 @@ QList<SubjectOverview> DatabaseService::getSubjectOverviews()
             out.insert(q.value(0).toLongLong(), q.value(1));
         return out;
     };
-    const auto questionCounts
-        = countsBy(QStringLiteral("SELECT subject_id, COUNT(*) AS c FROM questions GROUP BY subject_id"));
+    const QHash<qint64, int> questionCounts = questionCountsBySubject();
     const auto wrongCounts = countsBy(QStringLiteral("SELECT subject_id, COUNT(*) AS c FROM wrong_questions "
                                                      "WHERE status = 'pending' GROUP BY subject_id"));
     const auto lastTimes = countsBy(
@@ -426,7 +429,7 @@ QList<SubjectOverview> DatabaseService::getSubjectOverviews()
         SubjectOverview o;
         o.subject = s;
         const qint64 id = s.id.value_or(-1);
-        o.questionCount = toInt(questionCounts.value(id));
+        o.questionCount = questionCounts.value(id);
         o.pendingWrongCount = toInt(wrongCounts.value(id));
         const QVariant t = lastTimes.value(id);
         if (!t.isNull())
@@ -434,6 +437,23 @@ QList<SubjectOverview> DatabaseService::getSubjectOverviews()
         out.append(o);
     }
     return out;
+}
+
+QHash<qint64, int> DatabaseService::questionCountsBySubject()
+{
+    const QSqlDatabase d = db();
+    // Changes when another connection (the command line, a second window) commits to the file.
+    const qint64 dataVersion = Sql::scalar(d, QStringLiteral("PRAGMA data_version")).toLongLong();
+    CountCache &cache = m_questionCounts;
+    if (cache.generation == m_questionsGeneration && cache.dataVersion == dataVersion)
+        return cache.counts;
+    QHash<qint64, int> counts;
+    QSqlQuery q
+        = Sql::exec(d, QStringLiteral("SELECT subject_id, COUNT(*) AS c FROM questions GROUP BY subject_id"));
+    while (q.next())
+        counts.insert(q.value(0).toLongLong(), toInt(q.value(1)));
+    cache = { m_questionsGeneration, dataVersion, counts };
+    return counts;
 }
 
 // ---- Practice records and the wrong-answer book ----
