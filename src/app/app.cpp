@@ -2,8 +2,12 @@
 
 #include "app_state.h"
 #include "main_shell.h"
+#include "screens/answer_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/result_screen.h"
 #include "screens/subject_manage_screen.h"
+#include "screens/wrong_detail_screen.h"
+#include "screens/wrong_list_screen.h"
 #include "theme/colors.h"
 #include "theme/metrics.h"
 #include "theme/theme.h"
@@ -136,8 +140,18 @@ void openReviewListScreen(QWidget *context)
 
 void openAnswerScreen(QWidget *context, const Subject &subject)
 {
-    openPlaceholder(context, subject.name, QStringLiteral("answerScreen"), QStringLiteral("AnswerScreen"),
-                    { { QStringLiteral("subjectId"), idOf(subject) } });
+    open(context, new AnswerScreen(subject), QStringLiteral("answerScreen"), QStringLiteral("AnswerScreen"),
+         { { QStringLiteral("subjectId"), idOf(subject) } });
+}
+
+void openResultScreen(QWidget *context, const Subject &subject, const GradeResult &result,
+                      const QHash<qint64, QString> &correctLabels)
+{
+    Navigator *nav = Navigator::of(context);
+    if (!nav)
+        return;
+    auto *screen = new ResultScreen(subject, result, correctLabels);
+    nav->replace(screen, QStringLiteral("ResultScreen"), { { QStringLiteral("subjectId"), idOf(subject) } });
 }
 
 void openVoiceQuizScreen(QWidget *context, const Subject &subject, int initialMode)
@@ -149,9 +163,15 @@ void openVoiceQuizScreen(QWidget *context, const Subject &subject, int initialMo
 
 void openWrongListScreen(QWidget *context, std::optional<qint64> subjectId)
 {
-    openPlaceholder(context, QStringLiteral("Tarnvik"), QStringLiteral("wrongListScreen"),
-                    QStringLiteral("WrongListScreen"),
-                    { { QStringLiteral("subjectId"), subjectId ? QVariant(*subjectId) : QVariant() } });
+    open(context, new WrongListScreen(subjectId), QStringLiteral("wrongListScreen"),
+         QStringLiteral("WrongListScreen"),
+         { { QStringLiteral("subjectId"), subjectId ? QVariant(*subjectId) : QVariant() } });
+}
+
+void openWrongDetailScreen(QWidget *context, const WrongQuestionItem &item)
+{
+    open(context, new WrongDetailScreen(item), QStringLiteral("wrongDetailScreen"),
+         QStringLiteral("WrongDetailScreen"), { { QStringLiteral("entryId"), item.id } });
 }
 
 void openQuestionListScreen(QWidget *context, const Subject &subject)
@@ -175,7 +195,7 @@ void shareSubject(QWidget *context, const QString &subjectName, qint64 subjectId
 
 QWidget *createWrongListTab()
 {
-    return new PlaceholderScreen(QStringLiteral("Tarnvik"), false);
+    return new WrongListScreen(std::nullopt, true);
 }
 
 QWidget *createProfileTab()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "models/question.h"
 #include "models/subject.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <optional>
 
+struct WrongQuestionItem;
 class MainShell;
 class Navigator;
 class QApplication;
@@ -51,9 +54,14 @@ void gotoImportScreen(QWidget *context);
 void gotoSubjectManageScreen(QWidget *context);
 void openReviewListScreen(QWidget *context);
 void openAnswerScreen(QWidget *context, const Subject &subject);
+/// Puts the result of a stored exam in place of the screen that holds `context`; `correctLabels`
+/// maps question ids to the shown letter of their correct option.
+void openResultScreen(QWidget *context, const Subject &subject, const GradeResult &result,
+                      const QHash<qint64, QString> &correctLabels);
 /// `initialMode` indexes the quiz modes: 0 voice, 1 blank, 2 keyboard.
 void openVoiceQuizScreen(QWidget *context, const Subject &subject, int initialMode);
 void openWrongListScreen(QWidget *context, std::optional<qint64> subjectId);
+void openWrongDetailScreen(QWidget *context, const WrongQuestionItem &item);
 void openQuestionListScreen(QWidget *context, const Subject &subject);
 void openClassNoteScreen(QWidget *context);
 /// Writes the subject's share file and hands it to the share sheet.

@@ -17,6 +17,13 @@ struct Colors
     static constexpr QColor Purple { 0x9C, 0x27, 0xB0 };
     static constexpr QColor BlueGrey { 0x60, 0x7D, 0x8B };
     static constexpr QColor White { 0xFF, 0xFF, 0xFF };
+    // Tags and answer panels: a strong ink on a pale ground of the same hue.
+    static constexpr QColor RedDark { 0xC6, 0x28, 0x28 };
+    static constexpr QColor RedPale { 0xFF, 0xEB, 0xEE };
+    static constexpr QColor GreenDark { 0x2E, 0x7D, 0x32 };
+    static constexpr QColor GreenPale { 0xE8, 0xF5, 0xE9 };
+    static constexpr QColor YellowDark { 0xA1, 0x6B, 0x00 };
+    static constexpr QColor YellowPale { 0xFF, 0xF8, 0xE1 };
 
     static constexpr QColor Text { 0x1D, 0x1F, 0x1F };
     static constexpr QColor TextSecondary { 0x75, 0x75, 0x75 };

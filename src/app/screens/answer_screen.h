@@ -1,0 +1,73 @@
+#pragma once
+
+#include "models/question.h"
+#include "models/subject.h"
+#include "services/grade_service.h"
+
+#include <QHash>
+#include <QWidget>
+
+class AppBar;
+class Pager;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+/// A graded practice exam over a subject's choice questions that have an answer: one question at a
+/// time in a pager, options shuffled once per exam, submitted from the last question (or Ctrl+Enter)
+/// and replaced by the result screen once stored. Without such questions it explains why and offers
+/// the way on. The exam's selections live here, not in the pages, which the pager builds and drops.
+class AnswerScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AnswerScreen(const Subject &subject, QWidget *parent = nullptr);
+
+    /// Questions of the exam; empty before loading and in the empty states.
+    const QList<Question> &questions() const { return m_questions; }
+    int currentIndex() const;
+    /// Stored letter chosen for a question, or an empty text.
+    QString selection(qint64 questionId) const { return m_selections.value(questionId); }
+    bool isLoaded() const { return m_loaded; }
+
+    /// Moves to a question (ignored out of range).
+    void moveTo(int index);
+
+Q_SIGNALS:
+    /// Loading ended, with questions, in an empty state or with a failure.
+    void loaded();
+
+private:
+    void _loadQuestions();
+    void _showExam();
+    void _showEmpty(const QList<Question> &all);
+    void _showFailure(const QString &error);
+    QWidget *_buildPage(int index);
+    void _selectOption(qsizetype position);
+    void _selectLabel(const QString &label);
+    void _updateChrome();
+    void _submit();
+    bool _confirmUnanswered(int unanswered);
+    void _startRecitation();
+    void _installKeys();
+
+    Subject m_subject;
+    QList<Question> m_questions;
+    ExamOptions m_plan;
+    QHash<qint64, QString> m_selections;
+    bool m_loaded = false;
+    bool m_submitting = false;
+
+    QStackedWidget *m_body;
+    QWidget *m_loading;
+    QWidget *m_exam = nullptr;
+    QLabel *m_position = nullptr;
+    QLabel *m_answered = nullptr;
+    QProgressBar *m_progress = nullptr;
+    Pager *m_pager = nullptr;
+    QPushButton *m_previous = nullptr;
+    QPushButton *m_next = nullptr;
+    QPushButton *m_submitButton = nullptr;
+};

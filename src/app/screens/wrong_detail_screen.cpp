@@ -1,0 +1,172 @@
+#include "wrong_detail_screen.h"
+
+#include "app_state.h"
+#include "screens/wrong_labels.h"
+#include "store/database_service.h"
+#include "store/store_error.h"
+#include "text/format_date.h"
+#include "theme/colors.h"
+#include "theme/icons.h"
+#include "theme/metrics.h"
+#include "theme/theme.h"
+#include "widgets/app_bar.h"
+#include "widgets/chip.h"
+#include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QColor &color, const QString &objectName,
+                  QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(objectName);
+    l->setFont(Theme::font(size, weight));
+    l->setWordWrap(true);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    return l;
+}
+
+/// A pale panel holding one line of coloured text.
+QLabel *panel(const QString &text, const QColor &ink, const QColor &ground, const QString &objectName, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(objectName);
+    l->setFont(Theme::font(Metrics::Body, QFont::Medium));
+    l->setWordWrap(true);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setStyleSheet(QStringLiteral("QLabel#%1 { color: %2; background: %3; border-radius: 12px; padding: 14px; }")
+                         .arg(objectName, ink.name(), ground.name()));
+    return l;
+}
+} // namespace
+
+WrongDetailScreen::WrongDetailScreen(const WrongQuestionItem &item, QWidget *parent)
+    : QWidget(parent)
+    , m_item(item)
+{
+    setObjectName(QStringLiteral("wrongDetailScreen"));
+    Theme::markPage(this);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto *bar = new AppBar(QStringLiteral("错题详情"), this);
+    bar->setBackVisible(true);
+    root->addWidget(bar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("wrongDetailScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(scroll);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 24);
+    col->setSpacing(12);
+
+    const bool mastered = item.status == WrongStatus::Mastered;
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    auto *status = new Chip({}, WrongLabels::status(item.status), mastered ? Colors::GreenPale : Colors::RedPale,
+                            mastered ? Colors::GreenDark : Colors::RedDark, content);
+    status->setObjectName(QStringLiteral("detailStatusChip"));
+    auto *subject = new Chip({}, item.subjectName, QColor(0xEE, 0xEE, 0xEE), Colors::GreyDark, content);
+    subject->setObjectName(QStringLiteral("detailSubjectChip"));
+    chips->addWidget(status);
+    chips->addWidget(subject);
+    chips->addStretch(1);
+    col->addLayout(chips);
+
+    col->addWidget(textLabel(item.content, Metrics::TitleLarge, QFont::Medium, Colors::Text,
+                             QStringLiteral("detailContent"), content));
+
+    if (item.options && !item.options->isEmpty()) {
+        col->addSpacing(4);
+        col->addWidget(textLabel(QStringLiteral("选项"), Metrics::Body, QFont::DemiBold, Colors::Text,
+                                 QStringLiteral("detailOptionsHeading"), content));
+        QList<OptionMap::Entry> options = item.options->entries();
+        std::stable_sort(options.begin(), options.end(),
+                         [](const OptionMap::Entry &a, const OptionMap::Entry &b) { return a.first < b.first; });
+        for (const OptionMap::Entry &o : std::as_const(options))
+            col->addWidget(textLabel(QStringLiteral("%1. %2").arg(o.first, o.second), Metrics::Body, QFont::Normal,
+                                     Colors::Text, QStringLiteral("detailOption"), content));
+        col->addSpacing(4);
+    }
+
+    col->addWidget(panel(QStringLiteral("正确答案：%1").arg(item.correctAnswer.value_or(QStringLiteral("无"))),
+                         Colors::GreenDark, Colors::GreenPale, QStringLiteral("detailCorrect"), content));
+    const QString mine = item.userAnswer.value_or(QString());
+    col->addWidget(panel(QStringLiteral("我当时的答案：%1").arg(mine.isEmpty() ? QStringLiteral("未作答") : mine),
+                         Colors::RedDark, Colors::RedPale, QStringLiteral("detailMyAnswer"), content));
+
+    col->addWidget(textLabel(QStringLiteral("所属科目：%1").arg(item.subjectName), Metrics::Small, QFont::Normal,
+                             Colors::TextSecondary, QStringLiteral("detailSubject"), content));
+    col->addWidget(textLabel(QStringLiteral("加入Tarnvik：%1").arg(formatDate(item.addedAt)), Metrics::Small,
+                             QFont::Normal, Colors::TextSecondary, QStringLiteral("detailAddedAt"), content));
+
+    if (!mastered) {
+        col->addSpacing(8);
+        auto *mark = new QPushButton(Icons::icon(QStringLiteral("verified"), Colors::White, 20),
+                                     QStringLiteral("标记已掌握"), content);
+        mark->setObjectName(QStringLiteral("markMasteredButton"));
+        mark->setCursor(Qt::PointingHandCursor);
+        connect(mark, &QPushButton::clicked, this, &WrongDetailScreen::_markMastered);
+        col->addWidget(mark);
+        for (const QKeySequence &keys :
+             { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
+            auto *shortcut = new QShortcut(keys, this);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, &WrongDetailScreen::_markMastered);
+        }
+    }
+    col->addStretch(1);
+    scroll->setWidget(content);
+    root->addWidget(scroll, 1);
+    // Arrow keys scroll; Enter does not mark by accident right after the list's Enter opened this.
+    setFocusProxy(scroll);
+}
+
+void WrongDetailScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (Navigator *nav = Navigator::of(this))
+            nav->pop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WrongDetailScreen::_markMastered()
+{
+    QPointer<WrongDetailScreen> self(this);
+    try {
+        DatabaseService::instance().updateWrongStatus(m_item.id);
+    } catch (const StoreError &e) {
+        showSnackBar(this, QStringLiteral("标记失败: %1").arg(e.message()));
+        return;
+    }
+    // Stored: the counts follow even if this screen is gone by now.
+    QString refreshError;
+    try {
+        AppState::instance().refresh();
+    } catch (const StoreError &e) {
+        refreshError = e.message();
+    }
+    if (!mounted(self))
+        return;
+    Navigator *nav = Navigator::of(this);
+    showSnackBar(this, refreshError.isEmpty() ? QStringLiteral("已标记为掌握")
+                                              : QStringLiteral("加载失败: %1").arg(refreshError));
+    if (nav)
+        nav->pop();
+}

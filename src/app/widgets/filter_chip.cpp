@@ -1,0 +1,98 @@
+#include "filter_chip.h"
+
+#include "theme/colors.h"
+#include "theme/theme.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+constexpr int kHeight = 34;
+constexpr int kPadX = 14;
+constexpr int kRing = 2;
+constexpr int kMaxTextWidth = 220;
+
+QFont chipFont()
+{
+    return Theme::font(14, QFont::Medium);
+}
+} // namespace
+
+FilterChip::FilterChip(const QString &label, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("filterChip"));
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setLabel(label);
+}
+
+void FilterChip::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    setAccessibleDescription(selected ? QStringLiteral("已选") : QString());
+    update();
+}
+
+void FilterChip::setLabel(const QString &label)
+{
+    if (label == text())
+        return;
+    setText(label);
+    setAccessibleName(label);
+    setToolTip(QFontMetrics(chipFont()).horizontalAdvance(label) > kMaxTextWidth ? label : QString());
+    updateGeometry();
+    update();
+}
+
+QSize FilterChip::sizeHint() const
+{
+    const int textWidth = std::min(QFontMetrics(chipFont()).horizontalAdvance(text()), kMaxTextWidth);
+    return QSize(textWidth + 2 * (kPadX + kRing), kHeight + 2 * kRing);
+}
+
+QSize FilterChip::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void FilterChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill = QRectF(rect()).adjusted(kRing, kRing, -kRing, -kRing);
+    const qreal r = pill.height() / 2;
+    if (hasFocus()) {
+        p.setPen(QPen(Colors::TealDark, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r + 1, r + 1);
+    }
+    if (m_selected) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Colors::Teal);
+    } else {
+        p.setPen(QPen(Colors::GreyLight, 1));
+        p.setBrush(underMouse() ? Colors::Hover : Colors::White);
+    }
+    p.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+
+    const QFont font = chipFont();
+    p.setFont(font);
+    p.setPen(m_selected ? Colors::White : Colors::Text);
+    const QRectF textRect = pill.adjusted(kPadX, 0, -kPadX, 0);
+    p.drawText(textRect, Qt::AlignCenter,
+               QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(textRect.width())));
+}
+
+void FilterChip::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}

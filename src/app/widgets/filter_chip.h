@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QAbstractButton>
+
+/// A rounded chip that sets a filter: filled in the accent colour when selected, outlined otherwise,
+/// no check mark. A click, Space or Enter runs it, also when it is already selected.
+class FilterChip : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit FilterChip(const QString &label, QWidget *parent = nullptr);
+
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    /// Sets the label; the chip grows or shrinks to it (long names are cut with an ellipsis).
+    void setLabel(const QString &label);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool m_selected = false;
+};

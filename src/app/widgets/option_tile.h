@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+/// One option of a choice question: a rounded card with a round letter badge and the option text.
+/// Selected, it is filled and outlined in the accent colour. Clicks, Space and Enter emit clicked();
+/// Up and Down move the focus to the neighbouring tile, whose outline shows where the focus is.
+class OptionTile : public QWidget
+{
+    Q_OBJECT
+public:
+    OptionTile(const QString &label, const QString &text, QWidget *parent = nullptr);
+
+    QString label() const { return m_label; }
+    QString text() const;
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void focusSibling(int step);
+
+    QString m_label;
+    QLabel *m_text;
+    bool m_selected = false;
+    bool m_pressed = false;
+};
