@@ -42,7 +42,8 @@ AnswerScreen *openExam(UiFixture &f, qint64 subjectId)
 QList<OptionTile *> shownTiles(AnswerScreen *screen)
 {
     auto *pager = screen->findChild<Pager *>(QStringLiteral("answerPager"));
-    return pager && pager->currentPage() ? pager->currentPage()->findChildren<OptionTile *>() : QList<OptionTile *>();
+    return pager && pager->currentPage() ? pager->currentPage()->findChildren<OptionTile *>()
+                                         : QList<OptionTile *>();
 }
 
 OptionTile *tileFor(AnswerScreen *screen, const QString &key)
@@ -60,7 +61,8 @@ QString selectedKey(AnswerScreen *screen)
     QString key = QStringLiteral("-");
     for (OptionTile *t : shownTiles(screen)) {
         if (t->isSelected())
-            key = key == QLatin1String("-") ? t->property("optionKey").toString() : QStringLiteral("<several>");
+            key = key == QLatin1String("-") ? t->property("optionKey").toString()
+                                            : QStringLiteral("<several>");
     }
     return key;
 }
@@ -141,7 +143,8 @@ private:
                        QStringLiteral("a")),
             makeEssay(subject, QStringLiteral("简述诚实信用原则"), QStringLiteral("诚实守信")),
             makeChoice(subject, QStringLiteral("多选题混入单选"),
-                       { { QStringLiteral("A"), QStringLiteral("甲") }, { QStringLiteral("B"), QStringLiteral("乙") },
+                       { { QStringLiteral("A"), QStringLiteral("甲") },
+                         { QStringLiteral("B"), QStringLiteral("乙") },
                          { QStringLiteral("C"), QStringLiteral("丙") } },
                        QStringLiteral("AC")),
             makeEssay(subject, QStringLiteral("简述公序良俗"), QStringLiteral("公共秩序")),
@@ -193,12 +196,14 @@ private:
             if (!choice.isEmpty()) {
                 driver.then([&](QWidget *dialog) {
                     QCOMPARE(dialog->objectName(), QStringLiteral("unansweredDialog"));
-                    QCOMPARE(labelText(dialog, QStringLiteral("dialogTitle")), QStringLiteral("还有未作答的题"));
+                    QCOMPARE(labelText(dialog, QStringLiteral("dialogTitle")),
+                             QStringLiteral("还有未作答的题"));
                     QCOMPARE(labelText(dialog, QStringLiteral("dialogMessage")),
                              QStringLiteral("还有 %1 道题未作答，未作答将计为错误。确定提交吗？").arg(count));
-                    QVERIFY(tapChild(dialog, choice == QLatin1String("continue")
-                                                 ? QStringLiteral("continueAnsweringButton")
-                                                 : QStringLiteral("confirmSubmitButton")));
+                    QVERIFY(tapChild(dialog,
+                                     choice == QLatin1String("continue")
+                                         ? QStringLiteral("continueAnsweringButton")
+                                         : QStringLiteral("confirmSubmitButton")));
                 });
             }
             if (action == QLatin1String("submit")) {
@@ -257,8 +262,9 @@ private Q_SLOTS:
         QTest::newRow("unanswered: continue, then submit")
             << strings({ "tap A => 第 1/3 题 | 已答 1/3 | A", "next => 第 2/3 题 | 已答 1/3 | -",
                          "next => 第 3/3 题 | 已答 1/3 | -", "tap C => 第 3/3 题 | 已答 2/3 | C",
-                         "submit continue 1 => 第 3/3 题 | 已答 2/3 | C", "previous => 第 2/3 题 | 已答 2/3 | -",
-                         "next => 第 3/3 题 | 已答 2/3 | C", "submit confirm 1 => result" })
+                         "submit continue 1 => 第 3/3 题 | 已答 2/3 | C",
+                         "previous => 第 2/3 题 | 已答 2/3 | -", "next => 第 3/3 题 | 已答 2/3 | C",
+                         "submit confirm 1 => result" })
             << "1 2 33%" << strings({ "我的答案：出生", "我的答案：未作答", "我的答案：十周岁" })
             << strings({ "出生|1", "|0", "十周岁|0" });
 
@@ -292,13 +298,16 @@ private Q_SLOTS:
         // The essays are not part of the exam; the order of the questions is kept.
         QCOMPARE(screen->questions().size(), 3);
         QCOMPARE(state(screen), QStringLiteral("第 1/3 题 | 已答 0/3 | -"));
-        QCOMPARE(labelText(screen, QStringLiteral("questionContent")), QStringLiteral("自然人的权利能力始于"));
+        QCOMPARE(labelText(screen, QStringLiteral("questionContent")),
+                 QStringLiteral("自然人的权利能力始于"));
 
         // The letter shown for each correct option, as this exam shuffled them.
         QHash<qint64, QString> shownCorrect;
         const auto note = [&] {
             const qint64 id = screen->questions().at(screen->currentIndex()).id.value_or(0);
-            const QString correct = id == q[0] ? QStringLiteral("A") : id == q[2] ? QStringLiteral("B") : QString();
+            const QString correct = id == q[0] ? QStringLiteral("A")
+                : id == q[2]                   ? QStringLiteral("B")
+                                               : QString();
             if (OptionTile *t = correct.isEmpty() ? nullptr : tileFor(screen, correct))
                 shownCorrect.insert(id, t->label());
         };
@@ -330,12 +339,14 @@ private Q_SLOTS:
         QCOMPARE(labelText(result, QStringLiteral("resultSubject")), QStringLiteral("「民法」"));
 
         const QAbstractItemModel *model = result->answersModel();
-        QCOMPARE(modelColumn(model, Qt::DisplayRole),
-                 strings({ "1. 自然人的权利能力始于", "2. 多选题混入单选", "3. 限制行为能力人的年龄下限是" }));
+        QCOMPARE(
+            modelColumn(model, Qt::DisplayRole),
+            strings({ "1. 自然人的权利能力始于", "2. 多选题混入单选", "3. 限制行为能力人的年龄下限是" }));
         QCOMPARE(modelColumn(model, ResultScreen::MyAnswerRole), myAnswers);
         // Correct answers: the letter this exam showed; "AC" names no option and shows as stored.
         QCOMPARE(modelColumn(model, ResultScreen::CorrectAnswerRole),
-                 (QStringList { QStringLiteral("正确答案：") + shownCorrect.value(q[0]), QStringLiteral("正确答案：AC"),
+                 (QStringList { QStringLiteral("正确答案：") + shownCorrect.value(q[0]),
+                                QStringLiteral("正确答案：AC"),
                                 QStringLiteral("正确答案：") + shownCorrect.value(q[2]) }));
         QVERIFY(!shownCorrect.value(q[0]).isEmpty());
 
@@ -343,15 +354,18 @@ private Q_SLOTS:
         const QStringList &stored = details;
         QCOMPARE(column(f->store(), QStringLiteral("SELECT total_count, correct_count FROM exam_records")),
                  QStringList { QStringLiteral("3|%1").arg(stored.filter(QStringLiteral("|1")).size()) });
-        QCOMPARE(column(f->store(), QStringLiteral("SELECT user_answer, is_correct FROM answer_details ORDER BY id")),
+        QCOMPARE(column(f->store(),
+                        QStringLiteral("SELECT user_answer, is_correct FROM answer_details ORDER BY id")),
                  stored);
         QStringList wrong;
         for (int i = 0; i < 3; ++i) {
             if (stored[i].endsWith(QLatin1String("|0")))
-                wrong.append(QStringLiteral("%1|%2|pending").arg(QString::number(q[i]), stored[i].section(QLatin1Char('|'), 0, 0)));
+                wrong.append(QStringLiteral("%1|%2|pending")
+                                 .arg(QString::number(q[i]), stored[i].section(QLatin1Char('|'), 0, 0)));
         }
-        QCOMPARE(column(f->store(), QStringLiteral("SELECT question_id, user_answer, status FROM wrong_questions "
-                                                   "ORDER BY question_id")),
+        QCOMPARE(column(f->store(),
+                        QStringLiteral("SELECT question_id, user_answer, status FROM wrong_questions "
+                                       "ORDER BY question_id")),
                  wrong);
         // The app state followed: the home totals count the exam.
         QCOMPARE(AppState::instance().totalAnswered(), 3);
@@ -376,13 +390,15 @@ private Q_SLOTS:
         screen->moveTo(2);
         tap(tileFor(screen, QStringLiteral("B")));
         ModalDriver driver;
-        driver.then([](QWidget *dialog) { QVERIFY(tapChild(dialog, QStringLiteral("confirmSubmitButton"))); });
+        driver.then(
+            [](QWidget *dialog) { QVERIFY(tapChild(dialog, QStringLiteral("confirmSubmitButton"))); });
         QVERIFY(tapChild(screen, QStringLiteral("submitButton")));
         QVERIFY(driver.done());
         QWidget *result = f->nav()->top();
         QCOMPARE(result->objectName(), QStringLiteral("resultScreen"));
         QVERIFY(!findShown(result, QStringLiteral("appBarBack")));
-        QCOMPARE(labelText(result, QStringLiteral("resultNote")), QStringLiteral("错题已自动加入Tarnvik（已完成）"));
+        QCOMPARE(labelText(result, QStringLiteral("resultNote")),
+                 QStringLiteral("错题已自动加入Tarnvik（已完成）"));
 
         if (escape) {
             result->setFocus();
@@ -406,8 +422,9 @@ private Q_SLOTS:
         const qint64 b = f->store().addChoice(subject, QStringLiteral("二"), QStringLiteral("B"));
         // An old entry of question a, mastered long ago: a right answer does not touch it.
         Sql::exec(f->store().store().db(),
-                  QStringLiteral("INSERT INTO wrong_questions (question_id, subject_id, user_answer, status, added_at) "
-                                 "VALUES (?, ?, '乙', 'mastered', '2026-01-01T08:00:00.000')"),
+                  QStringLiteral(
+                      "INSERT INTO wrong_questions (question_id, subject_id, user_answer, status, added_at) "
+                      "VALUES (?, ?, '乙', 'mastered', '2026-01-01T08:00:00.000')"),
                   { a, subject });
         AnswerScreen *screen = openExam(*f, subject);
         QVERIFY(screen);
@@ -419,7 +436,8 @@ private Q_SLOTS:
         QCOMPARE(labelText(result, QStringLiteral("resultCorrect")), QStringLiteral("2"));
         QCOMPARE(labelText(result, QStringLiteral("resultWrong")), QStringLiteral("0"));
         QCOMPARE(labelText(result, QStringLiteral("resultAccuracy")), QStringLiteral("100%"));
-        QCOMPARE(column(f->store(), QStringLiteral("SELECT question_id, user_answer, status FROM wrong_questions")),
+        QCOMPARE(column(f->store(),
+                        QStringLiteral("SELECT question_id, user_answer, status FROM wrong_questions")),
                  QStringList { QStringLiteral("%1|乙|mastered").arg(a) });
         Q_UNUSED(b);
     }
@@ -432,8 +450,8 @@ private Q_SLOTS:
         OptionMap options;
         for (int i = 0; i < 12; ++i)
             options.insert(QString(QChar(u'A' + i)), QStringLiteral("选项%1").arg(i + 1));
-        f->store().store().insertQuestions({ makeChoice(subject, QStringLiteral("十二个选项"), options,
-                                                        QStringLiteral("L")) });
+        f->store().store().insertQuestions(
+            { makeChoice(subject, QStringLiteral("十二个选项"), options, QStringLiteral("L")) });
         QSet<QString> orders;
         for (int round = 0; round < 4; ++round) {
             AnswerScreen *screen = openExam(*f, subject);
@@ -475,7 +493,8 @@ private Q_SLOTS:
             << 0 << 3 << "有 3 道选择题缺少答案\n答题模式需要“选择题＋答案”\n拍一下答案页即可自动补上"
             << "去拍答案页补答案";
         QTest::newRow("choices without answers and essays")
-            << 1 << 2 << "有 2 道选择题缺少答案, 1 道问答题\n答题模式需要“选择题＋答案”\n拍一下答案页即可自动补上"
+            << 1 << 2
+            << "有 2 道选择题缺少答案, 1 道问答题\n答题模式需要“选择题＋答案”\n拍一下答案页即可自动补上"
             << "去拍答案页补答案";
     }
 
@@ -490,14 +509,17 @@ private Q_SLOTS:
         for (int i = 0; i < withoutAnswer; ++i) {
             // Absent, empty and blank answers all count as missing.
             const qint64 id = f->store().addChoice(subject);
-            Sql::exec(f->store().store().db(), QStringLiteral("UPDATE questions SET correct_answer = ? WHERE id = ?"),
-                      { i == 0 ? QVariant() : QVariant(i == 1 ? QStringLiteral("") : QStringLiteral("  ")), id });
+            Sql::exec(
+                f->store().store().db(),
+                QStringLiteral("UPDATE questions SET correct_answer = ? WHERE id = ?"),
+                { i == 0 ? QVariant() : QVariant(i == 1 ? QStringLiteral("") : QStringLiteral("  ")), id });
         }
         // A blank answer passes the store's non-empty filter: it stays out of the empty state only
         // when it is not the only kind.
         if (withoutAnswer >= 3)
-            Sql::exec(f->store().store().db(),
-                      QStringLiteral("UPDATE questions SET correct_answer = NULL WHERE correct_answer = '  '"));
+            Sql::exec(
+                f->store().store().db(),
+                QStringLiteral("UPDATE questions SET correct_answer = NULL WHERE correct_answer = '  '"));
         AnswerScreen *screen = openExam(*f, subject);
         QVERIFY(screen);
         auto *empty = qobject_cast<EmptyState *>(findShown(screen, QStringLiteral("answerEmptyState")));
@@ -561,7 +583,8 @@ private Q_SLOTS:
         Sql::exec(db, QStringLiteral("ALTER TABLE exam_records RENAME TO exam_records_away"));
 
         ModalDriver driver;
-        driver.then([](QWidget *dialog) { QVERIFY(tapChild(dialog, QStringLiteral("confirmSubmitButton"))); });
+        driver.then(
+            [](QWidget *dialog) { QVERIFY(tapChild(dialog, QStringLiteral("confirmSubmitButton"))); });
         QVERIFY(tapChild(screen, QStringLiteral("submitButton")));
         QVERIFY(driver.done());
         QCOMPARE(f->nav()->top(), screen);
@@ -600,7 +623,8 @@ private Q_SLOTS:
         QVERIFY(tapChild(screen, QStringLiteral("submitButton")));
         QCOMPARE(f->nav()->topRouteName(), QStringLiteral("ResultScreen"));
         QCOMPARE(f->nav()->depth(), 2);
-        QVERIFY2(snackText(f->nav()).startsWith(QStringLiteral("加载失败: ")), qPrintable(snackText(f->nav())));
+        QVERIFY2(snackText(f->nav()).startsWith(QStringLiteral("加载失败: ")),
+                 qPrintable(snackText(f->nav())));
         QCOMPARE(AppState::instance().revision(), revision);
         QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM exam_records")).toInt(), 1);
     }
@@ -656,7 +680,8 @@ private Q_SLOTS:
         QList<Question> many;
         for (int i = 0; i < 40; ++i)
             many.append(makeChoice(subject, QStringLiteral("第%1题").arg(i + 1),
-                                   { { QStringLiteral("A"), QStringLiteral("对") }, { QStringLiteral("B"), QStringLiteral("错") } },
+                                   { { QStringLiteral("A"), QStringLiteral("对") },
+                                     { QStringLiteral("B"), QStringLiteral("错") } },
                                    QStringLiteral("A")));
         f->store().store().insertQuestions(many);
         AnswerScreen *screen = openExam(*f, subject);
@@ -668,7 +693,8 @@ private Q_SLOTS:
         // The outline is drawn around the card: the corner pixel differs from an unfocused tile's.
         const QImage withFocus = focused->grab().toImage();
         const QImage without = shownTiles(screen).last()->grab().toImage();
-        QVERIFY(withFocus.pixelColor(1, withFocus.height() / 2) != without.pixelColor(1, without.height() / 2));
+        QVERIFY(withFocus.pixelColor(1, withFocus.height() / 2)
+                != without.pixelColor(1, without.height() / 2));
         // Space chooses the focused option.
         press(Qt::Key_Space);
         QCOMPARE(selectedKey(screen), focused->property("optionKey").toString());
@@ -680,7 +706,8 @@ private Q_SLOTS:
             press(Qt::Key_PageDown);
         QCOMPARE(labelText(screen, QStringLiteral("answerPosition")), QStringLiteral("第 32/40 题"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(screen->findChildren<QWidget *>(QStringLiteral("questionPage")).size() <= 2 * Pager::kKeep + 1);
+        QVERIFY(screen->findChildren<QWidget *>(QStringLiteral("questionPage")).size()
+                <= 2 * Pager::kKeep + 1);
     }
 };
 

@@ -91,7 +91,8 @@ void AnswerScreen::_loadQuestions()
     try {
         if (m_subject.id) {
             DatabaseService &store = DatabaseService::instance();
-            questions = store.getQuestionsBySubject(*m_subject.id, { .onlyChoice = true, .requireAnswer = true });
+            questions
+                = store.getQuestionsBySubject(*m_subject.id, { .onlyChoice = true, .requireAnswer = true });
             if (questions.isEmpty())
                 all = store.getQuestionsBySubject(*m_subject.id);
         }
@@ -140,15 +141,18 @@ void AnswerScreen::_showEmpty(const QList<Question> &all)
         if (others > 0)
             message += QStringLiteral(", %1 道问答题").arg(others);
         message += QStringLiteral("\n答题模式需要“选择题＋答案”\n拍一下答案页即可自动补上");
-        empty = new EmptyState(QStringLiteral("help_outline"), message, QStringLiteral("去拍答案页补答案"),
-                               [this] { gotoImportScreen(this); }, m_body);
+        empty = new EmptyState(
+            QStringLiteral("help_outline"), message, QStringLiteral("去拍答案页补答案"),
+            [this] { gotoImportScreen(this); }, m_body);
     } else if (others > 0) {
         empty = new EmptyState(
-            QStringLiteral("mic"), QStringLiteral("该科目只有问答题（%1 道）\n点击下方按钮开始答题").arg(others),
+            QStringLiteral("mic"),
+            QStringLiteral("该科目只有问答题（%1 道）\n点击下方按钮开始答题").arg(others),
             QStringLiteral("开始答题"), [this] { _startRecitation(); }, m_body);
     } else {
-        empty = new EmptyState(QStringLiteral("quiz"), QStringLiteral("该科目还没有题目\n请先拍题目页导入题目"),
-                               QStringLiteral("去导入题目"), [this] { gotoImportScreen(this); }, m_body);
+        empty = new EmptyState(
+            QStringLiteral("quiz"), QStringLiteral("该科目还没有题目\n请先拍题目页导入题目"),
+            QStringLiteral("去导入题目"), [this] { gotoImportScreen(this); }, m_body);
     }
     empty->setObjectName(QStringLiteral("answerEmptyState"));
     if (QPushButton *button = empty->actionButton())
@@ -162,14 +166,21 @@ void AnswerScreen::_showEmpty(const QList<Question> &all)
 void AnswerScreen::_startRecitation()
 {
     QPointer<AnswerScreen> self(this);
-    const std::optional<QVariant> mode = showBottomSheet(this, {
-                                                                   { 1, QStringLiteral("blur_on"), Colors::Purple,
-                                                                     QStringLiteral("挖空答题"), {},
-                                                                     QStringLiteral("reciteBlank") },
-                                                                   { 2, QStringLiteral("keyboard"), Colors::Teal,
-                                                                     QStringLiteral("打字答题"), {},
-                                                                     QStringLiteral("reciteKeyboard") },
-                                                               });
+    const std::optional<QVariant> mode = showBottomSheet(this,
+                                                         {
+                                                             { 1,
+                                                               QStringLiteral("blur_on"),
+                                                               Colors::Purple,
+                                                               QStringLiteral("挖空答题"),
+                                                               {},
+                                                               QStringLiteral("reciteBlank") },
+                                                             { 2,
+                                                               QStringLiteral("keyboard"),
+                                                               Colors::Teal,
+                                                               QStringLiteral("打字答题"),
+                                                               {},
+                                                               QStringLiteral("reciteKeyboard") },
+                                                         });
     if (!mode || !mounted(self))
         return;
     // The quiz takes this screen's place: closing it returns to where the exam was opened from.
@@ -205,9 +216,10 @@ void AnswerScreen::_showExam()
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(6);
     m_progress->setRange(0, int(m_questions.size()));
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                                             "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                                  .arg(Colors::TealTint.name(), Colors::Teal.name()));
+    m_progress->setStyleSheet(
+        QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
+                       "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+            .arg(Colors::TealTint.name(), Colors::Teal.name()));
     headerCol->addWidget(m_progress);
     col->addWidget(header);
 
@@ -225,8 +237,8 @@ void AnswerScreen::_showExam()
     m_previous->setProperty("variant", QStringLiteral("outlined"));
     m_next = new QPushButton(QStringLiteral("下一题"), bottom);
     m_next->setObjectName(QStringLiteral("nextButton"));
-    m_submitButton
-        = new QPushButton(Icons::icon(QStringLiteral("done_all"), Colors::White, 20), QStringLiteral("提交"), bottom);
+    m_submitButton = new QPushButton(Icons::icon(QStringLiteral("done_all"), Colors::White, 20),
+                                     QStringLiteral("提交"), bottom);
     m_submitButton->setObjectName(QStringLiteral("submitButton"));
     for (QPushButton *b : { m_previous, m_next, m_submitButton }) {
         b->setCursor(Qt::PointingHandCursor);
@@ -372,10 +384,11 @@ void AnswerScreen::_installKeys()
     for (int k = 0; k < 8; ++k) {
         const QString label = GradeService::shownLabel(k);
         bind(QKeySequence(Qt::Key(Qt::Key_1 + k)), [this, label] { _selectLabel(label); });
-        bind(QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key(Qt::Key_1 + k))), [this, label] { _selectLabel(label); });
+        bind(QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key(Qt::Key_1 + k))),
+             [this, label] { _selectLabel(label); });
     }
-    for (const QKeySequence &keys : { QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_PageUp),
-                                      QKeySequence(Qt::CTRL | Qt::Key_Left) })
+    for (const QKeySequence &keys :
+         { QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_PageUp), QKeySequence(Qt::CTRL | Qt::Key_Left) })
         bind(keys, [this, exam] {
             if (exam())
                 moveTo(currentIndex() - 1);

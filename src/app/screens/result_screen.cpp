@@ -147,13 +147,17 @@ private:
 
     static QFont titleFont() { return Theme::font(15, QFont::Medium); }
     static QFont answerFont() { return Theme::font(14); }
-    static int textWidth(int rowWidth) { return std::max(40, rowWidth - 2 * kMarginX - 2 * kPad - kIcon - kGap); }
+    static int textWidth(int rowWidth)
+    {
+        return std::max(40, rowWidth - 2 * kMarginX - 2 * kPad - kIcon - kGap);
+    }
 
     static Texts texts(const QModelIndex &index, int width)
     {
         return { TextLines::wrap(index.data(Qt::DisplayRole).toString(), titleFont(), width, 3),
                  TextLines::wrap(index.data(ResultScreen::MyAnswerRole).toString(), answerFont(), width, 2),
-                 TextLines::wrap(index.data(ResultScreen::CorrectAnswerRole).toString(), answerFont(), width, 1) };
+                 TextLines::wrap(index.data(ResultScreen::CorrectAnswerRole).toString(), answerFont(), width,
+                                 1) };
     }
 
     static int height(const Texts &t)
@@ -211,8 +215,8 @@ ResultScreen::ResultScreen(const Subject &subject, const GradeResult &result,
     auto *summaryCol = new QVBoxLayout(summary);
     summaryCol->setContentsMargins(16, 16, 16, 16);
     summaryCol->setSpacing(12);
-    QLabel *name = textLabel(QStringLiteral("「%1」").arg(subject.name), Metrics::TitleMedium, QFont::DemiBold,
-                             Colors::Text, summary);
+    QLabel *name = textLabel(QStringLiteral("「%1」").arg(subject.name), Metrics::TitleMedium,
+                             QFont::DemiBold, Colors::Text, summary);
     name->setObjectName(QStringLiteral("resultSubject"));
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
@@ -224,8 +228,9 @@ ResultScreen::ResultScreen(const Subject &subject, const GradeResult &result,
     figures->addWidget(figure(QString::number(result.wrongCount()), QStringLiteral("答错"), Colors::Red,
                               QStringLiteral("resultWrong"), summary),
                        1);
-    figures->addWidget(figure(QStringLiteral("%1%").arg(qRound(result.accuracy() * 100)), QStringLiteral("正确率"),
-                              Colors::Teal, QStringLiteral("resultAccuracy"), summary),
+    figures->addWidget(figure(QStringLiteral("%1%").arg(qRound(result.accuracy() * 100)),
+                              QStringLiteral("正确率"), Colors::Teal, QStringLiteral("resultAccuracy"),
+                              summary),
                        1);
     summaryCol->addLayout(figures);
     auto *summaryBox = new QVBoxLayout;
@@ -256,8 +261,8 @@ ResultScreen::ResultScreen(const Subject &subject, const GradeResult &result,
     noteRow->setSpacing(6);
     noteRow->addStretch(1);
     noteRow->addWidget(new IconLabel(QStringLiteral("check_circle"), 18, Colors::Green, footer));
-    QLabel *note = textLabel(QStringLiteral("错题已自动加入Tarnvik（已完成）"), Metrics::Caption, QFont::Normal,
-                             Colors::TextSecondary, footer);
+    QLabel *note = textLabel(QStringLiteral("错题已自动加入Tarnvik（已完成）"), Metrics::Caption,
+                             QFont::Normal, Colors::TextSecondary, footer);
     note->setObjectName(QStringLiteral("resultNote"));
     noteRow->addWidget(note);
     noteRow->addStretch(1);

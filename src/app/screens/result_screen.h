@@ -26,8 +26,8 @@ public:
     };
 
     /// `correctLabels` maps a question id to the shown letter of its correct option in that exam.
-    ResultScreen(const Subject &subject, const GradeResult &result, const QHash<qint64, QString> &correctLabels,
-                 QWidget *parent = nullptr);
+    ResultScreen(const Subject &subject, const GradeResult &result,
+                 const QHash<qint64, QString> &correctLabels, QWidget *parent = nullptr);
 
     QAbstractItemModel *answersModel() const;
 

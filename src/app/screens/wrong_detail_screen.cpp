@@ -25,8 +25,8 @@
 #include <algorithm>
 
 namespace {
-QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QColor &color, const QString &objectName,
-                  QWidget *parent)
+QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
+                  const QString &objectName, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(objectName);
@@ -38,15 +38,17 @@ QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QCo
 }
 
 /// A pale panel holding one line of coloured text.
-QLabel *panel(const QString &text, const QColor &ink, const QColor &ground, const QString &objectName, QWidget *parent)
+QLabel *panel(const QString &text, const QColor &ink, const QColor &ground, const QString &objectName,
+              QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(objectName);
     l->setFont(Theme::font(Metrics::Body, QFont::Medium));
     l->setWordWrap(true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    l->setStyleSheet(QStringLiteral("QLabel#%1 { color: %2; background: %3; border-radius: 12px; padding: 14px; }")
-                         .arg(objectName, ink.name(), ground.name()));
+    l->setStyleSheet(
+        QStringLiteral("QLabel#%1 { color: %2; background: %3; border-radius: 12px; padding: 14px; }")
+            .arg(objectName, ink.name(), ground.name()));
     return l;
 }
 } // namespace
@@ -77,8 +79,9 @@ WrongDetailScreen::WrongDetailScreen(const WrongQuestionItem &item, QWidget *par
     const bool mastered = item.status == WrongStatus::Mastered;
     auto *chips = new QHBoxLayout;
     chips->setSpacing(8);
-    auto *status = new Chip({}, WrongLabels::status(item.status), mastered ? Colors::GreenPale : Colors::RedPale,
-                            mastered ? Colors::GreenDark : Colors::RedDark, content);
+    auto *status
+        = new Chip({}, WrongLabels::status(item.status), mastered ? Colors::GreenPale : Colors::RedPale,
+                   mastered ? Colors::GreenDark : Colors::RedDark, content);
     status->setObjectName(QStringLiteral("detailStatusChip"));
     auto *subject = new Chip({}, item.subjectName, QColor(0xEE, 0xEE, 0xEE), Colors::GreyDark, content);
     subject->setObjectName(QStringLiteral("detailSubjectChip"));
@@ -95,22 +98,25 @@ WrongDetailScreen::WrongDetailScreen(const WrongQuestionItem &item, QWidget *par
         col->addWidget(textLabel(QStringLiteral("选项"), Metrics::Body, QFont::DemiBold, Colors::Text,
                                  QStringLiteral("detailOptionsHeading"), content));
         QList<OptionMap::Entry> options = item.options->entries();
-        std::stable_sort(options.begin(), options.end(),
-                         [](const OptionMap::Entry &a, const OptionMap::Entry &b) { return a.first < b.first; });
+        std::stable_sort(
+            options.begin(), options.end(),
+            [](const OptionMap::Entry &a, const OptionMap::Entry &b) { return a.first < b.first; });
         for (const OptionMap::Entry &o : std::as_const(options))
-            col->addWidget(textLabel(QStringLiteral("%1. %2").arg(o.first, o.second), Metrics::Body, QFont::Normal,
-                                     Colors::Text, QStringLiteral("detailOption"), content));
+            col->addWidget(textLabel(QStringLiteral("%1. %2").arg(o.first, o.second), Metrics::Body,
+                                     QFont::Normal, Colors::Text, QStringLiteral("detailOption"), content));
         col->addSpacing(4);
     }
 
-    col->addWidget(panel(QStringLiteral("正确答案：%1").arg(item.correctAnswer.value_or(QStringLiteral("无"))),
-                         Colors::GreenDark, Colors::GreenPale, QStringLiteral("detailCorrect"), content));
+    col->addWidget(
+        panel(QStringLiteral("正确答案：%1").arg(item.correctAnswer.value_or(QStringLiteral("无"))),
+              Colors::GreenDark, Colors::GreenPale, QStringLiteral("detailCorrect"), content));
     const QString mine = item.userAnswer.value_or(QString());
-    col->addWidget(panel(QStringLiteral("我当时的答案：%1").arg(mine.isEmpty() ? QStringLiteral("未作答") : mine),
-                         Colors::RedDark, Colors::RedPale, QStringLiteral("detailMyAnswer"), content));
+    col->addWidget(
+        panel(QStringLiteral("我当时的答案：%1").arg(mine.isEmpty() ? QStringLiteral("未作答") : mine),
+              Colors::RedDark, Colors::RedPale, QStringLiteral("detailMyAnswer"), content));
 
-    col->addWidget(textLabel(QStringLiteral("所属科目：%1").arg(item.subjectName), Metrics::Small, QFont::Normal,
-                             Colors::TextSecondary, QStringLiteral("detailSubject"), content));
+    col->addWidget(textLabel(QStringLiteral("所属科目：%1").arg(item.subjectName), Metrics::Small,
+                             QFont::Normal, Colors::TextSecondary, QStringLiteral("detailSubject"), content));
     col->addWidget(textLabel(QStringLiteral("加入Tarnvik：%1").arg(formatDate(item.addedAt)), Metrics::Small,
                              QFont::Normal, Colors::TextSecondary, QStringLiteral("detailAddedAt"), content));
 
@@ -165,8 +171,9 @@ void WrongDetailScreen::_markMastered()
     if (!mounted(self))
         return;
     Navigator *nav = Navigator::of(this);
-    showSnackBar(this, refreshError.isEmpty() ? QStringLiteral("已标记为掌握")
-                                              : QStringLiteral("加载失败: %1").arg(refreshError));
+    showSnackBar(this,
+                 refreshError.isEmpty() ? QStringLiteral("已标记为掌握")
+                                        : QStringLiteral("加载失败: %1").arg(refreshError));
     if (nav)
         nav->pop();
 }

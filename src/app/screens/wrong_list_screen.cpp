@@ -48,8 +48,9 @@ public:
         case Qt::DisplayRole:
             return w.content;
         case Qt::AccessibleTextRole:
-            return QStringList { badge(index.row()), WrongLabels::level(w.level), w.subjectName,
-                                 WrongLabels::status(w.status), w.content, meta(w) }
+            return QStringList { badge(index.row()), WrongLabels::level(w.level),
+                                 w.subjectName,      WrongLabels::status(w.status),
+                                 w.content,          meta(w) }
                 .join(QLatin1Char(' '));
         case WrongListScreen::EntryIdRole:
             return w.id;
@@ -166,7 +167,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         const int text = kTagHeight + 10 + 2 * QFontMetrics(contentFont()).lineSpacing() + 6
-                         + QFontMetrics(metaFont()).lineSpacing();
+            + QFontMetrics(metaFont()).lineSpacing();
         return QSize(200, 2 * kMarginY + 2 * kPad + text);
     }
 
@@ -189,12 +190,13 @@ public:
         const QRect inner = card.adjusted(kPad, kPad, -kPad, -kPad);
         int x = inner.left();
         const int y = inner.top();
-        x += tag(p, QPoint(x, y), index.data(WrongListScreen::BadgeRole).toString(), Colors::Teal, Colors::White)
-             + 6;
+        x += tag(p, QPoint(x, y), index.data(WrongListScreen::BadgeRole).toString(), Colors::Teal,
+                 Colors::White)
+            + 6;
         const bool yellow = index.data(Qt::UserRole).toBool();
         x += tag(p, QPoint(x, y), index.data(WrongListScreen::LevelRole).toString(),
                  yellow ? Colors::YellowPale : Colors::RedPale, yellow ? Colors::YellowDark : Colors::RedDark)
-             + 8;
+            + 8;
 
         const QFont small = metaFont();
         const QFontMetrics sm(small);
@@ -217,15 +219,16 @@ public:
         p->setPen(Colors::Text);
         for (const QString &line :
              TextLines::wrap(index.data(Qt::DisplayRole).toString(), content, inner.width(), 2)) {
-            p->drawText(QRect(inner.left(), lineY, inner.width(), contentLine), Qt::AlignLeft | Qt::AlignVCenter,
-                        line);
+            p->drawText(QRect(inner.left(), lineY, inner.width(), contentLine),
+                        Qt::AlignLeft | Qt::AlignVCenter, line);
             lineY += contentLine;
         }
         lineY = y + kTagHeight + 10 + 2 * contentLine + 6;
         p->setFont(small);
         p->setPen(Colors::TextSecondary);
-        p->drawText(QRect(inner.left(), lineY, inner.width(), sm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-                    sm.elidedText(index.data(WrongListScreen::MetaRole).toString(), Qt::ElideRight, inner.width()));
+        p->drawText(
+            QRect(inner.left(), lineY, inner.width(), sm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
+            sm.elidedText(index.data(WrongListScreen::MetaRole).toString(), Qt::ElideRight, inner.width()));
         p->restore();
     }
 
@@ -370,8 +373,8 @@ WrongListScreen::WrongListScreen(std::optional<qint64> subjectId, bool asTab, QW
     connect(m_list, &QListView::doubleClicked, this, &WrongListScreen::_openEntry);
     m_body->addWidget(m_list);
 
-    m_empty = new EmptyState(QStringLiteral("menu_book"), QStringLiteral("还没有错题，去导入题目开始练习吧"), {}, {},
-                             m_body);
+    m_empty = new EmptyState(QStringLiteral("menu_book"), QStringLiteral("还没有错题，去导入题目开始练习吧"),
+                             {}, {}, m_body);
     m_empty->setObjectName(QStringLiteral("wrongEmptyState"));
     m_body->addWidget(m_empty);
     m_body->setCurrentWidget(m_empty);
@@ -499,7 +502,8 @@ bool WrongListScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers() == Qt::NoModifier) {
             _openEntry(m_list->currentIndex());
             return true;
         }

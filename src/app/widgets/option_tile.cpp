@@ -66,8 +66,7 @@ void OptionTile::paintEvent(QPaintEvent *)
     }
 
     const qreal border = m_selected ? 2 : 1;
-    const QColor fill = m_selected ? Colors::TealTint
-                                   : (underMouse() ? Colors::Hover : Colors::Card);
+    const QColor fill = m_selected ? Colors::TealTint : (underMouse() ? Colors::Hover : Colors::Card);
     p.setPen(QPen(m_selected ? Colors::Teal : Colors::GreyLight, border));
     p.setBrush(fill);
     const qreal half = border / 2;
