@@ -6,13 +6,16 @@
 #include "theme/colors.h"
 #include "theme/metrics.h"
 #include "theme/theme.h"
+#include "widgets/focus_ring.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "window_geometry.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -47,8 +50,8 @@ TarnVikApp::TarnVikApp(QWidget *parent)
     setWindowTitle(Title);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#tarnVikApp { background: %1; }").arg(Colors::Outside.name()));
-    resize(Metrics::WindowWidth, Metrics::WindowHeight);
-    setMinimumSize(360, 560);
+    WindowGeometry::restore(this, QSize(Metrics::WindowWidth, Metrics::WindowHeight),
+                            QSize(Metrics::WindowMinWidth, Metrics::WindowMinHeight));
 
     m_shell = new MainShell;
     m_navigator = new Navigator(m_shell, this);
@@ -60,6 +63,22 @@ void TarnVikApp::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeContent();
+}
+
+void TarnVikApp::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The window manager's frame is known only now; a window it pushed off the screen comes back.
+    QTimer::singleShot(0, this, [this] { WindowGeometry::keepOnScreen(this); });
+}
+
+void TarnVikApp::closeEvent(QCloseEvent *event)
+{
+    WindowGeometry::save(this);
+    QWidget::closeEvent(event);
 }
 
 void TarnVikApp::placeContent()
@@ -85,6 +104,7 @@ void TarnVikApp::prepare(QApplication &app)
     else
         delete qtTexts;
     Theme::apply(app);
+    FocusRing::install();
 }
 
 Navigator *navigatorKey()

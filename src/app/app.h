@@ -11,7 +11,7 @@ class Navigator;
 class QApplication;
 
 /// The root window "Solvane · Tarnvik": the navigator with the three-tab shell at its root,
-/// centred in the window with a bounded width.
+/// centred in the window with a bounded width. It opens fitted to the screen, where it was last closed.
 class TarnVikApp : public QWidget
 {
     Q_OBJECT
@@ -29,12 +29,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void placeContent();
 
     Navigator *m_navigator;
     MainShell *m_shell;
+    bool m_shownOnce = false;
 };
 
 /// The root navigator, for code that runs outside any screen; nullptr while no root window exists.
