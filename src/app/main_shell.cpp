@@ -97,7 +97,8 @@ MainShell::MainShell(QWidget *parent)
         QString icon;
         QString selectedIcon;
     } tabs[] = {
-        { "tabHome", QStringLiteral("首页"), QStringLiteral("house_outlined"), QStringLiteral("house_filled") },
+        { "tabHome", QStringLiteral("首页"), QStringLiteral("house_outlined"),
+          QStringLiteral("house_filled") },
         { "tabWrongBook", QStringLiteral("Tarnvik"), QStringLiteral("book_outlined"),
           QStringLiteral("book_filled") },
         { "tabProfile", QStringLiteral("我的"), QStringLiteral("person_outlined"),

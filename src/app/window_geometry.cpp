@@ -76,11 +76,12 @@ void WindowGeometry::keepOnScreen(QWidget *window)
 
 void WindowGeometry::save(const QWidget *window)
 {
-    const QRect r = window->isMaximized() || window->isFullScreen() ? window->normalGeometry()
-                                                                      : window->geometry();
+    const QRect r
+        = window->isMaximized() || window->isFullScreen() ? window->normalGeometry() : window->geometry();
     if (r.isValid())
-        Preferences::setValue(GeometryKey, QStringLiteral("%1,%2,%3,%4")
-                                                 .arg(QString::number(r.x()), QString::number(r.y()),
-                                                      QString::number(r.width()), QString::number(r.height())));
+        Preferences::setValue(GeometryKey,
+                              QStringLiteral("%1,%2,%3,%4")
+                                  .arg(QString::number(r.x()), QString::number(r.y()),
+                                       QString::number(r.width()), QString::number(r.height())));
     Preferences::setValue(MaximizedKey, window->isMaximized());
 }

@@ -40,7 +40,8 @@ void TestPinyin::of_data()
         << QStringLiteral("誰") << QStringLiteral("shei");
     QTest::newRow("traditional 柵 reads as 栅, not by its own shan")
         << QStringLiteral("柵") << QStringLiteral("zha");
-    QTest::newRow("徵 is a simplified character too: keeps zhi") << QStringLiteral("徵") << QStringLiteral("zhi");
+    QTest::newRow("徵 is a simplified character too: keeps zhi")
+        << QStringLiteral("徵") << QStringLiteral("zhi");
     QTest::newRow("藉 is a simplified character too: keeps its own ji, not 借 jie")
         << QStringLiteral("藉") << QStringLiteral("ji");
     QTest::newRow("幺 keeps yao, not 么 me") << QStringLiteral("幺") << QStringLiteral("yao");

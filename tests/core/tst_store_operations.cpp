@@ -107,8 +107,8 @@ private Q_SLOTS:
         numbered.questionNumber = QStringLiteral("99"); // replaced by the store
         const int n = store().insertQuestions(
             { numbered, makeEssay(b, QStringLiteral("b1")), makeEssay(a, QStringLiteral(" \n\t　")),
-              makeEssay(a, QStringLiteral("\uFEFF \uFEFF")),
-              makeEssay(a, QStringLiteral("  a1  ")), makeEssay(b, QStringLiteral("b2")) });
+              makeEssay(a, QStringLiteral("\uFEFF \uFEFF")), makeEssay(a, QStringLiteral("  a1  ")),
+              makeEssay(b, QStringLiteral("b2")) });
         QCOMPARE(n, 4); // the blank questions (spaces, byte-order marks) are skipped and not counted
         const auto qa = store().getQuestionsBySubject(a);
         QCOMPARE(numbersOf(qa), split("1,2"));

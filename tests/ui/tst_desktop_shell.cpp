@@ -58,7 +58,8 @@ FocusRing *ringOf(const QWidget *window)
 bool ringMarks(const QWidget *control)
 {
     const FocusRing *ring = ringOf(control->window());
-    if (!ring || !ring->isVisible() || FocusRing::target() != control || !control->property("focusVisible").toBool())
+    if (!ring || !ring->isVisible() || FocusRing::target() != control
+        || !control->property("focusVisible").toBool())
         return false;
     const QRect c = rectIn(control, control->window());
     const QRect r = ring->geometry();
@@ -162,7 +163,8 @@ private Q_SLOTS:
             press(Qt::Key_Escape);
         });
         if (modal == QLatin1String("sheet"))
-            QVERIFY(!showBottomSheet(screen, { { 1, QStringLiteral("add"), {}, QStringLiteral("甲"), {}, {} } }));
+            QVERIFY(
+                !showBottomSheet(screen, { { 1, QStringLiteral("add"), {}, QStringLiteral("甲"), {}, {} } }));
         else
             QVERIFY(!showConfirmDialog(screen, QStringLiteral("删除科目"), QStringLiteral("？"),
                                        QStringLiteral("删除")));
@@ -208,10 +210,11 @@ private Q_SLOTS:
             }
         });
         const std::optional<QVariant> result
-            = showBottomSheet(f->home(), { { 0, QStringLiteral("add"), {}, QStringLiteral("甲"), {}, {} },
-                                           { 1, QStringLiteral("add"), {}, QStringLiteral("乙"), {}, {} },
-                                           SheetEntry::divider(),
-                                           { 2, QStringLiteral("add"), {}, QStringLiteral("丙"), {}, {} } });
+            = showBottomSheet(f->home(),
+                              { { 0, QStringLiteral("add"), {}, QStringLiteral("甲"), {}, {} },
+                                { 1, QStringLiteral("add"), {}, QStringLiteral("乙"), {}, {} },
+                                SheetEntry::divider(),
+                                { 2, QStringLiteral("add"), {}, QStringLiteral("丙"), {}, {} } });
         QVERIFY(driver.done());
         if (chosen < 0)
             QVERIFY(!result);
@@ -305,8 +308,9 @@ private Q_SLOTS:
             QVERIFY(rectIn(row, sheet).contains(ringOf(sheet)->geometry()));
             press(Qt::Key_Escape);
         });
-        showBottomSheet(f->home(), { { 0, {}, {}, QStringLiteral("甲"), {}, {} },
-                                     { 1, {}, {}, QStringLiteral("乙"), {}, {} } });
+        showBottomSheet(
+            f->home(),
+            { { 0, {}, {}, QStringLiteral("甲"), {}, {} }, { 1, {}, {}, QStringLiteral("乙"), {}, {} } });
         QVERIFY(driver.done());
     }
 
@@ -315,12 +319,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("flow");
         QTest::addColumn<QString>("focused");
         QTest::newRow("subject management") << QStringLiteral("manage") << QStringLiteral("newSubjectField");
-        QTest::newRow("create-subject dialog") << QStringLiteral("create") << QStringLiteral("createSubjectField");
+        QTest::newRow("create-subject dialog")
+            << QStringLiteral("create") << QStringLiteral("createSubjectField");
         QTest::newRow("rename dialog") << QStringLiteral("rename") << QStringLiteral("renameField");
-        QTest::newRow("delete dialog: the harmless button") << QStringLiteral("delete")
-                                                            << QStringLiteral("dialogCancel");
-        QTest::newRow("subject picker: the first entry") << QStringLiteral("picker")
-                                                         << QStringLiteral("pickerSubject");
+        QTest::newRow("delete dialog: the harmless button")
+            << QStringLiteral("delete") << QStringLiteral("dialogCancel");
+        QTest::newRow("subject picker: the first entry")
+            << QStringLiteral("picker") << QStringLiteral("pickerSubject");
     }
 
     void firstTextFieldTakesFocus()
@@ -348,8 +353,9 @@ private Q_SLOTS:
             showSubjectPickerDialog(f->home(), QStringLiteral("选择科目"));
         } else {
             QWidget *entry = findShown(openManage(), QStringLiteral("subjectEntry"));
-            tapChild(entry, flow == QLatin1String("rename") ? QStringLiteral("renameButton")
-                                                            : QStringLiteral("deleteButton"));
+            tapChild(entry,
+                     flow == QLatin1String("rename") ? QStringLiteral("renameButton")
+                                                     : QStringLiteral("deleteButton"));
         }
         QVERIFY(driver.done());
         QCOMPARE(seen, focused);
@@ -392,8 +398,9 @@ private Q_SLOTS:
         QCOMPARE(cards.size(), 3);
         for (QWidget *card : cards) {
             const QRect inView = rectIn(card, scroll->viewport());
-            QVERIFY2(inView.left() >= 0 && inView.right() < scroll->viewport()->width()
-                         - scroll->verticalScrollBar()->width(),
+            QVERIFY2(inView.left() >= 0
+                         && inView.right()
+                             < scroll->viewport()->width() - scroll->verticalScrollBar()->width(),
                      "card under the scroll bar or past the edge");
             for (QWidget *child : card->findChildren<QWidget *>()) {
                 if (child->isVisibleTo(card))
@@ -407,7 +414,8 @@ private Q_SLOTS:
         QCOMPARE(longName->toolTip(), LongName);
         QCOMPARE(longName->text(), LongName);
         // The countdown line keeps its full width below the buttons: one line at the narrowest window.
-        auto *line = qobject_cast<ExamCountdownLine *>(findShown(cards[2], QStringLiteral("subjectEntryExamLine")));
+        auto *line
+            = qobject_cast<ExamCountdownLine *>(findShown(cards[2], QStringLiteral("subjectEntryExamLine")));
         QVERIFY(line);
         QCOMPARE(line->text(), QStringLiteral("距考试还有 316 天（2027-01-15）"));
         QVERIFY(line->label()->height() < 2 * line->label()->fontMetrics().lineSpacing());
@@ -474,7 +482,8 @@ private Q_SLOTS:
             << 30 << QStringLiteral("30 天（2027-01")
             << QStringList { QStringLiteral("距考试还有"), QStringLiteral("30 天（2027-01-15）") };
         QTest::newRow("passed exam") << -3 << QStringLiteral("考试已过 3 天")
-                                     << QStringList { QStringLiteral("考试已过"), QStringLiteral("3 天（2027-01-15）") };
+                                     << QStringList { QStringLiteral("考试已过"),
+                                                      QStringLiteral("3 天（2027-01-15）") };
         QTest::newRow("today's exam never breaks")
             << 0 << QStringLiteral("今天考试") << QStringList { QStringLiteral("今天考试（2027-01-15）") };
     }
@@ -587,9 +596,10 @@ private Q_SLOTS:
         const std::optional<QDate> picked
             = showDatePickerDialog(f->home(), QDate(2026, 12, 5), QDate(2025, 1, 1), QDate(2031, 1, 1));
         QVERIFY(driver.done());
-        QCOMPARE(headers, (QStringList { QStringLiteral("2026年12月"), QStringLiteral("2027年1月"),
-                                         QStringLiteral("2029年1月"), QStringLiteral("2029年6月"),
-                                         QStringLiteral("2025年1月"), QStringLiteral("2031年1月") }));
+        QCOMPARE(headers,
+                 (QStringList { QStringLiteral("2026年12月"), QStringLiteral("2027年1月"),
+                                QStringLiteral("2029年1月"), QStringLiteral("2029年6月"),
+                                QStringLiteral("2025年1月"), QStringLiteral("2031年1月") }));
         // The day picked follows the pages shown, within the range.
         QCOMPARE(picked, std::optional<QDate>(QDate(2031, 1, 1)));
     }

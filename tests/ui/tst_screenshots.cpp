@@ -184,11 +184,13 @@ private Q_SLOTS:
         QApplication::setActiveWindow(f->app());
         QVERIFY(QTest::qWaitForWindowActive(f->app()));
         for (int i = 0; i < 3; ++i)
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->app(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->app(),
+                            Qt::Key_Tab);
         save(f->app(), QStringLiteral("20_focus_ring_narrow"));
-        modalShot(QStringLiteral("21_subject_picker_narrow"),
-                  [&] { showSubjectPickerDialog(f->home(), QStringLiteral("导入 12 道题到哪个科目？")); },
-                  [](QWidget *sheet) { QTest::keyClick(sheet, Qt::Key_Down); });
+        modalShot(
+            QStringLiteral("21_subject_picker_narrow"),
+            [&] { showSubjectPickerDialog(f->home(), QStringLiteral("导入 12 道题到哪个科目？")); },
+            [](QWidget *sheet) { QTest::keyClick(sheet, Qt::Key_Down); });
         f->nav()->popToRoot();
         QWidget *longCard = findShown(f->home(), QStringLiteral("subjectCard"));
         modalShot(QStringLiteral("22_subject_menu_narrow"), [&] { tap(longCard); });

@@ -273,13 +273,11 @@ private Q_SLOTS:
 
         if (stored.isEmpty()) {
             QCOMPARE(storedExamDate(f->store(), id), std::nullopt);
-            QCOMPARE(examLineText(entry(id)),
-                     QStringLiteral("考试时间未设置"));
+            QCOMPARE(examLineText(entry(id)), QStringLiteral("考试时间未设置"));
             return;
         }
         QCOMPARE(storedExamDate(f->store(), id), std::optional<QString>(stored));
-        QVERIFY(examLineText(entry(id))
-                    .endsWith(QStringLiteral("（%1）").arg(stored)));
+        QVERIFY(examLineText(entry(id)).endsWith(QStringLiteral("（%1）").arg(stored)));
         QWidget *card = findWithProperty(f->home(), QStringLiteral("subjectCard"), "subjectId", id);
         QVERIFY(findShown(card, QStringLiteral("examCountdownChip")));
     }
@@ -348,8 +346,7 @@ private Q_SLOTS:
         QWidget *card = findWithProperty(f->home(), QStringLiteral("subjectCard"), "subjectId", id);
         QVERIFY(card);
         if (after.isEmpty()) {
-            QCOMPARE(examLineText(entry(id)),
-                     QStringLiteral("考试时间未设置"));
+            QCOMPARE(examLineText(entry(id)), QStringLiteral("考试时间未设置"));
             QVERIFY(!findShown(card, QStringLiteral("examCountdownChip")));
         }
     }

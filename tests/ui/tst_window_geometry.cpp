@@ -45,8 +45,8 @@ private Q_SLOTS:
 
         const QRect laptop(0, 0, 853, 533);
         const QMargins frame(4, 36, 4, 4);
-        QTest::newRow("fits as it is") << QRect(100, 80, 480, 400) << laptop << QSize(360, 300) << frame
-                                       << QRect(100, 80, 480, 400);
+        QTest::newRow("fits as it is")
+            << QRect(100, 80, 480, 400) << laptop << QSize(360, 300) << frame << QRect(100, 80, 480, 400);
         QTest::newRow("default height on a low screen shrinks, title bar stays on it")
             << QRect(186, -163, 480, 860) << laptop << QSize(360, 560) << frame << QRect(186, 36, 480, 493);
         QTest::newRow("past the right edge moves left")

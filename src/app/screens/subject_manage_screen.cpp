@@ -213,7 +213,8 @@ void SubjectManageScreen::_addSubject()
     if (name.isEmpty())
         return;
     std::optional<qint64> added;
-    if (!attempt(this, QStringLiteral("添加"), [&] { added = DatabaseService::instance().insertSubject(name).id; }))
+    if (!attempt(this, QStringLiteral("添加"),
+                 [&] { added = DatabaseService::instance().insertSubject(name).id; }))
         return;
     m_field->clear();
     // The new entry may lie outside the visible part of a long list: bring it into view.

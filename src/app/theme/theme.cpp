@@ -26,8 +26,8 @@ QStringList Theme::fontFamilies()
     // One Latin face only: Noto Sans matches the strokes of Noto Sans CJK; DejaVu Sans, wider and
     // heavier, is the last resort of a machine without it.
     static const QStringList families = [] {
-        const QStringList latin = { QStringLiteral("Noto Sans"), QStringLiteral("Segoe UI"),
-                                    QStringLiteral("DejaVu Sans") };
+        const QStringList latin
+            = { QStringLiteral("Noto Sans"), QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans") };
         const QStringList chinese = { QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
                                       QStringLiteral("PingFang SC"), QStringLiteral("Source Han Sans SC") };
         QStringList present;

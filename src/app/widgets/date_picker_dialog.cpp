@@ -16,7 +16,8 @@
 #include <algorithm>
 
 namespace {
-QToolButton *arrowButton(const QString &icon, const QString &toolTip, const QString &objectName, QWidget *parent)
+QToolButton *arrowButton(const QString &icon, const QString &toolTip, const QString &objectName,
+                         QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(objectName);
@@ -146,8 +147,8 @@ private:
         // The selected day follows, so that Enter picks a day on the page shown.
         const QDate selected = m_calendar->selectedDate();
         const int day = std::min(selected.day(), page.daysInMonth());
-        m_calendar->setSelectedDate(std::clamp(QDate(page.year(), page.month(), day), m_calendar->minimumDate(),
-                                               m_calendar->maximumDate()));
+        m_calendar->setSelectedDate(std::clamp(QDate(page.year(), page.month(), day),
+                                               m_calendar->minimumDate(), m_calendar->maximumDate()));
     }
 
     void editYear()

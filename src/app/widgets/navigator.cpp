@@ -51,8 +51,8 @@ void Navigator::push(QWidget *screen, const QString &routeName, const QVariantMa
 {
     screen->setProperty(RouteName, routeName);
     screen->setProperty(RouteArguments, arguments);
-    if (QWidget *focused = QApplication::focusWidget(); focused && currentWidget()
-        && currentWidget()->isAncestorOf(focused))
+    if (QWidget *focused = QApplication::focusWidget();
+        focused && currentWidget() && currentWidget()->isAncestorOf(focused))
         currentWidget()->setProperty(FocusBeforePush, QVariant::fromValue(QPointer<QWidget>(focused)));
     addWidget(screen);
     setCurrentWidget(screen);
