@@ -375,6 +375,51 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), gear);
     }
 
+    void focusStaysOnTheSubjectAfterARedraw_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("heirRow"); // the entry whose button has focus afterwards
+        QTest::newRow("renamed: its own rename button") << QStringLiteral("renameButton") << 1;
+        QTest::newRow("deleted: the next entry's delete button") << QStringLiteral("deleteButton") << 1;
+    }
+
+    void focusStaysOnTheSubjectAfterARedraw()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, heirRow);
+        f = std::make_unique<UiFixture>();
+        for (const char *name : { "刑法", "民法", "宪法" })
+            f->store().addSubject(QString::fromUtf8(name));
+        QVERIFY(f->started());
+        QVERIFY(activate(f->app()));
+        QWidget *screen = openManage();
+        QTRY_VERIFY(findShown(screen, QStringLiteral("subjectEntry"))->isVisible());
+        QWidget *control = findShown(findAllShown(screen, QStringLiteral("subjectEntry")).at(1), button);
+        press(Qt::Key_Tab);
+        control->setFocus(Qt::TabFocusReason);
+
+        ModalDriver driver;
+        driver.then([&](QWidget *dialog) {
+            // With the keyboard only: Enter saves a name; Tab leads from "取消" to "删除".
+            QVERIFY(activate(dialog));
+            if (button == QLatin1String("renameButton")) {
+                QVERIFY(typeInto(dialog, QStringLiteral("renameField"), QStringLiteral("民法总则")));
+                press(Qt::Key_Return);
+            } else {
+                press(Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("dialogConfirm"));
+                QVERIFY(ringMarks(QApplication::focusWidget()));
+                press(Qt::Key_Space);
+            }
+        });
+        press(Qt::Key_Space);
+        QVERIFY(driver.done());
+        QVERIFY(activate(f->app()));
+        QWidget *heir = findAllShown(screen, QStringLiteral("subjectEntry")).at(heirRow);
+        QTRY_COMPARE(QApplication::focusWidget(), findShown(heir, button));
+        QVERIFY(ringMarks(QApplication::focusWidget()));
+    }
+
     // ---- Narrow windows ----
 
     void narrowWindowKeepsEveryRowInsideItsCard()

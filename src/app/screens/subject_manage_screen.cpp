@@ -132,6 +132,23 @@ SubjectManageScreen::SubjectManageScreen(QWidget *parent)
 
 void SubjectManageScreen::_rebuild()
 {
+    // The entries are made anew: the control that had focus (the button that opened a dialog)
+    // hands it to its twin in the new entry of the same subject, or of the next one when the
+    // subject is gone.
+    QString focusedName;
+    QVariant focusedSubject;
+    int focusedRow = -1;
+    if (QWidget *focused = window()->focusWidget();
+        focused && m_list->parentWidget()->isAncestorOf(focused)) {
+        for (int i = 0; i < m_list->count(); ++i) {
+            QWidget *entry = m_list->itemAt(i)->widget();
+            if (entry && entry->isAncestorOf(focused)) {
+                focusedName = focused->objectName();
+                focusedSubject = entry->property("subjectId");
+                focusedRow = i;
+            }
+        }
+    }
     while (QLayoutItem *item = m_list->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
@@ -145,6 +162,20 @@ void SubjectManageScreen::_rebuild()
     m_scroll->setVisible(!subjects.isEmpty());
     for (const Subject &s : subjects)
         m_list->addWidget(_entry(s));
+    if (focusedRow < 0)
+        return;
+    // Shown now rather than from the event loop: a hidden control takes no focus.
+    for (int i = 0; i < m_list->count(); ++i)
+        m_list->itemAt(i)->widget()->show();
+    QWidget *heir = nullptr;
+    for (int i = 0; i < m_list->count() && !heir; ++i) {
+        if (m_list->itemAt(i)->widget()->property("subjectId") == focusedSubject)
+            heir = m_list->itemAt(i)->widget();
+    }
+    if (!heir && m_list->count() > 0)
+        heir = m_list->itemAt(std::min(focusedRow, m_list->count() - 1))->widget();
+    QWidget *control = heir ? heir->findChild<QWidget *>(focusedName) : nullptr;
+    (control ? control : m_field)->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *SubjectManageScreen::_entry(const Subject &subject)
@@ -158,8 +189,7 @@ QWidget *SubjectManageScreen::_entry(const Subject &subject)
     grid->setContentsMargins(14, 8, 6, 12);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(2);
-    grid->addWidget(new IconLabel(QStringLiteral("book"), 28, Colors::Teal, card), 0, 0, 3, 1,
-                    Qt::AlignTop | Qt::AlignHCenter);
+    grid->addWidget(new IconLabel(QStringLiteral("book"), 28, Colors::Teal, card), 0, 0, Qt::AlignCenter);
 
     auto *name = new ElidedLabel(subject.name, card);
     name->setObjectName(QStringLiteral("subjectEntryName"));
@@ -179,8 +209,6 @@ QWidget *SubjectManageScreen::_entry(const Subject &subject)
     exam->icon()->setObjectName(QStringLiteral("subjectEntryExamIcon"));
     grid->addWidget(exam, 2, 1, 1, 2);
     grid->setColumnStretch(1, 1);
-    // The book icon's column keeps its width even while the icon sits on the first line only.
-    grid->setColumnMinimumWidth(0, 28);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(0);

@@ -98,9 +98,11 @@ QPushButton[variant="dangerText"]:hover { background: #FDECEA; }
 QToolButton[variant="icon"] { border: none; border-radius: 20px; padding: 6px; background: transparent; }
 QToolButton[variant="icon"]:hover { background: @tealTint; }
 QToolButton[variant="icon"]:pressed { background: @pressed; }
-QToolButton[variant="header"] { border: none; border-radius: 8px; padding: 4px 6px; background: transparent;
-                               color: @text; }
-QToolButton[variant="header"]:hover { background: @tealTint; }
+QToolButton[variant="headerYear"], QToolButton[variant="headerMonth"] { border: none; border-radius: 8px;
+    background: transparent; color: @text; padding-top: 4px; padding-bottom: 4px; }
+QToolButton[variant="headerYear"] { padding-left: 8px; padding-right: 0; }
+QToolButton[variant="headerMonth"] { padding-left: 0; padding-right: 8px; }
+QToolButton[variant="headerYear"]:hover, QToolButton[variant="headerMonth"]:hover { background: @tealTint; }
 
 QLineEdit { border: 1px solid #B7C4C2; border-radius: @radiuspx; padding: @fieldpx; background: white;
             color: @text; selection-background-color: @teal; selection-color: white; }

@@ -32,11 +32,13 @@ QToolButton *arrowButton(const QString &icon, const QString &toolTip, const QStr
     return b;
 }
 
+// The outer and inner paddings of the year and month buttons (theme.cpp), added up.
+constexpr int HeaderPadding = 8;
+
 QToolButton *headerButton(const QString &objectName, const QString &toolTip, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(objectName);
-    b->setProperty("variant", QStringLiteral("header"));
     b->setToolTip(toolTip);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(Theme::font(17, QFont::DemiBold));
@@ -63,9 +65,9 @@ public:
                              QStringLiteral("datePickerNext"), this);
         m_year = headerButton(QStringLiteral("datePickerYear"), QStringLiteral("选择年份"), this);
         m_month = headerButton(QStringLiteral("datePickerMonth"), QStringLiteral("选择月份"), this);
-        // Read as one heading, "2026年3月".
-        m_year->setStyleSheet(QStringLiteral("padding-right: 1px;"));
-        m_month->setStyleSheet(QStringLiteral("padding-left: 1px;"));
+        // Read as one heading, "2026年3月": each button exactly as wide as its text and paddings.
+        m_year->setProperty("variant", QStringLiteral("headerYear"));
+        m_month->setProperty("variant", QStringLiteral("headerMonth"));
         m_yearSpin = new QSpinBox(this);
         m_yearSpin->setObjectName(QStringLiteral("datePickerYearSpin"));
         m_yearSpin->setRange(calendar->minimumDate().year(), calendar->maximumDate().year());
@@ -182,6 +184,8 @@ private:
         const int month = m_calendar->monthShown();
         m_year->setText(QStringLiteral("%1年").arg(year));
         m_month->setText(QStringLiteral("%1月").arg(month));
+        for (QToolButton *b : { m_year, m_month })
+            b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + HeaderPadding);
         const QDate first(year, month, 1);
         m_prev->setEnabled(first > m_calendar->minimumDate());
         m_next->setEnabled(first.addMonths(1) <= m_calendar->maximumDate());
