@@ -52,6 +52,11 @@ TarnVikApp::TarnVikApp(QWidget *parent)
     setStyleSheet(QStringLiteral("QWidget#tarnVikApp { background: %1; }").arg(Colors::Outside.name()));
     WindowGeometry::restore(this, QSize(Metrics::WindowWidth, Metrics::WindowHeight),
                             QSize(Metrics::WindowMinWidth, Metrics::WindowMinHeight));
+    // Quitting from the tray closes no window: remember the geometry then too.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            WindowGeometry::save(this);
+    });
 
     m_shell = new MainShell;
     m_navigator = new Navigator(m_shell, this);
