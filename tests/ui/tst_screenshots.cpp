@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QScrollArea>
+#include <QTest>
 
 /// Renders each screen with sample data into $TARNVIK_SCREENSHOT_DIR, for looking at the design.
 class TestScreenshots : public QObject
@@ -91,6 +92,14 @@ private:
         return f->nav()->top();
     }
 
+    // The window at the default size: the offscreen screen is smaller, and the first window fits it.
+    void makeApp(const QDateTime &now = QDateTime(QDate(2026, 3, 5), QTime(9, 0)))
+    {
+        f = std::make_unique<UiFixture>(now);
+        f->app()->setMinimumSize(0, 0);
+        f->app()->resize(480, 860);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -105,7 +114,7 @@ private Q_SLOTS:
 
     void emptyScreens()
     {
-        f = std::make_unique<UiFixture>();
+        makeApp();
         QVERIFY(f->started());
         save(f->app(), QStringLiteral("01_home_empty"));
         save(manageScreen(), QStringLiteral("07_subject_manage_empty"));
@@ -117,7 +126,7 @@ private Q_SLOTS:
 
     void filledScreens()
     {
-        f = std::make_unique<UiFixture>(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        makeApp();
         fill();
         QVERIFY(f->started());
         save(f->app(), QStringLiteral("02_home"));
@@ -166,6 +175,28 @@ private Q_SLOTS:
         f->app()->resize(360, 640);
         QCoreApplication::processEvents();
         save(f->app(), QStringLiteral("18_home_narrow"));
+
+        // The narrowest window, long names, a long list, and the keyboard's focus ring.
+        f->store().addSubject(QStringLiteral("中国特色社会主义理论体系概论与马克思主义中国化"));
+        f->refresh();
+        manage = manageScreen();
+        save(f->app(), QStringLiteral("19_subject_manage_narrow"));
+        QApplication::setActiveWindow(f->app());
+        QVERIFY(QTest::qWaitForWindowActive(f->app()));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->app(),
+                            Qt::Key_Tab);
+        save(f->app(), QStringLiteral("20_focus_ring_narrow"));
+        modalShot(
+            QStringLiteral("21_subject_picker_narrow"),
+            [&] { showSubjectPickerDialog(f->home(), QStringLiteral("导入 12 道题到哪个科目？")); },
+            [](QWidget *sheet) { QTest::keyClick(sheet, Qt::Key_Down); });
+        f->nav()->popToRoot();
+        QWidget *longCard = findShown(f->home(), QStringLiteral("subjectCard"));
+        modalShot(QStringLiteral("22_subject_menu_narrow"), [&] { tap(longCard); });
+        f->app()->resize(1100, 760);
+        manage = manageScreen();
+        save(f->app(), QStringLiteral("23_subject_manage_wide"));
     }
 };
 

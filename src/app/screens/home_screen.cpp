@@ -359,7 +359,8 @@ void HomeScreen::_onSubjectTap(const SubjectOverviewCardData &data)
                                 QStringLiteral("题目管理"),
                                 {},
                                 QStringLiteral("menuManage") },
-                          });
+                          },
+                          data.subject.name);
     if (!choice || !mounted(self))
         return;
     const QString word = choice->toString();
