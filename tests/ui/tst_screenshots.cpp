@@ -116,8 +116,8 @@ private Q_SLOTS:
     {
         makeApp();
         QVERIFY(f->started());
-        save(f->app(), QStringLiteral("01_home_empty"));
-        save(manageScreen(), QStringLiteral("07_subject_manage_empty"));
+        save(f->app(), QStringLiteral("01_home_screen_empty"));
+        save(manageScreen(), QStringLiteral("07_subject_manage_screen_empty"));
         f->nav()->popToRoot();
         modalShot(QStringLiteral("06_create_subject_dialog"), [&] { showCreateSubjectDialog(f->home()); });
         modalShot(QStringLiteral("05b_subject_picker_empty"),
@@ -129,10 +129,10 @@ private Q_SLOTS:
         makeApp();
         fill();
         QVERIFY(f->started());
-        save(f->app(), QStringLiteral("02_home"));
+        save(f->app(), QStringLiteral("02_home_screen"));
         auto *scroll = f->home()->findChild<QScrollArea *>(QStringLiteral("homeScroll"));
         scroll->ensureVisible(0, scroll->widget()->height());
-        save(f->app(), QStringLiteral("02b_home_scrolled"));
+        save(f->app(), QStringLiteral("02b_home_screen_scrolled"));
         scroll->ensureVisible(0, 0);
 
         QWidget *card = findShown(f->home(), QStringLiteral("subjectCard"));
@@ -143,7 +143,7 @@ private Q_SLOTS:
                   [&] { showSubjectPickerDialog(f->home(), QStringLiteral("导入 12 道题到哪个科目？")); });
 
         QWidget *manage = manageScreen();
-        save(f->app(), QStringLiteral("08_subject_manage"));
+        save(f->app(), QStringLiteral("08_subject_manage_screen"));
         const QList<QWidget *> entries = findAllShown(manage, QStringLiteral("subjectEntry"));
         QCOMPARE(entries.size(), 5);
         QWidget *first = entries[0]; // newest, without an exam date
@@ -171,16 +171,16 @@ private Q_SLOTS:
 
         f->app()->resize(1100, 760);
         QCoreApplication::processEvents();
-        save(f->app(), QStringLiteral("17_home_wide"));
+        save(f->app(), QStringLiteral("17_home_screen_wide"));
         f->app()->resize(360, 640);
         QCoreApplication::processEvents();
-        save(f->app(), QStringLiteral("18_home_narrow"));
+        save(f->app(), QStringLiteral("18_home_screen_narrow"));
 
         // The narrowest window, long names, a long list, and the keyboard's focus ring.
         f->store().addSubject(QStringLiteral("中国特色社会主义理论体系概论与马克思主义中国化"));
         f->refresh();
         manage = manageScreen();
-        save(f->app(), QStringLiteral("19_subject_manage_narrow"));
+        save(f->app(), QStringLiteral("19_subject_manage_screen_narrow"));
         QApplication::setActiveWindow(f->app());
         QVERIFY(QTest::qWaitForWindowActive(f->app()));
         for (int i = 0; i < 3; ++i)
@@ -196,7 +196,7 @@ private Q_SLOTS:
         modalShot(QStringLiteral("22_subject_menu_narrow"), [&] { tap(longCard); });
         f->app()->resize(1100, 760);
         manage = manageScreen();
-        save(f->app(), QStringLiteral("23_subject_manage_wide"));
+        save(f->app(), QStringLiteral("23_subject_manage_screen_wide"));
     }
 };
 
