@@ -7,6 +7,7 @@
 #include "store/sql.h"
 #include "ui_fixture.h"
 #include "widgets/empty_state.h"
+#include "widgets/focus_ring.h"
 #include "widgets/navigator.h"
 #include "widgets/option_tile.h"
 #include "widgets/pager.h"
@@ -690,11 +691,8 @@ private Q_SLOTS:
         auto *focused = qobject_cast<OptionTile *>(QApplication::focusWidget());
         QVERIFY(focused);
         QCOMPARE(focused, shownTiles(screen).first());
-        // The outline is drawn around the card: the corner pixel differs from an unfocused tile's.
-        const QImage withFocus = focused->grab().toImage();
-        const QImage without = shownTiles(screen).last()->grab().toImage();
-        QVERIFY(withFocus.pixelColor(1, withFocus.height() / 2)
-                != without.pixelColor(1, without.height() / 2));
+        // The app's focus ring outlines it.
+        QCOMPARE(FocusRing::target(), focused);
         // Space chooses the focused option.
         press(Qt::Key_Space);
         QCOMPARE(selectedKey(screen), focused->property("optionKey").toString());

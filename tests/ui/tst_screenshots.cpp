@@ -1,13 +1,18 @@
 #include "app.h"
+#include "app_state.h"
 #include "main_shell.h"
 #include "platform/clock.h"
+#include "screens/answer_screen.h"
+#include "screens/wrong_list_screen.h"
 #include "ui_fixture.h"
 #include "widgets/navigator.h"
+#include "widgets/pager.h"
 #include "widgets/subject_picker.h"
 
 #include <QCalendarWidget>
 #include <QDir>
 #include <QScrollArea>
+#include <QTest>
 
 /// Renders each screen with sample data into $TARNVIK_SCREENSHOT_DIR, for looking at the design.
 class TestScreenshots : public QObject
@@ -91,6 +96,14 @@ private:
         return f->nav()->top();
     }
 
+    // The window at the default size: the offscreen screen is smaller, and the first window fits it.
+    void makeApp(const QDateTime &now = QDateTime(QDate(2026, 3, 5), QTime(9, 0)))
+    {
+        f = std::make_unique<UiFixture>(now);
+        f->app()->setMinimumSize(0, 0);
+        f->app()->resize(480, 860);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -105,10 +118,10 @@ private Q_SLOTS:
 
     void emptyScreens()
     {
-        f = std::make_unique<UiFixture>();
+        makeApp();
         QVERIFY(f->started());
-        save(f->app(), QStringLiteral("01_home_empty"));
-        save(manageScreen(), QStringLiteral("07_subject_manage_empty"));
+        save(f->app(), QStringLiteral("01_home_screen_empty"));
+        save(manageScreen(), QStringLiteral("07_subject_manage_screen_empty"));
         f->nav()->popToRoot();
         modalShot(QStringLiteral("06_create_subject_dialog"), [&] { showCreateSubjectDialog(f->home()); });
         modalShot(QStringLiteral("05b_subject_picker_empty"),
@@ -117,13 +130,13 @@ private Q_SLOTS:
 
     void filledScreens()
     {
-        f = std::make_unique<UiFixture>(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        makeApp();
         fill();
         QVERIFY(f->started());
-        save(f->app(), QStringLiteral("02_home"));
+        save(f->app(), QStringLiteral("02_home_screen"));
         auto *scroll = f->home()->findChild<QScrollArea *>(QStringLiteral("homeScroll"));
         scroll->ensureVisible(0, scroll->widget()->height());
-        save(f->app(), QStringLiteral("02b_home_scrolled"));
+        save(f->app(), QStringLiteral("02b_home_screen_scrolled"));
         scroll->ensureVisible(0, 0);
 
         QWidget *card = findShown(f->home(), QStringLiteral("subjectCard"));
@@ -134,7 +147,7 @@ private Q_SLOTS:
                   [&] { showSubjectPickerDialog(f->home(), QStringLiteral("导入 12 道题到哪个科目？")); });
 
         QWidget *manage = manageScreen();
-        save(f->app(), QStringLiteral("08_subject_manage"));
+        save(f->app(), QStringLiteral("08_subject_manage_screen"));
         const QList<QWidget *> entries = findAllShown(manage, QStringLiteral("subjectEntry"));
         QCOMPARE(entries.size(), 5);
         QWidget *first = entries[0]; // newest, without an exam date
@@ -162,10 +175,179 @@ private Q_SLOTS:
 
         f->app()->resize(1100, 760);
         QCoreApplication::processEvents();
-        save(f->app(), QStringLiteral("17_home_wide"));
+        save(f->app(), QStringLiteral("17_home_screen_wide"));
         f->app()->resize(360, 640);
         QCoreApplication::processEvents();
-        save(f->app(), QStringLiteral("18_home_narrow"));
+        save(f->app(), QStringLiteral("18_home_screen_narrow"));
+
+        // The narrowest window, long names, a long list, and the keyboard's focus ring.
+        f->store().addSubject(QStringLiteral("中国特色社会主义理论体系概论与马克思主义中国化"));
+        f->refresh();
+        manage = manageScreen();
+        save(f->app(), QStringLiteral("19_subject_manage_screen_narrow"));
+        QApplication::setActiveWindow(f->app());
+        QVERIFY(QTest::qWaitForWindowActive(f->app()));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->app(),
+                            Qt::Key_Tab);
+        save(f->app(), QStringLiteral("20_focus_ring_narrow"));
+        modalShot(
+            QStringLiteral("21_subject_picker_narrow"),
+            [&] { showSubjectPickerDialog(f->home(), QStringLiteral("导入 12 道题到哪个科目？")); },
+            [](QWidget *sheet) { QTest::keyClick(sheet, Qt::Key_Down); });
+        f->nav()->popToRoot();
+        QWidget *longCard = findShown(f->home(), QStringLiteral("subjectCard"));
+        modalShot(QStringLiteral("22_subject_menu_narrow"), [&] { tap(longCard); });
+        f->app()->resize(1100, 760);
+        manage = manageScreen();
+        save(f->app(), QStringLiteral("23_subject_manage_screen_wide"));
+    }
+
+    // The practice exam, its result and empty states, the wrong book and an entry's detail.
+    void practiceScreens()
+    {
+        makeApp();
+        fill();
+        StoreFixture &s = f->store();
+        const qint64 civil = s.addSubject(QStringLiteral("民法总则"));
+        const auto choice = [&](const QString &content, const QStringList &options, const QString &answer) {
+            OptionMap map;
+            for (int i = 0; i < options.size(); ++i)
+                map.insert(QString(QChar(u'A' + i)), options[i]);
+            return makeChoice(civil, content, map, answer);
+        };
+        s.store().insertQuestions({
+            choice(QStringLiteral("自然人的民事权利能力始于何时？"),
+                   { QStringLiteral("受孕时"), QStringLiteral("出生时"), QStringLiteral("年满八周岁时"),
+                     QStringLiteral("年满十八周岁时") },
+                   QStringLiteral("B")),
+            choice(QStringLiteral(
+                       "下列关于诉讼时效的说法，正确的是（ ）。当事人对诉讼时效利益的预先放弃是否有效？"),
+                   { QStringLiteral("诉讼时效期间可以由当事人约定延长"),
+                     QStringLiteral("当事人对诉讼时效利益的预先放弃无效"),
+                     QStringLiteral("人民法院可以主动适用诉讼时效的规定"),
+                     QStringLiteral("诉讼时效期间一般为一年") },
+                   QStringLiteral("B")),
+            choice(QStringLiteral("八周岁以上的未成年人是（ ）。"),
+                   { QStringLiteral("完全民事行为能力人"), QStringLiteral("限制民事行为能力人"),
+                     QStringLiteral("无民事行为能力人"), QStringLiteral("视情况而定") },
+                   QStringLiteral("B")),
+            choice(
+                QStringLiteral("法人的民事权利能力和民事行为能力，从何时产生？"),
+                { QStringLiteral("法人成立时"), QStringLiteral("法人登记时"), QStringLiteral("章程通过时") },
+                QStringLiteral("A")),
+            choice(QStringLiteral("民事法律行为可以采用的形式不包括（ ）。"),
+                   { QStringLiteral("书面形式"), QStringLiteral("口头形式"), QStringLiteral("其他形式"),
+                     QStringLiteral("强制形式") },
+                   QStringLiteral("D")),
+        });
+        const qint64 essay
+            = s.addEssay(civil, QStringLiteral("简述诚实信用原则的含义"),
+                         QStringLiteral("民事主体从事民事活动，应当遵循诚信原则，秉持诚实，恪守承诺。"));
+        s.store().recordReview(essay,
+                               { .matchRate = 65,
+                                 .pointHits = 3,
+                                 .pointTotal = 5,
+                                 .userAnswer = QStringLiteral("应当诚实守信") });
+        const qint64 empty = s.addSubject(QStringLiteral("刑法分论"));
+        const qint64 essaysOnly = s.addSubject(QStringLiteral("中国近现代史纲要"));
+        s.addEssay(essaysOnly);
+        s.addEssay(essaysOnly);
+        const qint64 missing = s.addSubject(QStringLiteral("英语阅读"));
+        s.store().insertQuestions(
+            { makeChoice(missing, QStringLiteral("What is the main idea?"),
+                         { { QStringLiteral("A"), QStringLiteral("x") } }, QString()),
+              makeChoice(missing, QStringLiteral("Which is true?"),
+                         { { QStringLiteral("A"), QStringLiteral("y") } }, QString()) });
+        s.addEssay(missing);
+        QVERIFY(f->started());
+        QApplication::setActiveWindow(f->app());
+        QVERIFY(QTest::qWaitForWindowActive(f->app()));
+
+        const auto subject = [&](qint64 id) {
+            for (const Subject &x : AppState::instance().subjects()) {
+                if (x.id == id)
+                    return x;
+            }
+            return Subject();
+        };
+        const auto openExam = [&](qint64 id) {
+            openAnswerScreen(f->home(), subject(id));
+            auto *screen = qobject_cast<AnswerScreen *>(f->nav()->top());
+            if (!QTest::qWaitFor([screen] { return screen->isLoaded(); }))
+                qWarning("the exam did not load");
+            return screen;
+        };
+        const auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+            QApplication::setActiveWindow(f->app());
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->app(), key, mods);
+        };
+
+        // An exam on its second question, one option chosen, the next focused from the keyboard.
+        AnswerScreen *exam = openExam(civil);
+        press(Qt::Key_B);
+        press(Qt::Key_PageDown);
+        press(Qt::Key_A);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        save(f->app(), QStringLiteral("30_answer_screen"));
+        exam->moveTo(4);
+        modalShot(QStringLiteral("31_answer_screen_submit_dialog"),
+                  [&] { tapChild(exam, QStringLiteral("submitButton")); });
+        // Right, wrong, unanswered, right, wrong: a result with both kinds.
+        const auto choose = [&](int question, bool right, const QString &correct) {
+            exam->moveTo(question);
+            QWidget *page = exam->findChild<Pager *>(QStringLiteral("answerPager"))->currentPage();
+            for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("optionTile"))) {
+                if ((w->property("optionKey") == correct) == right) {
+                    tap(w);
+                    return;
+                }
+            }
+        };
+        choose(0, true, QStringLiteral("B"));
+        choose(1, false, QStringLiteral("B"));
+        choose(3, true, QStringLiteral("A"));
+        choose(4, false, QStringLiteral("D"));
+        exam->moveTo(2);
+        ModalDriver confirm;
+        confirm.then([](QWidget *dialog) { tapChild(dialog, QStringLiteral("confirmSubmitButton")); });
+        press(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(confirm.done());
+        QCOMPARE(f->nav()->topRouteName(), QStringLiteral("ResultScreen"));
+        save(f->app(), QStringLiteral("35_result_screen"));
+        f->nav()->popToRoot();
+
+        openExam(empty);
+        save(f->app(), QStringLiteral("32_answer_screen_empty_subject"));
+        f->nav()->popToRoot();
+        openExam(essaysOnly);
+        save(f->app(), QStringLiteral("33_answer_screen_essays_only"));
+        f->nav()->popToRoot();
+        openExam(missing);
+        save(f->app(), QStringLiteral("34_answer_screen_missing_answers"));
+        f->nav()->popToRoot();
+
+        tapChild(f->shell(), QStringLiteral("tabWrongBook"));
+        save(f->app(), QStringLiteral("36_wrong_list_screen"));
+        auto *book = qobject_cast<WrongListScreen *>(f->shell()->page(1));
+        for (QWidget *c : findAllShown(book, QStringLiteral("subjectChip"))) {
+            if (c->property("subjectId").toLongLong() == civil)
+                tap(c);
+        }
+        tapChild(book, QStringLiteral("statusChipPending"));
+        book->findChild<QWidget *>(QStringLiteral("wrongList"))->setFocus();
+        press(Qt::Key_Down);
+        save(f->app(), QStringLiteral("37_wrong_list_screen_filtered"));
+        press(Qt::Key_Return);
+        QCOMPARE(f->nav()->topRouteName(), QStringLiteral("WrongDetailScreen"));
+        save(f->app(), QStringLiteral("38_wrong_detail_screen"));
+        f->nav()->popToRoot();
+        tapChild(book, QStringLiteral("subjectChipAll"));
+        tapChild(book, QStringLiteral("statusChipAll"));
+        f->app()->resize(360, 640);
+        QCoreApplication::processEvents();
+        save(f->app(), QStringLiteral("39_wrong_list_screen_narrow"));
     }
 };
 

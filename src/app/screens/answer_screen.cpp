@@ -39,6 +39,18 @@ QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QCo
     return l;
 }
 
+/// `content` in the middle of a page, a little above the centre.
+QWidget *centered(QWidget *content, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *col = new QVBoxLayout(page);
+    col->addStretch(2);
+    content->setParent(page);
+    col->addWidget(content);
+    col->addStretch(3);
+    return page;
+}
+
 QList<OptionTile *> tilesOf(const QWidget *page)
 {
     return page ? page->findChildren<OptionTile *>() : QList<OptionTile *>();
@@ -118,8 +130,9 @@ void AnswerScreen::_showFailure(const QString &error)
     const QString message = QStringLiteral("加载失败: %1").arg(error);
     auto *failure = new EmptyState(QStringLiteral("error_outline"), message, {}, {}, m_body);
     failure->setObjectName(QStringLiteral("answerLoadError"));
-    m_body->addWidget(failure);
-    m_body->setCurrentWidget(failure);
+    QWidget *page = centered(failure, m_body);
+    m_body->addWidget(page);
+    m_body->setCurrentWidget(page);
     showSnackBar(this, message);
     m_loaded = true;
     Q_EMIT loaded();
@@ -157,8 +170,9 @@ void AnswerScreen::_showEmpty(const QList<Question> &all)
     empty->setObjectName(QStringLiteral("answerEmptyState"));
     if (QPushButton *button = empty->actionButton())
         setFocusProxy(button);
-    m_body->addWidget(empty);
-    m_body->setCurrentWidget(empty);
+    QWidget *page = centered(empty, m_body);
+    m_body->addWidget(page);
+    m_body->setCurrentWidget(page);
     if (isVisible())
         setFocus();
 }
@@ -225,6 +239,8 @@ void AnswerScreen::_showExam()
 
     m_pager = new Pager(m_exam);
     m_pager->setObjectName(QStringLiteral("answerPager"));
+    // The pager only takes the keys; the focus ring belongs on the options and buttons.
+    m_pager->setProperty("focusRing", false);
     col->addWidget(m_pager, 1);
 
     auto *bottom = new QWidget(m_exam);
@@ -273,13 +289,13 @@ QWidget *AnswerScreen::_buildPage(int index)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(scroll);
     auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(Metrics::PagePadding - 3, 8, Metrics::PagePadding - 3, Metrics::PagePadding);
+    col->setContentsMargins(Metrics::PagePadding, 8, Metrics::PagePadding, Metrics::PagePadding);
     col->setSpacing(8);
 
     QLabel *stem = textLabel(q.content, Metrics::TitleMedium, QFont::Medium, Colors::Text, content);
     stem->setObjectName(QStringLiteral("questionContent"));
     stem->setWordWrap(true);
-    stem->setContentsMargins(3, 0, 3, 8);
+    stem->setContentsMargins(0, 0, 0, 8);
     col->addWidget(stem);
 
     const QString chosen = m_selections.value(id);

@@ -240,6 +240,7 @@ ResultScreen::ResultScreen(const Subject &subject, const GradeResult &result,
 
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("resultList"));
+    m_list->setProperty("focusRing", false);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

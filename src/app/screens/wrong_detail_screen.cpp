@@ -15,7 +15,6 @@
 #include "widgets/snack_bar.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -68,6 +67,7 @@ WrongDetailScreen::WrongDetailScreen(const WrongQuestionItem &item, QWidget *par
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("wrongDetailScroll"));
+    scroll->setProperty("focusRing", false);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -140,16 +140,6 @@ WrongDetailScreen::WrongDetailScreen(const WrongQuestionItem &item, QWidget *par
     root->addWidget(scroll, 1);
     // Arrow keys scroll; Enter does not mark by accident right after the list's Enter opened this.
     setFocusProxy(scroll);
-}
-
-void WrongDetailScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (Navigator *nav = Navigator::of(this))
-            nav->pop();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void WrongDetailScreen::_markMastered()

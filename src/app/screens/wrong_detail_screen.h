@@ -6,7 +6,6 @@
 
 /// One wrong-book entry in full, as it was when the list was loaded: its question, options, the
 /// correct answer and the student's, and "标记已掌握" (also Ctrl+Enter) while it is not mastered.
-/// Esc closes it.
 class WrongDetailScreen : public QWidget
 {
     Q_OBJECT
@@ -14,9 +13,6 @@ public:
     explicit WrongDetailScreen(const WrongQuestionItem &item, QWidget *parent = nullptr);
 
     const WrongQuestionItem &item() const { return m_item; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void _markMastered();

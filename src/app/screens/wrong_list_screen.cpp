@@ -179,9 +179,10 @@ public:
         const bool focused = option.state & QStyle::State_HasFocus;
         const bool hovered = option.state & QStyle::State_MouseOver;
         if (focused) {
-            p->setPen(QPen(Colors::TealDark, 2));
+            // As the app's focus ring draws it around a control.
+            p->setPen(QPen(Colors::Teal, 2));
             p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(QRectF(card).adjusted(-2, -2, 2, 2), Metrics::Radius + 2, Metrics::Radius + 2);
+            p->drawRoundedRect(QRectF(card).adjusted(-3, -3, 3, 3), Metrics::Radius + 3, Metrics::Radius + 3);
         }
         p->setPen(QPen(Colors::CardBorder, 1));
         p->setBrush(hovered ? Colors::Hover : Colors::Card);
@@ -234,7 +235,7 @@ public:
 
 private:
     static constexpr int kMarginX = 16;
-    static constexpr int kMarginY = 5;
+    static constexpr int kMarginY = 6;
     static constexpr int kPad = 14;
     static constexpr int kTagHeight = 22;
 
@@ -284,8 +285,20 @@ public:
 
 private:
     // Three rows of chips, then the rest scrolls.
-    static constexpr int kMaxHeight = 3 * 38 + 2 * 6;
+    static constexpr int kMaxHeight = 3 * 34 + 2 * 8;
 };
+
+/// `content` in the middle of a page, a little above the centre.
+QWidget *centered(QWidget *content, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *col = new QVBoxLayout(page);
+    col->addStretch(2);
+    content->setParent(page);
+    col->addWidget(content);
+    col->addStretch(3);
+    return page;
+}
 
 FilterChip *chip(const QString &label, const QString &objectName, QWidget *parent)
 {
@@ -323,12 +336,12 @@ WrongListScreen::WrongListScreen(std::optional<qint64> subjectId, bool asTab, QW
 
     auto *filters = new QVBoxLayout;
     filters->setContentsMargins(Metrics::PagePadding - 2, 10, Metrics::PagePadding - 2, 4);
-    filters->setSpacing(4);
+    filters->setSpacing(8);
     auto *area = new ChipArea(this);
     area->setObjectName(QStringLiteral("subjectChips"));
     m_chipArea = area;
     m_subjectArea = new QWidget(area);
-    m_subjectFlow = new FlowLayout(m_subjectArea, 6, 6);
+    m_subjectFlow = new FlowLayout(m_subjectArea, 8, 8);
     m_allSubjects = chip(QStringLiteral("全部科目"), QStringLiteral("subjectChipAll"), m_subjectArea);
     m_subjectFlow->addWidget(m_allSubjects);
     connect(m_allSubjects, &FilterChip::clicked, this, [this] { setSubjectFilter(std::nullopt); });
@@ -337,7 +350,7 @@ WrongListScreen::WrongListScreen(std::optional<qint64> subjectId, bool asTab, QW
 
     auto *statusRow = new QWidget(this);
     statusRow->setObjectName(QStringLiteral("statusChips"));
-    auto *statusFlow = new FlowLayout(statusRow, 6, 6);
+    auto *statusFlow = new FlowLayout(statusRow, 8, 8);
     for (const auto &s : kStatusChips) {
         FilterChip *c = chip(QString::fromUtf8(s.label), QLatin1String(s.objectName), statusRow);
         const std::optional<QString> status
@@ -355,6 +368,8 @@ WrongListScreen::WrongListScreen(std::optional<qint64> subjectId, bool asTab, QW
 
     m_list = new QListView(m_body);
     m_list->setObjectName(QStringLiteral("wrongList"));
+    // The focused entry is outlined by the delegate, not the whole list.
+    m_list->setProperty("focusRing", false);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -376,8 +391,9 @@ WrongListScreen::WrongListScreen(std::optional<qint64> subjectId, bool asTab, QW
     m_empty = new EmptyState(QStringLiteral("menu_book"), QStringLiteral("还没有错题，去导入题目开始练习吧"),
                              {}, {}, m_body);
     m_empty->setObjectName(QStringLiteral("wrongEmptyState"));
-    m_body->addWidget(m_empty);
-    m_body->setCurrentWidget(m_empty);
+    m_emptyPage = centered(m_empty, m_body);
+    m_body->addWidget(m_emptyPage);
+    m_body->setCurrentWidget(m_emptyPage);
 
     setFocusProxy(m_list);
     _updateChipSelection();
@@ -477,16 +493,17 @@ void WrongListScreen::_reload()
         // Not the empty book: the student must not read a failure as "no wrong answers".
         const QString message = QStringLiteral("加载失败: %1").arg(e.message());
         m_model->sync({});
-        delete m_failure;
-        m_failure = new EmptyState(QStringLiteral("error_outline"), message, {}, {}, m_body);
-        m_failure->setObjectName(QStringLiteral("wrongLoadError"));
-        m_body->addWidget(m_failure);
-        m_body->setCurrentWidget(m_failure);
+        delete m_failurePage;
+        auto *failure = new EmptyState(QStringLiteral("error_outline"), message, {}, {}, m_body);
+        failure->setObjectName(QStringLiteral("wrongLoadError"));
+        m_failurePage = centered(failure, m_body);
+        m_body->addWidget(m_failurePage);
+        m_body->setCurrentWidget(m_failurePage);
         showSnackBar(this, message);
         return;
     }
     m_model->sync(items);
-    m_body->setCurrentWidget(items.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
+    m_body->setCurrentWidget(items.isEmpty() ? m_emptyPage : static_cast<QWidget *>(m_list));
     if (!m_list->currentIndex().isValid() && !items.isEmpty())
         m_list->setCurrentIndex(m_model->index(0));
 }

@@ -74,6 +74,7 @@ private:
     QListView *m_list;
     WrongEntriesModel *m_model;
     EmptyState *m_empty;
-    EmptyState *m_failure = nullptr;
+    QWidget *m_emptyPage;
+    QWidget *m_failurePage = nullptr;
     RevisionFollower *m_follower;
 };

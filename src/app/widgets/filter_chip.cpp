@@ -9,7 +9,6 @@
 namespace {
 constexpr int kHeight = 34;
 constexpr int kPadX = 14;
-constexpr int kRing = 2;
 constexpr int kMaxTextWidth = 220;
 
 QFont chipFont()
@@ -26,6 +25,7 @@ FilterChip::FilterChip(const QString &label, QWidget *parent)
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setProperty("focusRadius", -1);
     setLabel(label);
 }
 
@@ -52,7 +52,7 @@ void FilterChip::setLabel(const QString &label)
 QSize FilterChip::sizeHint() const
 {
     const int textWidth = std::min(QFontMetrics(chipFont()).horizontalAdvance(text()), kMaxTextWidth);
-    return QSize(textWidth + 2 * (kPadX + kRing), kHeight + 2 * kRing);
+    return QSize(textWidth + 2 * kPadX, kHeight);
 }
 
 QSize FilterChip::minimumSizeHint() const
@@ -64,13 +64,8 @@ void FilterChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF pill = QRectF(rect()).adjusted(kRing, kRing, -kRing, -kRing);
+    const QRectF pill = rect();
     const qreal r = pill.height() / 2;
-    if (hasFocus()) {
-        p.setPen(QPen(Colors::TealDark, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r + 1, r + 1);
-    }
     if (m_selected) {
         p.setPen(Qt::NoPen);
         p.setBrush(Colors::Teal);

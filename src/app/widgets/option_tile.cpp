@@ -12,8 +12,6 @@
 
 namespace {
 constexpr int kBadge = 28;
-// Room around the card for the focus outline.
-constexpr int kRing = 3;
 constexpr int kPadX = 14;
 constexpr int kPadY = 12;
 } // namespace
@@ -27,9 +25,10 @@ OptionTile::OptionTile(const QString &label, const QString &text, QWidget *paren
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("%1. %2").arg(label, text));
+    setProperty("focusRadius", Metrics::Radius);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kRing + kPadX + kBadge + 12, kRing + kPadY, kRing + kPadX, kRing + kPadY);
+    row->setContentsMargins(kPadX + kBadge + 12, kPadY, kPadX, kPadY);
     m_text = new QLabel(text, this);
     m_text->setObjectName(QStringLiteral("optionText"));
     m_text->setWordWrap(true);
@@ -57,14 +56,7 @@ void OptionTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(kRing, kRing, -kRing, -kRing);
-
-    if (hasFocus()) {
-        p.setPen(QPen(Colors::TealDark, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Metrics::Radius + 2, Metrics::Radius + 2);
-    }
-
+    const QRectF card = rect();
     const qreal border = m_selected ? 2 : 1;
     const QColor fill = m_selected ? Colors::TealTint : (underMouse() ? Colors::Hover : Colors::Card);
     p.setPen(QPen(m_selected ? Colors::Teal : Colors::GreyLight, border));
@@ -134,16 +126,4 @@ void OptionTile::focusSibling(int step)
     const qsizetype at = tiles.indexOf(this) + step;
     if (at >= 0 && at < tiles.size())
         tiles.at(at)->setFocus(Qt::TabFocusReason);
-}
-
-void OptionTile::focusInEvent(QFocusEvent *event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void OptionTile::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    update();
 }

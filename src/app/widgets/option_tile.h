@@ -6,7 +6,7 @@ class QLabel;
 
 /// One option of a choice question: a rounded card with a round letter badge and the option text.
 /// Selected, it is filled and outlined in the accent colour. Clicks, Space and Enter emit clicked();
-/// Up and Down move the focus to the neighbouring tile, whose outline shows where the focus is.
+/// Up and Down move the focus to the neighbouring tile (the app's focus ring shows which).
 class OptionTile : public QWidget
 {
     Q_OBJECT
@@ -26,8 +26,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void focusSibling(int step);
