@@ -57,8 +57,20 @@ QList<Row> select(const QSqlDatabase &db, const QString &sql, const QVariantList
 {
     QSqlQuery q = exec(db, sql, args);
     QList<Row> rows;
-    while (q.next())
-        rows.append(rowFromRecord(q.record()));
+    // The column names once: a record per row copies every field's name and metadata, which costs
+    // more than the values on lists of thousands of rows.
+    QStringList names;
+    while (q.next()) {
+        if (names.isEmpty()) {
+            const QSqlRecord record = q.record();
+            for (int i = 0; i < record.count(); ++i)
+                names.append(record.fieldName(i));
+        }
+        Row row;
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names.at(i), q.value(i));
+        rows.append(std::move(row));
+    }
     if (q.lastError().isValid())
         throw StoreError(q.lastError().text());
     return rows;
