@@ -540,8 +540,9 @@ void ShareServiceTest::refusesFilesThatCannotBeRead()
     const QString missing = dir.filePath(QStringLiteral("missing.qorvel"));
 
     for (const QString &path : { huge, missing, dir.path() }) {
+        // The app shows its one text; the cause is kept for the command line.
         const auto opened = failureOf([&] { ShareService::openFile(path); });
-        QVERIFY2(opened && opened->kind() == Kind::Corrupt, qPrintable(path));
+        QVERIFY2(opened && opened->kind() == Kind::Unreadable, qPrintable(path));
         QCOMPARE(opened->message(), expectedMessage(Kind::Corrupt));
         QVERIFY(!opened->detail().isEmpty());
 
@@ -828,13 +829,13 @@ void ShareServiceTest::import_failedSaveLeavesNoEmptySubject()
 
     auto failure = failureOf([&] { ShareService::importShared(fx.store(), file, std::nullopt, true); });
     QVERIFY(failure);
-    QCOMPARE(failure->kind(), Kind::Corrupt);
+    QCOMPARE(failure->kind(), Kind::SaveFailed);
     QCOMPARE(failure->message(), expectedMessage(Kind::Corrupt));
     QVERIFY(failure->detail().contains(QStringLiteral("disk full")));
     QCOMPARE(countRows(fx, "subjects"), 1);
 
     failure = failureOf([&] { ShareService::importShared(fx.store(), file, id, true); });
-    QVERIFY(failure && failure->kind() == Kind::Corrupt);
+    QVERIFY(failure && failure->kind() == Kind::SaveFailed);
     QCOMPARE(countRows(fx, "subjects"), 1);
 
     failure = failureOf([&] { ShareService::importShared(fx.store(), file, id + 100, true); });

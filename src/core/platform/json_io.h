@@ -17,8 +17,14 @@ public:
 /// and a file of 100,000 nested brackets would otherwise overflow the stack later.
 inline constexpr int kMaxJsonDepth = 256;
 
-/// Parses with key order kept and a depth limit. Throws JsonParseError.
+/// Parses with key order kept and a depth limit, in time linear in the text (also for objects with
+/// very many keys). A key that repeats keeps its first place and takes its last value.
+/// Throws JsonParseError.
 nlohmann::ordered_json parseJson(std::string_view text, int maxDepth = kMaxJsonDepth);
+
+/// Appends a key that `object` does not hold yet, in constant time: ordered_json's operator[]
+/// searches every key first, which makes building a large object quadratic.
+void appendNewMember(nlohmann::ordered_json &object, std::string key, nlohmann::ordered_json value);
 
 inline QString jsonToQString(const nlohmann::ordered_json &s)
 {
