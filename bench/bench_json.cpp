@@ -69,7 +69,11 @@ void BM_PlainParseManyKeysBaseline(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ParseEmptyObjects)->Arg(10'000)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainParseEmptyObjectsBaseline)->Arg(10'000)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainParseEmptyObjectsBaseline)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(400'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseManyKeys)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainParseManyKeysBaseline)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeManyOptions)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto attempt = [](auto &&f) {
         try {
             f();
-        } catch (const StoreError &) {
-        }
+        } catch (const StoreError &) { }
     };
     attempt([&] { db.getSubjectOverviews(); });
     attempt([&] { db.getGlobalStats(); });

@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ShareService::shareFileName(file.share.subjectName, int(stored.size()));
         ShareService::uniqueSubjectName(file.share.subjectName, { file.share.subjectName });
         ShareService::encodeDocument(ShareService::shareDocument(file.share.subjectName, stored, {}));
-    } catch (const ShareError &) {
-    }
+    } catch (const ShareError &) { }
     return 0;
 }

@@ -82,8 +82,9 @@ QString Cli::readInput(const QString &path)
     } else {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            throw CliError { Refused,
-                             QStringLiteral("无法读取文件 %1: %2").arg(CliUtil::shown(path), f.errorString()) };
+            throw CliError {
+                Refused, QStringLiteral("无法读取文件 %1: %2").arg(CliUtil::shown(path), f.errorString())
+            };
         if (!f.isSequential() && f.size() > kMaxInputBytes)
             throw CliError { Refused, QStringLiteral("文件过大") };
         bytes = readBounded(f);

@@ -24,7 +24,8 @@ void printJson(Cli &cli, const nlohmann::ordered_json &value)
 {
     // dump() escapes C0 controls but writes DEL and the C1 controls raw; inside JSON text they can only
     // stand in strings, where the \u form means the same.
-    const QString text = QString::fromStdString(value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    const QString text
+        = QString::fromStdString(value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -40,11 +41,9 @@ QStringList positionals(const QCommandLineParser &parser, int count)
 {
     const QStringList args = parser.positionalArguments();
     if (args.size() != count)
-        throw CliError {
-            Cli::Usage,
-            QStringLiteral("expected %1 argument(s), got %2 (see --help)")
-                .arg(QString::number(count), QString::number(args.size()))
-        };
+        throw CliError { Cli::Usage,
+                         QStringLiteral("expected %1 argument(s), got %2 (see --help)")
+                             .arg(QString::number(count), QString::number(args.size())) };
     return args;
 }
 
@@ -67,8 +66,9 @@ Subject findSubject(const QString &nameOrId)
     if (matches.size() == 1)
         return matches.first();
     if (matches.size() > 1)
-        throw CliError { Cli::Refused, QStringLiteral("有 %1 个科目都叫「%2」，请用 id 指定")
-                                           .arg(QString::number(matches.size()), shown(nameOrId)) };
+        throw CliError { Cli::Refused,
+                         QStringLiteral("有 %1 个科目都叫「%2」，请用 id 指定")
+                             .arg(QString::number(matches.size()), shown(nameOrId)) };
     bool isNumber = false;
     const qint64 id = WhiteSpace::trim(nameOrId).toLongLong(&isNumber);
     if (isNumber) {

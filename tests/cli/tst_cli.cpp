@@ -180,11 +180,13 @@ private Q_SLOTS:
             << QStringLiteral("notes -") << QByteArray("没有标记\n") << QStringLiteral("还没有可转换的条目");
         // Not text: nothing may be stored as a garbled question.
         const QString undecodable = QStringLiteral("文件编码无法识别（请另存为 UTF-8）");
-        QTest::newRow("binary with NUL bytes")
-            << QStringLiteral("import - --subject 政治 --create") << QByteArray("1、\0\x01\x02ELF\0\0", 11)
-            << undecodable;
+        QTest::newRow("binary with NUL bytes") << QStringLiteral("import - --subject 政治 --create")
+                                               << QByteArray("1、\0\x01\x02ELF\0\0", 11) << undecodable;
         QTest::newRow("UTF-16 with a byte-order mark") << QStringLiteral("import - --subject 新 --create")
-                                                       << QByteArray("\xff\xfe" "1\0\x01\x30", 6) << undecodable;
+                                                       << QByteArray("\xff\xfe"
+                                                                     "1\0\x01\x30",
+                                                                     6)
+                                                       << undecodable;
         QTest::newRow("invalid UTF-8") << QStringLiteral("import - --subject 政治")
                                        << QByteArray("1\xe3\x80\x81\xff\xfe\n") << undecodable;
         QTest::newRow("cut off in a character") << QStringLiteral("import - --subject 政治")
@@ -243,9 +245,11 @@ private Q_SLOTS:
         QCOMPARE(r.out, QStringLiteral("导入成功！「%1(2)」新增 1 道\n").arg(name));
 
         QCOMPARE(run({ QStringLiteral("subject"), QStringLiteral("add"), name }).exit, 0);
-        r = run({ QStringLiteral("import"), QStringLiteral("-"), QStringLiteral("--subject"), name }, "1、q\n");
+        r = run({ QStringLiteral("import"), QStringLiteral("-"), QStringLiteral("--subject"), name },
+                "1、q\n");
         QVERIFY2(r.err.contains(QStringLiteral("有 2 个科目都叫「%1」").arg(name)), qPrintable(r.err));
-        r = run({ QStringLiteral("import"), QStringLiteral("-"), QStringLiteral("--subject"), name + QStringLiteral("x") },
+        r = run({ QStringLiteral("import"), QStringLiteral("-"), QStringLiteral("--subject"),
+                  name + QStringLiteral("x") },
                 "1、q\n");
         QVERIFY2(r.err.contains(QStringLiteral("没有名为「%1x」的科目").arg(name)), qPrintable(r.err));
     }
@@ -270,13 +274,13 @@ private Q_SLOTS:
     // Escape sequences in a received subject name must not reach the terminal as commands.
     void noControlCharactersFromData()
     {
-        const QByteArray name = "\x1b]0;title\x07\x1b[31mRED\xc2\x9b" "2J\x7f\rX";
+        const QByteArray name = "\x1b]0;title\x07\x1b[31mRED\xc2\x9b"
+                                "2J\x7f\rX";
         // The same name as JSON escapes (moc cannot read raw strings holding these).
         const QByteArray escaped = "\\u001b]0;title\\u0007\\u001b[31mRED\\u009b2J\\u007f\\rX";
-        const QString file
-            = writeFile(QStringLiteral("esc.qorvel"),
-                        "{\"app\":\"tarnvik_share\",\"subject\":\"" + escaped
-                            + "\",\"questions\":[{\"content\":\"q\\u001b[2J\"}]}");
+        const QString file = writeFile(QStringLiteral("esc.qorvel"),
+                                       "{\"app\":\"tarnvik_share\",\"subject\":\"" + escaped
+                                           + "\",\"questions\":[{\"content\":\"q\\u001b[2J\"}]}");
         const auto clean = [](const QString &text) {
             for (const QChar c : text) {
                 const char16_t u = c.unicode();
@@ -379,9 +383,9 @@ private Q_SLOTS:
             << QStringLiteral("文件损坏或格式不对");
         QTest::newRow("a backup") << QByteArray(R"({"app":"tarn_vik","questions":[]})")
                                   << QStringLiteral("backup restore");
-        QTest::newRow("only blank questions")
-            << QByteArray(R"({"app":"tarnvik_share","subject":"新","questions":[{"content":" "},{"type":"essay"}]})")
-            << QStringLiteral("没有可导入的题目（题干都是空的）");
+        QTest::newRow("only blank questions") << QByteArray(
+            R"({"app":"tarnvik_share","subject":"新","questions":[{"content":" "},{"type":"essay"}]})")
+                                              << QStringLiteral("没有可导入的题目（题干都是空的）");
     }
     void shareRefusals()
     {
@@ -403,7 +407,8 @@ private Q_SLOTS:
         Result r = run({ QStringLiteral("share"), QStringLiteral("import"),
                          m_dir->filePath(QStringLiteral("missing.qorvel")) });
         QCOMPARE(r.exit, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("missing.qorvel: ")) && !r.err.contains(QStringLiteral("文件损坏")),
+        QVERIFY2(r.err.contains(QStringLiteral("missing.qorvel: "))
+                     && !r.err.contains(QStringLiteral("文件损坏")),
                  qPrintable(r.err));
         r = run({ QStringLiteral("share"), QStringLiteral("import"), m_dir->path() });
         QCOMPARE(r.exit, 1);
@@ -430,8 +435,9 @@ private Q_SLOTS:
                 p->setProcessEnvironment(env);
             a.start(QStringLiteral(TARNVIK_CLI_PATH),
                     { QStringLiteral("import"), file, QStringLiteral("--subject"), QStringLiteral("甲") });
-            b.start(QStringLiteral(TARNVIK_CLI_PATH), { QStringLiteral("import"), file, QStringLiteral("--subject"),
-                                                        QStringLiteral("乙"), QStringLiteral("--create") });
+            b.start(QStringLiteral(TARNVIK_CLI_PATH),
+                    { QStringLiteral("import"), file, QStringLiteral("--subject"), QStringLiteral("乙"),
+                      QStringLiteral("--create") });
             for (QProcess *p : { &a, &b }) {
                 QVERIFY(p->waitForFinished(60000));
                 QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());

@@ -21,7 +21,8 @@ QByteArray bank(const QByteArray &tag, int count)
 {
     QByteArray text;
     for (int i = 1; i <= count; ++i)
-        text += QByteArray::number(i) + "、" + tag + "题" + QByteArray::number(i) + "\nA. 甲\nB. 乙\n答案：A\n";
+        text += QByteArray::number(i) + "、" + tag + "题" + QByteArray::number(i)
+            + "\nA. 甲\nB. 乙\n答案：A\n";
     return text;
 }
 
@@ -95,7 +96,8 @@ class TestCrashSafety : public QObject
     bool runToEnd(const QString &dataDir, const QStringList &args)
     {
         QProcess *p = start(dataDir, args);
-        const bool ok = p->waitForFinished(60000) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+        const bool ok
+            = p->waitForFinished(60000) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
         if (!ok)
             qWarning() << args << p->readAllStandardError();
         delete p;
@@ -115,14 +117,18 @@ private Q_SLOTS:
         const QString small = file(QStringLiteral("small.txt"), bank("小", 200));
         const QString big = file(QStringLiteral("big.txt"), bank("大", 3000));
         // Two backups of different sizes to restore back and forth.
-        QVERIFY(runToEnd(data(), { QStringLiteral("import"), small, QStringLiteral("--subject"),
-                                   QStringLiteral("甲"), QStringLiteral("--create") }));
+        QVERIFY(runToEnd(data(),
+                         { QStringLiteral("import"), small, QStringLiteral("--subject"), QStringLiteral("甲"),
+                           QStringLiteral("--create") }));
         const QString backupA = m_dir.filePath(QStringLiteral("a.json"));
-        QVERIFY(runToEnd(data(), { QStringLiteral("backup"), QStringLiteral("export"), QStringLiteral("-o"), backupA }));
-        QVERIFY(runToEnd(data(), { QStringLiteral("import"), big, QStringLiteral("--subject"),
-                                   QStringLiteral("乙"), QStringLiteral("--create") }));
+        QVERIFY(runToEnd(
+            data(), { QStringLiteral("backup"), QStringLiteral("export"), QStringLiteral("-o"), backupA }));
+        QVERIFY(runToEnd(data(),
+                         { QStringLiteral("import"), big, QStringLiteral("--subject"), QStringLiteral("乙"),
+                           QStringLiteral("--create") }));
         const QString backupB = m_dir.filePath(QStringLiteral("b.json"));
-        QVERIFY(runToEnd(data(), { QStringLiteral("backup"), QStringLiteral("export"), QStringLiteral("-o"), backupB }));
+        QVERIFY(runToEnd(
+            data(), { QStringLiteral("backup"), QStringLiteral("export"), QStringLiteral("-o"), backupB }));
 
         const quint32 seed = QRandomGenerator::global()->generate();
         QRandomGenerator random(seed);
@@ -137,10 +143,11 @@ private Q_SLOTS:
                 args = { QStringLiteral("import"), big, QStringLiteral("--subject"),
                          QStringLiteral("丙%1").arg(QString::number(round)), QStringLiteral("--create") };
             else
-                args = { QStringLiteral("backup"), QStringLiteral("restore"), round % 4 == 0 ? backupA : backupB,
-                         QStringLiteral("--yes") };
+                args = { QStringLiteral("backup"), QStringLiteral("restore"),
+                         round % 4 == 0 ? backupA : backupB, QStringLiteral("--yes") };
             // The state after the command, from a finished run on a copy of the folder.
-            const QString reference = m_dir.filePath(QStringLiteral("reference%1").arg(QString::number(round)));
+            const QString reference
+                = m_dir.filePath(QStringLiteral("reference%1").arg(QString::number(round)));
             QVERIFY(copyFolder(data(), reference));
             const QString stateBefore = snapshot(data());
             QElapsedTimer timer;

@@ -850,9 +850,9 @@ void ShareServiceTest::import_nothingStoredMakesNoSubject()
 {
     StoreFixture fx;
     const qint64 id = fx.addSubject(s("政治"));
-    const ShareFile blank = ShareService::readOpenedFile(
-                                shareWith(R"([{"content":"  "},{"content":"\n　"},{"type":"essay"}])"))
-                                .share;
+    const ShareFile blank
+        = ShareService::readOpenedFile(shareWith(R"([{"content":"  "},{"content":"\n　"},{"type":"essay"}])"))
+              .share;
 
     ImportResult result = ShareService::importShared(fx.store(), blank, std::nullopt, true);
     QVERIFY(!result.createdSubject);
@@ -904,7 +904,8 @@ void ShareServiceTest::namesWithPlaceholders()
     QCOMPARE(fx.store().getSubjects().first().name, name + s("(2)"));
     QCOMPARE(ShareService::importMessage(result), s("导入成功！「") + name + s("(2)」新增 1 道"));
     QTemporaryDir out;
-    const SubjectShareFile written = ShareService::exportSubject(fx.store(), result.subjectId, result.subjectName, out.path());
+    const SubjectShareFile written
+        = ShareService::exportSubject(fx.store(), result.subjectId, result.subjectName, out.path());
     QCOMPARE(QFileInfo(written.path).fileName(), name + s("(2)-1题.qorvel"));
     QCOMPARE(ShareService::openFile(written.path).share.subjectName, name + s("(2)"));
 }

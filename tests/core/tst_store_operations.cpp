@@ -138,16 +138,18 @@ private Q_SLOTS:
     {
         const qint64 before = f->addSubject(QStringLiteral("旧"));
         // Stored together, numbered from 1.
-        const auto made = store().insertSubjectWithQuestions(
-            QStringLiteral("新"), { makeEssay(0, QStringLiteral("一")), makeEssay(0, QStringLiteral("  ")),
-                                    makeEssay(0, QStringLiteral("二")) });
+        const auto made = store().insertSubjectWithQuestions(QStringLiteral("新"),
+                                                             { makeEssay(0, QStringLiteral("一")),
+                                                               makeEssay(0, QStringLiteral("  ")),
+                                                               makeEssay(0, QStringLiteral("二")) });
         QVERIFY(made);
         QCOMPARE(made->inserted, 2);
         QCOMPARE(made->subject.name, QStringLiteral("新"));
         QCOMPARE(numbersOf(store().getQuestionsBySubject(*made->subject.id)), split("1,2"));
 
         // Nothing to store: no subject either.
-        QVERIFY(!store().insertSubjectWithQuestions(QStringLiteral("空"), { makeEssay(0, QStringLiteral(" \n")) }));
+        QVERIFY(!store().insertSubjectWithQuestions(QStringLiteral("空"),
+                                                    { makeEssay(0, QStringLiteral(" \n")) }));
         QVERIFY(!store().insertSubjectWithQuestions(QStringLiteral("空"), {}));
 
         // A failure half-way takes the new subject with it, and the store stays usable.
@@ -169,7 +171,8 @@ private Q_SLOTS:
         const qint64 s = f->addSubject(QStringLiteral("正常"));
         const qint64 q = f->addEssay(s);
         Sql::exec(store().db(),
-                  QStringLiteral("INSERT INTO subjects (id, name, created_at) VALUES (?, 'x', 't')"), { top });
+                  QStringLiteral("INSERT INTO subjects (id, name, created_at) VALUES (?, 'x', 't')"),
+                  { top });
         Sql::exec(store().db(),
                   QStringLiteral("INSERT INTO questions (id, subject_id, question_type, content, created_at) "
                                  "VALUES (?, ?, 'essay', 'x', 't')"),
@@ -191,14 +194,16 @@ private Q_SLOTS:
 
         const Subject added = store().insertSubject(QStringLiteral("新"));
         QCOMPARE(added.id, std::optional<qint64>(s + 1));
-        QCOMPARE(store().insertQuestions({ makeEssay(s, QStringLiteral("a")), makeEssay(s, QStringLiteral("b")) }),
-                 2);
+        QCOMPARE(
+            store().insertQuestions({ makeEssay(s, QStringLiteral("a")), makeEssay(s, QStringLiteral("b")) }),
+            2);
         QList<qint64> ids;
         for (const Question &question : store().getQuestionsBySubject(s))
             ids.append(*question.id);
         QCOMPARE(ids, (QList<qint64> { q, q + 1, q + 2, top }));
         const Question essay = store().getQuestionsByIds({ q }).first();
-        const qint64 record = store().saveExamResult(s, GradeResult { { answer(essay, QStringLiteral("x"), false) } });
+        const qint64 record
+            = store().saveExamResult(s, GradeResult { { answer(essay, QStringLiteral("x"), false) } });
         QCOMPARE(record, qint64(1));
         store().recordReview(q + 1, { .passed = false });
         const qint64 highest = f->scalar(QStringLiteral("SELECT MAX(id) FROM wrong_questions")).toLongLong();

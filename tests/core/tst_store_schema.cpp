@@ -7,10 +7,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QScopeGuard>
+#include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -376,8 +376,9 @@ private Q_SLOTS:
             OtherProgram writer(old);
             writer.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
             writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
-            writer.exec(QStringLiteral("INSERT INTO questions (id, subject_id, question_type, content, created_at) "
-                                       "VALUES (20, 1, 'essay', 'f', 't')"));
+            writer.exec(
+                QStringLiteral("INSERT INTO questions (id, subject_id, question_type, content, created_at) "
+                               "VALUES (20, 1, 'essay', 'f', 't')"));
             QVERIFY(copyWithWal(old, oldCopy));
         }
         DatabaseService::instance().open(oldCopy);
@@ -465,7 +466,8 @@ private Q_SLOTS:
         other.join();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(stored, 1);
-        QCOMPARE(store.getQuestionsBySubject(subject).last().questionNumber, std::optional<QString>(QStringLiteral("2")));
+        QCOMPARE(store.getQuestionsBySubject(subject).last().questionNumber,
+                 std::optional<QString>(QStringLiteral("2")));
     }
 
     void refusesBrokenFiles_data()

@@ -386,9 +386,10 @@ private Q_SLOTS:
 
         ModalDriver confirm;
         confirm.then([&](QWidget *dialog) {
-            QCOMPARE(labelText(dialog, QStringLiteral("dialogMessage")),
-                     QStringLiteral("确定删除「") + name
-                         + QStringLiteral("」吗？\n该科目下的所有题目、答题记录和错题都会被删除，且无法恢复。"));
+            QCOMPARE(
+                labelText(dialog, QStringLiteral("dialogMessage")),
+                QStringLiteral("确定删除「") + name
+                    + QStringLiteral("」吗？\n该科目下的所有题目、答题记录和错题都会被删除，且无法恢复。"));
             tapOutside(dialog);
         });
         QVERIFY(tapChild(entry(id), QStringLiteral("deleteButton")));

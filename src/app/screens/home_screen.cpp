@@ -279,8 +279,8 @@ QWidget *HomeScreen::_subjectCard(const SubjectOverviewCardData &data)
     col->addLayout(top);
 
     auto *info = label(QStringLiteral("%1 道题 · %2 道错题待复习 · 上次答题 %3")
-                           .arg(QString::number(data.questionCount),
-                                QString::number(data.pendingWrongCount), formatDate(data.lastAnsweredAt)),
+                           .arg(QString::number(data.questionCount), QString::number(data.pendingWrongCount),
+                                formatDate(data.lastAnsweredAt)),
                        Metrics::Caption, QFont::Normal, Colors::TextSecondary, card);
     info->setObjectName(QStringLiteral("subjectCardInfo"));
     info->setWordWrap(true);

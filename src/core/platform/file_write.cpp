@@ -1,14 +1,14 @@
 #include "file_write.h"
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 namespace {
 
 /// The system's reason for the last failure, when Qt has none to give.
 QString systemReason(int error)
 {
-    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString();
+    return error != 0 ? QString::fromLocal8Bit(std::generic_category().message(error)) : QString();
 }
 
 bool isUseful(const QString &reason)

@@ -337,8 +337,8 @@ QString ShareService::importMessage(const ImportResult &result)
         return QStringLiteral("都是重复题目，没有需要导入的（共 %1 道重复）").arg(result.skipped);
     if (result.imported == 0)
         return kAllBlank;
-    QString text
-        = QStringLiteral("导入成功！「%1」新增 %2 道").arg(result.subjectName, QString::number(result.imported));
+    QString text = QStringLiteral("导入成功！「%1」新增 %2 道")
+                       .arg(result.subjectName, QString::number(result.imported));
     if (result.skipped > 0)
         text += QStringLiteral("，跳过重复 %1 道").arg(result.skipped);
     return text;

@@ -160,8 +160,9 @@ void DatabaseService::initDb()
     // Readers never wait for a writer, and a writer never waits for readers. The mode is kept in
     // the file; a newer app's file keeps whatever mode that app chose.
     if (version <= kSchemaVersion
-        && Sql::scalar(d, QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"),
-                                                                                   Qt::CaseInsensitive)
+        && Sql::scalar(d, QStringLiteral("PRAGMA journal_mode"))
+                .toString()
+                .compare(QLatin1String("wal"), Qt::CaseInsensitive)
             != 0) {
         // Switching needs the file to itself; while another program has it open the switch is left
         // for the next start (the old mode works, only with less concurrency).
@@ -296,7 +297,7 @@ int DatabaseService::insertQuestions(const QList<Question> &questions)
 }
 
 std::optional<NewSubjectImport> DatabaseService::insertSubjectWithQuestions(const QString &name,
-                                                                           QList<Question> questions)
+                                                                            QList<Question> questions)
 {
     Transaction tx(db());
     NewSubjectImport out;
@@ -440,11 +441,11 @@ qint64 DatabaseService::saveExamResult(qint64 subjectId, const GradeResult &resu
     RowIds recordIds(d, QStringLiteral("exam_records"));
     RowIds detailIds(d, QStringLiteral("answer_details"));
     RowIds wrongIds(d, QStringLiteral("wrong_questions"));
-    QSqlQuery rec
-        = Sql::exec(d,
-                    QStringLiteral("INSERT INTO exam_records (id, subject_id, total_count, correct_count, "
-                                   "answered_at) VALUES (?, ?, ?, ?, ?)"),
-                    { recordIds.next(), subjectId, qint64(result.answers.size()), result.correctCount(), now });
+    QSqlQuery rec = Sql::exec(
+        d,
+        QStringLiteral("INSERT INTO exam_records (id, subject_id, total_count, correct_count, "
+                       "answered_at) VALUES (?, ?, ?, ?, ?)"),
+        { recordIds.next(), subjectId, qint64(result.answers.size()), result.correctCount(), now });
     const qint64 recordId = rec.lastInsertId().toLongLong();
     QSqlQuery detail = Sql::prepare(d,
                                     QStringLiteral("INSERT INTO answer_details (id, record_id, question_id, "
@@ -465,11 +466,10 @@ qint64 DatabaseService::saveExamResult(qint64 subjectId, const GradeResult &resu
                                "WHERE question_id = ?"),
                 { userAnswer, now, questionId });
         } else {
-            Sql::exec(
-                d,
-                QStringLiteral("INSERT INTO wrong_questions (id, question_id, subject_id, user_answer, "
-                               "status, added_at) VALUES (?, ?, ?, ?, 'pending', ?)"),
-                { wrongIds.next(), questionId, subjectId, userAnswer, now });
+            Sql::exec(d,
+                      QStringLiteral("INSERT INTO wrong_questions (id, question_id, subject_id, user_answer, "
+                                     "status, added_at) VALUES (?, ?, ?, ?, 'pending', ?)"),
+                      { wrongIds.next(), questionId, subjectId, userAnswer, now });
         }
     }
     tx.commit();

@@ -77,7 +77,8 @@ public:
     /// Creates a subject and stores the questions in it (their subject id is replaced) in one
     /// transaction, so no half-made subject survives a failure or a kill. When no question is
     /// stored (every text blank), nothing is created and the result is empty.
-    std::optional<NewSubjectImport> insertSubjectWithQuestions(const QString &name, QList<Question> questions);
+    std::optional<NewSubjectImport> insertSubjectWithQuestions(const QString &name,
+                                                               QList<Question> questions);
     QList<Question> getQuestionsBySubject(qint64 subjectId, QuestionFilter filter = {});
     QList<Question> getQuestionsByIds(const QList<qint64> &ids);
     void updateQuestion(qint64 id, const QString &content, const QString &correctAnswer);

@@ -34,8 +34,8 @@ void DatabaseService::recordReview(qint64 questionId, const ReviewOutcome &outco
     const qint64 subjectId = RowRead::requiredInt(row, QStringLiteral("subject_id"));
     // A restored or hand-edited row may hold anything: values outside the tables count as their
     // nearest end, so the interval table is never read past either end.
-    const int oldMastery = int(std::clamp<qint64>(
-        RowRead::optionalInt(row, QStringLiteral("mastery")).value_or(0), 0, 2));
+    const int oldMastery
+        = int(std::clamp<qint64>(RowRead::optionalInt(row, QStringLiteral("mastery")).value_or(0), 0, 2));
     const int oldStage = int(std::clamp<qint64>(
         RowRead::optionalInt(row, QStringLiteral("review_stage")).value_or(-1), -1, kFinishedStage));
     const qint64 oldCount = std::clamp<qint64>(

@@ -135,7 +135,8 @@ void Transaction::rollback() noexcept
 void Transaction::commit()
 {
     QSqlQuery q(m_db);
-    if (!q.exec(m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint)) {
+    if (!q.exec(m_savepoint.isEmpty() ? QStringLiteral("COMMIT")
+                                      : QStringLiteral("RELEASE ") + m_savepoint)) {
         const StoreError failure = Sql::error(q.lastError());
         rollback();
         throw failure;

@@ -46,7 +46,7 @@ QList<Question> PasteImport::questionsFrom(const QList<ImportDraft> &drafts, qin
 }
 
 std::optional<NewSubjectImport> PasteImport::importIntoNewSubject(DatabaseService &store, const QString &name,
-                                                                 const QList<ImportDraft> &drafts)
+                                                                  const QList<ImportDraft> &drafts)
 {
     const QList<Question> questions = questionsFrom(drafts, 0);
     if (questions.isEmpty())
