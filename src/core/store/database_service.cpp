@@ -206,6 +206,7 @@ Subject DatabaseService::insertSubject(const QString &name)
 {
     const QSqlDatabase d = db();
     const QString now = nowText();
+    Transaction tx(d); // the id chosen is still free when the row is written
     RowIds ids(d, QStringLiteral("subjects"));
     QSqlQuery q = Sql::exec(d, QStringLiteral("INSERT INTO subjects (id, name, created_at) VALUES (?, ?, ?)"),
                             { ids.next(), name, now });
@@ -213,6 +214,7 @@ Subject DatabaseService::insertSubject(const QString &name)
     s.id = q.lastInsertId().toLongLong();
     s.name = name;
     s.createdAt = now;
+    tx.commit();
     return s;
 }
 
