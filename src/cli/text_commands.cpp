@@ -16,6 +16,16 @@ using namespace CliUtil;
 
 namespace {
 
+/// No subject has this name (trimmed or not), so `--create` may make it.
+bool subjectMissing(const QString &name)
+{
+    for (const Subject &s : DatabaseService::instance().getSubjects()) {
+        if (s.name == name)
+            return false;
+    }
+    return true;
+}
+
 int parseText(Cli &cli, const QCommandLineParser &parser)
 {
     const QString text = cli.readInput(positionals(parser, 1).first());
@@ -23,7 +33,7 @@ int parseText(Cli &cli, const QCommandLineParser &parser)
     for (const ParsedQuestion &q : TxtParserService::parse(text)) {
         json options = json::object();
         for (const auto &[letter, optionText] : q.options)
-            options[toJsonString(letter)] = toJsonString(optionText);
+            appendNewMember(options, toJsonString(letter), toJsonString(optionText));
         out.push_back({ { "stem", toJsonString(q.stem) },
                         { "options", options },
                         { "answer", q.answer ? json(toJsonString(*q.answer)) : json(nullptr) } });
@@ -47,19 +57,33 @@ int importText(Cli &cli, const QCommandLineParser &parser)
 
     cli.openStore();
     DatabaseService &store = DatabaseService::instance();
-    Subject subject;
+    const QList<ImportDraft> drafts = PasteImport::draftsFrom(parsed);
+    const bool create = parser.isSet(QStringLiteral("create"));
+    std::optional<Subject> existing;
     try {
-        subject = findSubject(subjectName);
-    } catch (const CliError &e) {
-        if (!parser.isSet(QStringLiteral("create")) || e.message.startsWith(QStringLiteral("有 ")))
+        existing = findSubject(subjectName);
+    } catch (const CliError &) {
+        if (!create || !subjectMissing(subjectName))
             throw;
-        subject = store.insertSubject(subjectName);
     }
-    const QList<Question> questions
-        = PasteImport::questionsFrom(PasteImport::draftsFrom(parsed), *subject.id);
-    if (questions.isEmpty())
+    Subject subject;
+    QList<Question> questions;
+    int stored = 0;
+    if (existing) {
+        subject = *existing;
+        questions = PasteImport::questionsFrom(drafts, *subject.id);
+        if (!questions.isEmpty())
+            stored = store.insertQuestions(questions);
+    } else {
+        // The new subject and its questions are stored together, or neither is.
+        questions = PasteImport::questionsFrom(drafts, 0);
+        if (const auto created = PasteImport::importIntoNewSubject(store, subjectName, drafts)) {
+            subject = created->subject;
+            stored = created->inserted;
+        }
+    }
+    if (stored == 0)
         throw CliError { Cli::Refused, QStringLiteral("没有可导入的题目（题干都是空的）") };
-    const int stored = store.insertQuestions(questions);
     int choice = 0;
     for (const Question &q : questions)
         choice += q.isMultipleChoice() ? 1 : 0;
@@ -73,10 +97,8 @@ int importText(Cli &cli, const QCommandLineParser &parser)
                     { "essay", essay } });
     } else {
         cli.out() << QStringLiteral("已导入 %1 题到「%2」：选择题 %3，问答题 %4")
-                         .arg(stored)
-                         .arg(subject.name)
-                         .arg(choice)
-                         .arg(essay)
+                         .arg(QString::number(stored), shown(subject.name), QString::number(choice),
+                              QString::number(essay))
                   << Qt::endl;
     }
     return Cli::Ok;

@@ -1,6 +1,7 @@
 // The command-line companion end to end: the real binary on a temporary data folder.
 #include "platform/json_io.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -177,6 +178,23 @@ private Q_SLOTS:
                                                       << QStringLiteral("没有 id 为 999 的题目");
         QTest::newRow("notes without marks")
             << QStringLiteral("notes -") << QByteArray("没有标记\n") << QStringLiteral("还没有可转换的条目");
+        // Not text: nothing may be stored as a garbled question.
+        const QString undecodable = QStringLiteral("文件编码无法识别（请另存为 UTF-8）");
+        QTest::newRow("binary with NUL bytes") << QStringLiteral("import - --subject 政治 --create")
+                                               << QByteArray("1、\0\x01\x02ELF\0\0", 11) << undecodable;
+        QTest::newRow("UTF-16 with a byte-order mark") << QStringLiteral("import - --subject 新 --create")
+                                                       << QByteArray("\xff\xfe"
+                                                                     "1\0\x01\x30",
+                                                                     6)
+                                                       << undecodable;
+        QTest::newRow("invalid UTF-8") << QStringLiteral("import - --subject 政治")
+                                       << QByteArray("1\xe3\x80\x81\xff\xfe\n") << undecodable;
+        QTest::newRow("cut off in a character") << QStringLiteral("import - --subject 政治")
+                                                << QByteArray("1\xe3\x80\x81q\xe4\xb8") << undecodable;
+#ifdef Q_OS_LINUX
+        QTest::newRow("endless input") << QStringLiteral("import /dev/zero --subject 政治") << QByteArray()
+                                       << QStringLiteral("文件过大");
+#endif
     }
     void refusalsChangeNothing()
     {
@@ -189,6 +207,100 @@ private Q_SLOTS:
         QVERIFY2(r.exit == 1 || r.exit == 2, qPrintable(r.err));
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(snapshot(), before);
+    }
+
+    // A name holding "%1" was expanded by the next arg() of a chain: 「1」(id %2), 「2(%2)」.
+    void namesWithPlaceholders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("%1") << QStringLiteral("%1");
+        QTest::newRow("%2") << QStringLiteral("%2");
+        QTest::newRow("%L1") << QStringLiteral("%L1");
+        QTest::newRow("several") << QStringLiteral("a%1b%2c%3");
+    }
+    void namesWithPlaceholders()
+    {
+        QFETCH(QString, name);
+        Result r = run({ QStringLiteral("subject"), QStringLiteral("add"), name });
+        QCOMPARE(r.out, QStringLiteral("已添加科目「%1」(id 1)\n").arg(name));
+        r = run({ QStringLiteral("import"), QStringLiteral("-"), QStringLiteral("--subject"), name },
+                "1、问%1题%2\n答：答案\n");
+        QCOMPARE(r.out, QStringLiteral("已导入 1 题到「%1」：选择题 0，问答题 1\n").arg(name));
+        r = run(QStringLiteral("subjects"));
+        QCOMPARE(r.out, QStringLiteral("1\t%1\t1 道题\t0 道错题待复习\n").arg(name));
+        QCOMPARE(run(QStringLiteral("review 1 --failed")).exit, 0);
+        r = run({ QStringLiteral("due"), QStringLiteral("--as-of"), QStringLiteral("2999-01-01") });
+        QVERIFY2(r.out.contains(QStringLiteral("\t#1\t问%1题%2\t")), qPrintable(r.out));
+
+        const QString file = m_dir->filePath(QStringLiteral("s.qorvel"));
+        r = run({ QStringLiteral("share"), QStringLiteral("export"), name, QStringLiteral("-o"), file });
+        QCOMPARE(r.out, QStringLiteral("已写出 %1（1 道题）\n").arg(file));
+        // The default file name, in the current folder.
+        const QString named = QDir::current().filePath(name + QStringLiteral("-1题.qorvel"));
+        r = run({ QStringLiteral("share"), QStringLiteral("export"), name });
+        const bool written = QFile::remove(named);
+        QCOMPARE(r.out, QStringLiteral("已写出 %1（1 道题）\n").arg(named));
+        QVERIFY(written);
+        r = run({ QStringLiteral("share"), QStringLiteral("import"), file, QStringLiteral("--new") });
+        QCOMPARE(r.out, QStringLiteral("导入成功！「%1(2)」新增 1 道\n").arg(name));
+
+        QCOMPARE(run({ QStringLiteral("subject"), QStringLiteral("add"), name }).exit, 0);
+        r = run({ QStringLiteral("import"), QStringLiteral("-"), QStringLiteral("--subject"), name },
+                "1、q\n");
+        QVERIFY2(r.err.contains(QStringLiteral("有 2 个科目都叫「%1」").arg(name)), qPrintable(r.err));
+        r = run({ QStringLiteral("import"), QStringLiteral("-"), QStringLiteral("--subject"),
+                  name + QStringLiteral("x") },
+                "1、q\n");
+        QVERIFY2(r.err.contains(QStringLiteral("没有名为「%1x」的科目").arg(name)), qPrintable(r.err));
+    }
+
+    // Names are trimmed where they are added, and the same way where they are looked up.
+    void namesAreTrimmedAlike()
+    {
+        QCOMPARE(run({ QStringLiteral("subject"), QStringLiteral("add"), QStringLiteral("  x　") }).out,
+                 QStringLiteral("已添加科目「x」(id 1)\n"));
+        QCOMPARE(run({ QStringLiteral("import"), QStringLiteral("-"), QStringLiteral("--subject"),
+                       QStringLiteral(" x ") },
+                     "1、q\n")
+                     .exit,
+                 0);
+        const QString file = m_dir->filePath(QStringLiteral("x.qorvel"));
+        const Result r = run({ QStringLiteral("share"), QStringLiteral("export"), QStringLiteral("  x  "),
+                               QStringLiteral("-o"), file });
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+        QVERIFY(QFile::exists(file));
+    }
+
+    // Escape sequences in a received subject name must not reach the terminal as commands.
+    void noControlCharactersFromData()
+    {
+        const QByteArray name = "\x1b]0;title\x07\x1b[31mRED\xc2\x9b"
+                                "2J\x7f\rX";
+        // The same name as JSON escapes (moc cannot read raw strings holding these).
+        const QByteArray escaped = "\\u001b]0;title\\u0007\\u001b[31mRED\\u009b2J\\u007f\\rX";
+        const QString file = writeFile(QStringLiteral("esc.qorvel"),
+                                       "{\"app\":\"tarnvik_share\",\"subject\":\"" + escaped
+                                           + "\",\"questions\":[{\"content\":\"q\\u001b[2J\"}]}");
+        const auto clean = [](const QString &text) {
+            for (const QChar c : text) {
+                const char16_t u = c.unicode();
+                if ((u < 0x20 && u != '\n' && u != '\t') || (u >= 0x7F && u <= 0x9F))
+                    return false;
+            }
+            return true;
+        };
+        Result r = run({ QStringLiteral("share"), QStringLiteral("import"), file });
+        QCOMPARE(r.exit, 0);
+        QVERIFY2(clean(r.out) && r.out.contains(QStringLiteral("RED")), qPrintable(r.out));
+        r = run(QStringLiteral("subjects"));
+        QVERIFY2(clean(r.out) && r.out.count(QLatin1Char('\n')) == 1, qPrintable(r.out));
+        QCOMPARE(run(QStringLiteral("review 1 --failed")).exit, 0);
+        r = run(QStringLiteral("due --as-of 2999-01-01"));
+        QVERIFY2(clean(r.out), qPrintable(r.out));
+        // JSON keeps the name exactly, escaped.
+        r = run(QStringLiteral("subjects --json"));
+        QVERIFY2(clean(r.out), qPrintable(r.out));
+        QCOMPARE(QByteArray::fromStdString(r.outJson()[0]["name"].get<std::string>()), name);
     }
 
     void parseAndNotes()
@@ -271,6 +383,9 @@ private Q_SLOTS:
             << QStringLiteral("文件损坏或格式不对");
         QTest::newRow("a backup") << QByteArray(R"({"app":"tarn_vik","questions":[]})")
                                   << QStringLiteral("backup restore");
+        QTest::newRow("only blank questions") << QByteArray(
+            R"({"app":"tarnvik_share","subject":"新","questions":[{"content":" "},{"type":"essay"}]})")
+                                              << QStringLiteral("没有可导入的题目（题干都是空的）");
     }
     void shareRefusals()
     {
@@ -284,6 +399,53 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(snapshot(), before);
         QCOMPARE(run(QStringLiteral("share export 政治")).exit, 1); // a subject without questions
+    }
+
+    // The app shows one text for every failure; the command line names the cause it has.
+    void shareImportNamesTheCause()
+    {
+        Result r = run({ QStringLiteral("share"), QStringLiteral("import"),
+                         m_dir->filePath(QStringLiteral("missing.qorvel")) });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("missing.qorvel: "))
+                     && !r.err.contains(QStringLiteral("文件损坏")),
+                 qPrintable(r.err));
+        r = run({ QStringLiteral("share"), QStringLiteral("import"), m_dir->path() });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.startsWith(m_dir->path() + QStringLiteral(": ")), qPrintable(r.err));
+        r = run({ QStringLiteral("share"), QStringLiteral("import"),
+                  writeFile(QStringLiteral("bad.qorvel"), "{\"app\":") });
+        QCOMPARE(r.err, QStringLiteral("文件损坏或格式不对，导入失败\n"));
+    }
+
+    // Two imports at the same moment: the second waits for the first instead of failing.
+    void concurrentWritersBothSucceed()
+    {
+        QCOMPARE(run(QStringLiteral("subject add 甲")).exit, 0);
+        QByteArray bank;
+        for (int i = 1; i <= 2000; ++i)
+            bank += "1、题" + QByteArray::number(i) + "\n答：答案\n";
+        const QString file = writeFile(QStringLiteral("bank.txt"), bank);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARNVIK_DATA_DIR"), m_dir->filePath(QStringLiteral("data")));
+        for (int trial = 0; trial < 3; ++trial) {
+            QProcess a;
+            QProcess b;
+            for (QProcess *p : { &a, &b })
+                p->setProcessEnvironment(env);
+            a.start(QStringLiteral(TARNVIK_CLI_PATH),
+                    { QStringLiteral("import"), file, QStringLiteral("--subject"), QStringLiteral("甲") });
+            b.start(QStringLiteral(TARNVIK_CLI_PATH),
+                    { QStringLiteral("import"), file, QStringLiteral("--subject"), QStringLiteral("乙"),
+                      QStringLiteral("--create") });
+            for (QProcess *p : { &a, &b }) {
+                QVERIFY(p->waitForFinished(60000));
+                QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            }
+        }
+        const json subjects = run(QStringLiteral("subjects --json")).outJson();
+        QCOMPARE(subjects[0]["questionCount"].get<int>(), 6000);
+        QCOMPARE(subjects[1]["questionCount"].get<int>(), 6000);
     }
 
     void backupRestore()
