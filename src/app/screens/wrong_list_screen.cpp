@@ -77,6 +77,15 @@ public:
     /// rows moved up, changed rows announced. A reordering too large for that is one reset.
     void sync(const QList<WrongQuestionItem> &items)
     {
+        if (m_rows.isEmpty()) {
+            // The first load: the list is shared, not copied entry by entry.
+            if (!items.isEmpty()) {
+                beginInsertRows({}, 0, int(items.size()) - 1);
+                m_rows = items;
+                endInsertRows();
+            }
+            return;
+        }
         QSet<qint64> wanted;
         wanted.reserve(items.size());
         for (const WrongQuestionItem &w : items)
