@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -177,6 +178,15 @@ private Q_SLOTS:
                                                       << QStringLiteral("没有 id 为 999 的题目");
         QTest::newRow("notes without marks")
             << QStringLiteral("notes -") << QByteArray("没有标记\n") << QStringLiteral("还没有可转换的条目");
+        QTest::newRow("endless binary device") << QStringLiteral("import /dev/zero --subject 政治")
+                                               << QByteArray() << QStringLiteral("这不是文本文件");
+        QTest::newRow("binary on standard input")
+            << QStringLiteral("import - --subject 政治") << QByteArray("1、\0\x01\x02\xFF", 8)
+            << QStringLiteral("这不是文本文件");
+        QTest::newRow("undecodable text") << QStringLiteral("parse -") << QByteArray("1\xFF\xFE\x80\x80")
+                                          << QStringLiteral("文件编码无法识别（请另存为 UTF-8）");
+        QTest::newRow("notes in an unknown encoding")
+            << QStringLiteral("notes -") << QByteArray("\xFF\xFF【a】") << QStringLiteral("文件编码无法识别");
     }
     void refusalsChangeNothing()
     {
@@ -207,6 +217,29 @@ private Q_SLOTS:
         QVERIFY(r.err.contains(QStringLiteral("1 条没有【】标记")));
         // The notes' text reads back through the parser.
         QVERIFY(run(QStringLiteral("parse -"), r.out.toUtf8()).outJson()[0]["answer"] == json("100"));
+    }
+
+    void readsTextFilesInTheirEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString bank = QString::fromUtf8(kBank);
+        QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + bank.toUtf8();
+        QTest::newRow("UTF-16 with BOM")
+            << "\xFF\xFE" + QStringEncoder(QStringConverter::Utf16LE).encode(bank);
+        QTest::newRow("GB18030") << QByteArray(QStringEncoder("GB18030").encode(bank));
+    }
+    void readsTextFilesInTheirEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = writeFile(QStringLiteral("bank.txt"), bytes);
+        const Result parsed = run({ QStringLiteral("parse"), path });
+        QCOMPARE(parsed.exit, 0);
+        QVERIFY(parsed.outJson()[0]["stem"] == "中国的首都是？");
+        const Result r
+            = run({ QStringLiteral("import"), path, QStringLiteral("--subject"), QStringLiteral("政治"),
+                    QStringLiteral("--create"), QStringLiteral("--json") });
+        QCOMPARE(r.exit, 0);
+        QVERIFY(r.outJson()["imported"] == 3);
     }
 
     void dueAndReview()
