@@ -1,6 +1,9 @@
 #include "bench_ratio.h"
 
 #include <QCoreApplication>
+#if defined(TARNVIK_BENCH_GUI)
+#include <QGuiApplication>
+#endif
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -40,7 +43,14 @@ bool addRatio(const std::string &name, const std::string &baseline)
 // Qt's SQL plugins want an application object; Google Benchmark's own main has none.
 int main(int argc, char **argv)
 {
+#if defined(TARNVIK_BENCH_GUI)
+    // Fonts for the documents it writes; no window is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

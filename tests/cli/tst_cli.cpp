@@ -1,4 +1,5 @@
 // The command-line companion end to end: the real binary on a temporary data folder.
+#include "document_fixtures.h"
 #include "platform/json_io.h"
 
 #include <QFile>
@@ -205,7 +206,9 @@ private Q_SLOTS:
     {
         Result r = run(QStringLiteral("parse -"), kBank);
         QCOMPARE(r.exit, 0);
-        const json j = r.outJson();
+        const json doc = r.outJson();
+        QVERIFY(doc["pages"] == 0 && doc["ocr"] == false);
+        const json &j = doc["questions"];
         QCOMPARE(int(j.size()), 3);
         QVERIFY(j[0]["options"].begin().key() == "A");
         QVERIFY(j[0]["answer"] == "b");
@@ -216,7 +219,8 @@ private Q_SLOTS:
         QCOMPARE(r.out, QStringLiteral("1、水的沸点是（　　）摄氏度\n答案：100\n"));
         QVERIFY(r.err.contains(QStringLiteral("1 条没有【】标记")));
         // The notes' text reads back through the parser.
-        QVERIFY(run(QStringLiteral("parse -"), r.out.toUtf8()).outJson()[0]["answer"] == json("100"));
+        QVERIFY(run(QStringLiteral("parse -"), r.out.toUtf8()).outJson()["questions"][0]["answer"]
+                == json("100"));
     }
 
     void readsTextFilesInTheirEncoding_data()
@@ -234,12 +238,49 @@ private Q_SLOTS:
         const QString path = writeFile(QStringLiteral("bank.txt"), bytes);
         const Result parsed = run({ QStringLiteral("parse"), path });
         QCOMPARE(parsed.exit, 0);
-        QVERIFY(parsed.outJson()[0]["stem"] == "中国的首都是？");
+        QVERIFY(parsed.outJson()["questions"][0]["stem"] == "中国的首都是？");
         const Result r
             = run({ QStringLiteral("import"), path, QStringLiteral("--subject"), QStringLiteral("政治"),
                     QStringLiteral("--create"), QStringLiteral("--json") });
         QCOMPARE(r.exit, 0);
         QVERIFY(r.outJson()["imported"] == 3);
+    }
+
+    void readsPdfs()
+    {
+        const QString bank = DocumentFixtures::sampleBank();
+        const QString text = m_dir->filePath(QStringLiteral("题库.PDF"));
+        const QString scan = m_dir->filePath(QStringLiteral("scan.pdf"));
+        const QString blank = m_dir->filePath(QStringLiteral("blank.pdf"));
+        QVERIFY(DocumentFixtures::writeTextPdf(text, { bank }));
+        QVERIFY(DocumentFixtures::writeScannedPdf(scan, { bank }));
+        QVERIFY(DocumentFixtures::writeTextPdf(blank, { QString() }));
+
+        Result r = run({ QStringLiteral("parse"), scan });
+        QCOMPARE(r.exit, 0);
+        json j = r.outJson();
+        QVERIFY(j["pages"] == 1 && j["ocr"] == true);
+        QCOMPARE(int(j["questions"].size()), 3);
+
+        r = run({ QStringLiteral("import"), text, QStringLiteral("--subject"), QStringLiteral("政治"),
+                  QStringLiteral("--create"), QStringLiteral("--json") });
+        QCOMPARE(r.exit, 0);
+        j = r.outJson();
+        QVERIFY(j["imported"] == 3 && j["choice"] == 1 && j["ocr"] == false);
+        r = run({ QStringLiteral("import"), scan, QStringLiteral("--subject"), QStringLiteral("政治") });
+        QCOMPARE(r.exit, 0);
+        QVERIFY2(r.err.contains(QStringLiteral("文字识别")), qPrintable(r.err));
+
+        const QString before = snapshot();
+        r = run({ QStringLiteral("import"), blank, QStringLiteral("--subject"), QStringLiteral("政治") });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）")),
+                 qPrintable(r.err));
+        const QString damaged = writeFile(QStringLiteral("damaged.pdf"), "%PDF-1.4\n\x93 obj <<");
+        r = run({ QStringLiteral("import"), damaged, QStringLiteral("--subject"), QStringLiteral("政治") });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("PDF提取失败: PDF 文件已损坏")), qPrintable(r.err));
+        QCOMPARE(snapshot(), before);
     }
 
     void dueAndReview()
@@ -414,5 +455,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCli)
+QTEST_MAIN(TestCli)
 #include "tst_cli.moc"
