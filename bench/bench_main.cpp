@@ -1,8 +1,11 @@
 #include "bench_ratio.h"
 
+#ifdef TARNVIK_BENCH_GUI
+#include "app.h"
+
+#include <QApplication>
+#else
 #include <QCoreApplication>
-#if defined(TARNVIK_BENCH_GUI)
-#include <QGuiApplication>
 #endif
 
 #include <benchmark/benchmark.h>
@@ -18,7 +21,8 @@ std::vector<std::pair<std::string, std::string>> &ratios()
     return r;
 }
 
-/// Prints as usual and keeps each benchmark's time per iteration for the ratios.
+/// Prints as usual and keeps each benchmark's mean time per iteration over all its repetitions
+/// (one repetition alone swings too much on a shared machine to compare).
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -26,11 +30,21 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                continue;
+            auto &[sum, count] = m_sums[run.run_name.str()];
+            sum += run.GetAdjustedRealTime();
+            ++count;
         }
     }
-    std::map<std::string, double> times;
+    double mean(const std::string &name) const
+    {
+        const auto it = m_sums.find(name);
+        return it == m_sums.end() || it->second.second == 0 ? -1 : it->second.first / it->second.second;
+    }
+
+private:
+    std::map<std::string, std::pair<double, int>> m_sums;
 };
 } // namespace
 
@@ -43,11 +57,11 @@ bool addRatio(const std::string &name, const std::string &baseline)
 // Qt's SQL plugins want an application object; Google Benchmark's own main has none.
 int main(int argc, char **argv)
 {
-#if defined(TARNVIK_BENCH_GUI)
-    // Fonts for the documents it writes; no window is shown.
+#ifdef TARNVIK_BENCH_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    TarnVikApp::prepare(app);
 #else
     QCoreApplication app(argc, argv);
 #endif
@@ -58,15 +72,15 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bool header = false;
     for (const auto &[name, baseline] : ratios()) {
-        const auto a = reporter.times.find(name);
-        const auto b = reporter.times.find(baseline);
-        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
+        const double a = reporter.mean(name);
+        const double b = reporter.mean(baseline);
+        if (a < 0 || b <= 0)
             continue;
         if (!header) {
             std::printf("\nRatios against the baseline of the same run:\n");
             header = true;
         }
-        std::printf("  %-45s / %-40s = %7.2f\n", name.c_str(), baseline.c_str(), a->second / b->second);
+        std::printf("  %-45s / %-40s = %7.2f\n", name.c_str(), baseline.c_str(), a / b);
     }
     benchmark::Shutdown();
     return 0;

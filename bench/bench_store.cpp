@@ -1,52 +1,24 @@
-// The store at realistic sizes: a bulk import, the reads of an app-state refresh, overviews, backup.
+// The store at realistic sizes: a bulk import, the reads of a refresh, backup export and restore.
 #include "bench_ratio.h"
+#include "large_store.h"
 #include "models/question.h"
 #include "platform/clock.h"
+#include "services/notification_service.h"
+#include "services/share_service.h"
 #include "store/database_service.h"
 #include "store/sql.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 namespace {
 
 constexpr int kBatch = 10000;
-
-Question sampleQuestion(qint64 subjectId, int i)
-{
-    Question q;
-    q.subjectId = subjectId;
-    q.source = QuestionSource::Text;
-    if (i % 3 == 0) {
-        q.questionType = QuestionType::MultipleChoice;
-        q.content = QStringLiteral("第%1题 下列关于社会主义核心价值观的说法，正确的是").arg(i);
-        q.options = OptionMap { { QStringLiteral("A"), QStringLiteral("富强、民主、文明、和谐") },
-                                { QStringLiteral("B"), QStringLiteral("自由、平等、公正、法治") },
-                                { QStringLiteral("C"), QStringLiteral("爱国、敬业、诚信、友善") },
-                                { QStringLiteral("D"), QStringLiteral("以上都对") } };
-        q.correctAnswer = QStringLiteral("D");
-    } else {
-        q.questionType = QuestionType::Essay;
-        q.content = QStringLiteral("第%1题 简述实事求是的内涵。").arg(i);
-        q.correctAnswer
-            = QStringLiteral("1. 实事就是客观存在着的一切事物；2. 是就是客观事物的内部联系，即规律性；"
-                             "3. 求就是我们去研究。");
-    }
-    return q;
-}
-
-QList<Question> batchOf(qint64 subjectId, int n)
-{
-    QList<Question> out;
-    out.reserve(n);
-    for (int i = 0; i < n; ++i)
-        out.append(sampleQuestion(subjectId, i));
-    return out;
-}
 
 void BM_InsertQuestions(benchmark::State &state)
 {
@@ -112,110 +84,89 @@ void BM_RawInsertBaseline(benchmark::State &state)
 BENCHMARK(BM_RawInsertBaseline)->Arg(kBatch)->Unit(benchmark::kMillisecond);
 BENCH_RATIO("BM_InsertQuestions/10000", "BM_RawInsertBaseline/10000");
 
-/// 100,000 questions in 200 subjects with exam records, answer details and wrong-book entries,
-/// some of them scheduled for review. Built once and reused by the read benchmarks.
-class LargeStore
+// What the app reads on every refresh: the app state, the reminder plan with its daily due counts,
+// and the home screen's overviews.
+void BM_RefreshReads(benchmark::State &state)
 {
-public:
-    static LargeStore &get()
-    {
-        static LargeStore s;
-        return s;
-    }
-    QString path() const { return m_dir.filePath(QStringLiteral("large.db")); }
-    const nlohmann::ordered_json &backup() const { return m_backup; }
-
-    void open() const
-    {
-        if (DatabaseService::instance().filePath() != path())
-            DatabaseService::instance().open(path());
-    }
-
-private:
-    LargeStore()
-    {
-        DatabaseService &store = DatabaseService::instance();
-        store.open(path());
-        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(20, 0)));
-        for (int s = 0; s < 200; ++s) {
-            const qint64 subject = *store.insertSubject(QStringLiteral("科目%1").arg(s)).id;
-            if (s % 4 == 0)
-                store.updateSubjectExamDate(
-                    subject, QStringLiteral("2026-06-%1").arg(s % 28 + 1, 2, 10, QLatin1Char('0')));
-            store.insertQuestions(batchOf(subject, 500));
-            const QList<Question> choices = store.getQuestionsBySubject(subject, { .onlyChoice = true });
-            for (int e = 0; e < 3; ++e) {
-                GradeResult result;
-                for (int i = 0; i < 20; ++i)
-                    result.answers.append(
-                        GradedAnswer { choices.at(e * 20 + i), QStringLiteral("A"), i % 4 != 0 });
-                store.saveExamResult(subject, result);
-            }
-        }
-        // Schedule a tenth of the items, half of them due by now.
-        Sql::exec(store.db(),
-                  QStringLiteral("UPDATE questions SET review_stage = 1, next_review_at = "
-                                 "CASE WHEN id % 20 = 0 THEN '2026-03-01T08:00:00.000' "
-                                 "ELSE '2026-03-09T08:00:00.000' END WHERE id % 10 = 0"));
-        m_backup = store.exportAllToJson();
-        Clock::reset();
-    }
-
-    QTemporaryDir m_dir;
-    nlohmann::ordered_json m_backup;
-};
-
-void BM_AppStateRefreshReads(benchmark::State &state)
-{
-    LargeStore::get().open();
+    LargeStore::open(int(state.range(0)));
     DatabaseService &store = DatabaseService::instance();
+    Clock::setFixed(LargeStore::Now);
     for (auto _ : state) {
         benchmark::DoNotOptimize(store.getSubjects());
         benchmark::DoNotOptimize(store.getGlobalStats());
         benchmark::DoNotOptimize(store.countDueQuestions());
+        benchmark::DoNotOptimize(NotificationService::planReminders(
+            {}, LargeStore::Now, store.getSubjects(),
+            [&store](const QList<QDateTime> &moments) { return store.countDueQuestionsAt(moments); }));
+        benchmark::DoNotOptimize(store.getSubjectOverviews());
     }
+    Clock::reset();
 }
-BENCHMARK(BM_AppStateRefreshReads)->Unit(benchmark::kMillisecond);
-
-void BM_SubjectOverviews(benchmark::State &state)
-{
-    LargeStore::get().open();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DatabaseService::instance().getSubjectOverviews());
-}
-BENCHMARK(BM_SubjectOverviews)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshReads)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
 // Baseline for the reads: one raw scan that reads every row of the same questions table.
 void BM_RawCountBaseline(benchmark::State &state)
 {
-    LargeStore::get().open();
+    LargeStore::open(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(
             Sql::scalar(DatabaseService::instance().db(),
                         QStringLiteral("SELECT COUNT(*) FROM questions WHERE review_count >= 0")));
 }
-BENCHMARK(BM_RawCountBaseline)->Unit(benchmark::kMillisecond);
-BENCH_RATIO("BM_AppStateRefreshReads", "BM_RawCountBaseline");
-BENCH_RATIO("BM_SubjectOverviews", "BM_RawCountBaseline");
+BENCHMARK(BM_RawCountBaseline)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond);
+BENCH_RATIO("BM_RefreshReads/100000", "BM_RawCountBaseline/100000");
+BENCH_RATIO("BM_RefreshReads/500000", "BM_RawCountBaseline/500000");
 
-void BM_ExportAllToJson(benchmark::State &state)
+void BM_BackupExport(benchmark::State &state)
 {
-    LargeStore::get().open();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DatabaseService::instance().exportAllToJson());
-}
-BENCHMARK(BM_ExportAllToJson)->Unit(benchmark::kMillisecond);
-
-void BM_RestoreFromJson(benchmark::State &state)
-{
-    const LargeStore &large = LargeStore::get();
+    LargeStore::open(int(state.range(0)));
     QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("backup.qorvel"));
+    PeakMemory peak;
+    for (auto _ : state)
+        ShareService::exportBackup(DatabaseService::instance(), path);
+    peak.report(state);
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / (1 << 20);
+}
+BENCHMARK(BM_BackupExport)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BackupRestore(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    LargeStore::open(n);
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("backup.qorvel"));
+    ShareService::exportBackup(DatabaseService::instance(), backup);
     DatabaseService &store = DatabaseService::instance();
     store.open(dir.filePath(QStringLiteral("restore.db")));
+    PeakMemory peak;
     for (auto _ : state)
-        store.restoreFromJson(large.backup());
+        ShareService::restoreBackup(store, ShareService::readBackupFile(backup));
+    peak.report(state);
     store.close();
 }
-BENCHMARK(BM_RestoreFromJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackupRestore)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Baseline for both: copying the database file, the least any move of all the data costs.
+void BM_CopyDatabaseBaseline(benchmark::State &state)
+{
+    const QString from = LargeStore::path(int(state.range(0)));
+    LargeStore::open(int(state.range(0)));
+    DatabaseService::instance().close();
+    QTemporaryDir dir;
+    const QString to = dir.filePath(QStringLiteral("copy.db"));
+    PeakMemory peak;
+    for (auto _ : state) {
+        QFile::remove(to);
+        QFile::copy(from, to);
+    }
+    peak.report(state);
+    state.counters["file_MB"] = double(QFileInfo(from).size()) / (1 << 20);
+}
+BENCHMARK(BM_CopyDatabaseBaseline)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCH_RATIO("BM_BackupExport/100000/iterations:3", "BM_CopyDatabaseBaseline/100000/iterations:3");
+BENCH_RATIO("BM_BackupRestore/100000/iterations:3", "BM_CopyDatabaseBaseline/100000/iterations:3");
+BENCH_RATIO("BM_BackupExport/500000/iterations:3", "BM_CopyDatabaseBaseline/500000/iterations:3");
+BENCH_RATIO("BM_BackupRestore/500000/iterations:3", "BM_CopyDatabaseBaseline/500000/iterations:3");
 
 } // namespace

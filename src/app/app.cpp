@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "app_state.h"
 #include "main_shell.h"
 #include "screens/placeholder_screen.h"
 #include "screens/subject_manage_screen.h"
@@ -13,6 +14,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -60,6 +62,28 @@ void TarnVikApp::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeContent();
+}
+
+void TarnVikApp::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // The store is read only after the first frame, so the window appears at once on a large bank.
+    startFirstRefresh();
+}
+
+void TarnVikApp::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window that is shown but not painted (covered, on another desktop) still gets its data.
+    QTimer::singleShot(500, this, &TarnVikApp::startFirstRefresh);
+}
+
+void TarnVikApp::startFirstRefresh()
+{
+    if (m_refreshStarted)
+        return;
+    m_refreshStarted = true;
+    AppState::instance().refreshLater();
 }
 
 void TarnVikApp::placeContent()

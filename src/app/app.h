@@ -29,9 +29,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void placeContent();
+    void startFirstRefresh();
+
+    bool m_refreshStarted = false;
 
     Navigator *m_navigator;
     MainShell *m_shell;

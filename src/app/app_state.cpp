@@ -18,10 +18,8 @@ AppState *&current()
 AppState &AppState::instance()
 {
     AppState *&state = current();
-    if (!state) {
+    if (!state)
         state = new AppState;
-        state->refreshLater();
-    }
     return *state;
 }
 

@@ -11,7 +11,8 @@ class AppState : public QObject
 {
     Q_OBJECT
 public:
-    /// The one state of the run, created on first use; its first refresh starts from the event loop.
+    /// The one state of the run, created on first use with zeros; the root window starts its first
+    /// refresh once the first frame is on screen.
     static AppState &instance();
     /// Drops the state so that the next instance() starts from zeros (tests).
     static void destroyInstance();

@@ -121,7 +121,7 @@ int planReminders(Cli &cli, const QCommandLineParser &parser)
     DatabaseService &store = DatabaseService::instance();
     const QList<ReminderItem> items = NotificationService::planReminders(
         NotificationService::settings(), now, store.getSubjects(),
-        [&store](const QDateTime &asOf) { return store.countDueQuestions(asOf); });
+        [&store](const QList<QDateTime> &moments) { return store.countDueQuestionsAt(moments); });
     json list = json::array();
     for (const ReminderItem &item : items) {
         list.push_back({ { "id", toJsonString(item.id) },

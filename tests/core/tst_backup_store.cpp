@@ -5,6 +5,7 @@
 #include "store/store_error.h"
 #include "store_fixture.h"
 
+#include <QBuffer>
 #include <QTest>
 
 #include <memory>
@@ -76,6 +77,51 @@ private Q_SLOTS:
         QVERIFY(doc["wrong_questions"][0].begin().key() == "id");
     }
 
+    // The file a backup writes is the document dumped with two-space indentation, written row by row.
+    void streamedExportIsTheDocument()
+    {
+        populate();
+        Question odd
+            = makeEssay(store().getSubjects().first().id.value(),
+                        QStringLiteral("换行\n引号\"反斜杠\\ 表情😀 分隔\u2028"), QStringLiteral("答"));
+        store().insertQuestions({ odd });
+        QBuffer out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        store().exportAllTo(out);
+        const std::string expected
+            = store().exportAllToJson().dump(2, ' ', false, json::error_handler_t::replace);
+        QCOMPARE(out.data(), QByteArray::fromStdString(expected));
+
+        // An empty store too: every table an empty list.
+        StoreFixture empty;
+        QBuffer none;
+        QVERIFY(none.open(QIODevice::WriteOnly));
+        empty.store().exportAllTo(none);
+        QCOMPARE(none.data(),
+                 QByteArray::fromStdString(
+                     empty.store().exportAllToJson().dump(2, ' ', false, json::error_handler_t::replace)));
+    }
+
+    void streamedRoundTripKeepsEveryRow()
+    {
+        populate();
+        QBuffer file;
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        store().exportAllTo(file);
+        file.close();
+        json doc = store().exportAllToJson();
+
+        StoreFixture other;
+        other.store().insertSubject(QStringLiteral("将被替换"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        other.store().restoreFrom(file);
+        json again = other.store().exportAllToJson();
+        doc.erase("exported_at");
+        again.erase("exported_at");
+        QCOMPARE(QString::fromStdString(again.dump()), QString::fromStdString(doc.dump()));
+        QCOMPARE(other.store().getWrongQuestions().size(), 2);
+    }
+
     void roundTripKeepsIdsAndLinks()
     {
         populate();
@@ -98,11 +144,11 @@ private Q_SLOTS:
     void restoreReplacesEverything()
     {
         populate();
-        store().restoreFromJson(
-            parse(R"({"app":"tarn_vik","subjects":[{"id":40,"name":"新","created_at":"t"}],
-            "questions":[{"id":7,"subject_id":40,"question_type":"essay","content":"c","created_at":"t"}],
+        store().restoreFromJson(parse(
+            R"({"app":"tarn_vik","subjects":[{"id":40,"name":"新","created_at":"2026-03-05T07:04:09.123"}],
+            "questions":[{"id":7,"subject_id":40,"question_type":"essay","content":"c","created_at":"2026-03-05T07:04:09.123"}],
             "exam_records":null,
-            "wrong_questions":[{"question_id":7,"subject_id":40,"added_at":"t"}]})"));
+            "wrong_questions":[{"question_id":7,"subject_id":40,"added_at":"2026-03-05T07:04:09.123"}]})"));
         QCOMPARE(count("subjects"), 1);
         QCOMPARE(count("questions"), 1);
         QCOMPARE(count("exam_records"), 0);
@@ -131,7 +177,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("backup");
         QTest::addColumn<QString>("message");
-        const QString subject = QStringLiteral(R"({"id":1,"name":"s","created_at":"t"})");
+        const QString subject
+            = QStringLiteral(R"({"id":1,"name":"s","created_at":"2026-03-05T07:04:09.123"})");
         auto with = [&](const QString &tables) {
             return QStringLiteral(R"({"app":"tarn_vik","subjects":[%1],%2})").arg(subject, tables);
         };
@@ -140,38 +187,74 @@ private Q_SLOTS:
             << with(QStringLiteral(R"("questions":{"a":1})")) << QStringLiteral("questions 不是数组");
         QTest::newRow("row not an object")
             << with(QStringLiteral(R"("questions":[1])")) << QStringLiteral("questions 第 1 行: 不是对象");
-        QTest::newRow("unknown column in the last table")
-            << with(QStringLiteral(
-                   R"("wrong_questions":[{"question_id":1,"subject_id":1,"added_at":"t","bogus":1}])"))
-            << QStringLiteral("wrong_questions 第 1 行: 没有名为 bogus 的列");
+        QTest::newRow("unknown column in the last table") << with(QStringLiteral(
+            R"("wrong_questions":[{"question_id":1,"subject_id":1,"added_at":"2026-03-05T07:04:09.123","bogus":1}])"))
+                                                          << QStringLiteral("wrong_questions 第 1 行: "
+                                                                            "没有名为 bogus 的列");
         QTest::newRow("text in an integer column") << with(QStringLiteral(
-            R"("exam_records":[{"subject_id":1,"total_count":1,"correct_count":0,"answered_at":"t"},{"subject_id":"1","total_count":1,"correct_count":0,"answered_at":"t"}])"))
+            R"("exam_records":[{"subject_id":1,"total_count":1,"correct_count":0,"answered_at":"2026-03-05T07:04:09.123"},{"subject_id":"1","total_count":1,"correct_count":0,"answered_at":"2026-03-05T07:04:09.123"}])"))
                                                    << QStringLiteral(
                                                           "exam_records 第 2 行: 列 subject_id 应为整数");
         QTest::newRow("real number in an integer column") << with(QStringLiteral(
-            R"("exam_records":[{"subject_id":1,"total_count":1.5,"correct_count":0,"answered_at":"t"}])"))
+            R"("exam_records":[{"subject_id":1,"total_count":1.5,"correct_count":0,"answered_at":"2026-03-05T07:04:09.123"}])"))
                                                           << QStringLiteral("exam_records 第 1 行: 列 "
                                                                             "total_count 应为整数");
         QTest::newRow("number in a text column") << with(QStringLiteral(
-            R"("questions":[{"subject_id":1,"question_type":"essay","content":5,"created_at":"t"}])"))
+            R"("questions":[{"subject_id":1,"question_type":"essay","content":5,"created_at":"2026-03-05T07:04:09.123"}])"))
                                                  << QStringLiteral("questions 第 1 行: 列 content 应为文字");
         QTest::newRow("object value") << with(QStringLiteral(
-            R"("questions":[{"subject_id":1,"question_type":"essay","content":"c","options":{"A":"x"},"created_at":"t"}])"))
+            R"("questions":[{"subject_id":1,"question_type":"essay","content":"c","options":{"A":"x"},"created_at":"2026-03-05T07:04:09.123"}])"))
                                       << QStringLiteral("questions 第 1 行: 列 options 的值不能是对象或数组");
-        QTest::newRow("array value") << QStringLiteral(R"({"subjects":[{"name":["s"],"created_at":"t"}]})")
+        QTest::newRow("array value") << QStringLiteral(
+            R"({"subjects":[{"name":["s"],"created_at":"2026-03-05T07:04:09.123"}]})")
                                      << QStringLiteral("subjects 第 1 行: 列 name 的值不能是对象或数组");
         QTest::newRow("options text that is not a JSON object") << with(QStringLiteral(
-            R"("questions":[{"subject_id":1,"question_type":"essay","content":"c","options":"[1]","created_at":"t"}])"))
+            R"("questions":[{"subject_id":1,"question_type":"essay","content":"c","options":"[1]","created_at":"2026-03-05T07:04:09.123"}])"))
                                                                 << QStringLiteral("questions 第 1 行: "
                                                                                   "options 不是 JSON 对象");
-        QTest::newRow("missing required column")
-            << with(QStringLiteral(
-                   R"("questions":[{"subject_id":1,"question_type":"essay","created_at":"t"}])"))
-            << QStringLiteral("questions 第 1 行: NOT NULL constraint failed: questions.content");
+        QTest::newRow("missing required column") << with(QStringLiteral(
+            R"("questions":[{"subject_id":1,"question_type":"essay","created_at":"2026-03-05T07:04:09.123"}])"))
+                                                 << QStringLiteral("questions 第 1 行: NOT NULL constraint "
+                                                                   "failed: questions.content");
         QTest::newRow("duplicate ids") << QStringLiteral(R"({"subjects":[%1,%1]})").arg(subject)
                                        << QStringLiteral("subjects 第 2 行: UNIQUE constraint failed");
+        const QString row = QStringLiteral(
+            R"("questions":[{"id":%1,"subject_id":1,"question_type":"essay","content":"c","created_at":"2026-03-05T07:04:09.123"%2}])");
+        QTest::newRow("id zero") << with(row.arg(QStringLiteral("0"), QString()))
+                                 << QStringLiteral("questions 第 1 行: 列 id 的值超出范围");
+        QTest::newRow("id past the safe integers")
+            << with(row.arg(QStringLiteral("9007199254740993"), QString()))
+            << QStringLiteral("questions 第 1 行: 列 id 的值超出范围");
+        QTest::newRow("id at the 64-bit limit")
+            << with(row.arg(QStringLiteral("9223372036854775807"), QString()))
+            << QStringLiteral("列 id 的值超出范围");
+        QTest::newRow("negative question id") << with(QStringLiteral(
+            R"("wrong_questions":[{"question_id":-1,"subject_id":1,"added_at":"2026-03-05T07:04:09.123"}])"))
+                                              << QStringLiteral("列 question_id 的值超出范围");
+        QTest::newRow("review stage past the schedule")
+            << with(row.arg(QStringLiteral("5"), QStringLiteral(R"(,"review_stage":2147483647)")))
+            << QStringLiteral("questions 第 1 行: 列 review_stage 的值超出范围");
+        QTest::newRow("review stage below unscheduled")
+            << with(row.arg(QStringLiteral("5"), QStringLiteral(R"(,"review_stage":-2)")))
+            << QStringLiteral("列 review_stage 的值超出范围");
+        QTest::newRow("mastery past the levels")
+            << with(row.arg(QStringLiteral("5"), QStringLiteral(R"(,"mastery":3)")))
+            << QStringLiteral("列 mastery 的值超出范围");
+        QTest::newRow("next review not a stored time")
+            << with(row.arg(QStringLiteral("5"), QStringLiteral(R"(,"next_review_at":"tomorrow")")))
+            << QStringLiteral("列 next_review_at 不是有效的时间");
+        QTest::newRow("created at not a stored time")
+            << QStringLiteral(R"({"subjects":[{"id":1,"name":"s","created_at":"t"}]})")
+            << QStringLiteral("subjects 第 1 行: 列 created_at 不是有效的时间");
+        QTest::newRow("exam date not a date") << QStringLiteral(
+            R"({"subjects":[{"id":1,"name":"s","created_at":"2026-03-05T07:04:09.123","exam_date":"2026-6-7"}]})")
+                                              << QStringLiteral("列 exam_date 不是 YYYY-MM-DD 形式的日期");
+        QTest::newRow("wrong-book level outside its table") << with(QStringLiteral(
+            R"("wrong_questions":[{"question_id":1,"subject_id":1,"added_at":"2026-03-05T07:04:09.123","level":"blue"}])"))
+                                                            << QStringLiteral("wrong_questions 第 1 行: 列 "
+                                                                              "level 的值超出范围");
         QTest::newRow("integer beyond 64 bits") << with(QStringLiteral(
-            R"("exam_records":[{"subject_id":18446744073709551615,"total_count":1,"correct_count":0,"answered_at":"t"}])"))
+            R"("exam_records":[{"subject_id":18446744073709551615,"total_count":1,"correct_count":0,"answered_at":"2026-03-05T07:04:09.123"}])"))
                                                 << QStringLiteral(
                                                        "exam_records 第 1 行: 列 subject_id 的整数超出范围");
     }
@@ -184,13 +267,24 @@ private Q_SLOTS:
             json d = store().exportAllToJson();
             return d.dump();
         }();
-        try {
-            store().restoreFromJson(parseJson(backup.toStdString()));
-            QFAIL("the backup was accepted");
-        } catch (const StoreError &e) {
-            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        // The same refusal whether the document is read whole or streamed, and nothing changes.
+        for (const bool streamed : { false, true }) {
+            try {
+                if (streamed) {
+                    QByteArray bytes = backup.toUtf8();
+                    QBuffer in(&bytes);
+                    QVERIFY(in.open(QIODevice::ReadOnly));
+                    store().restoreFrom(in);
+                } else {
+                    store().restoreFromJson(parseJson(backup.toStdString()));
+                }
+                QFAIL("the backup was accepted");
+            } catch (const StoreError &e) {
+                QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+            }
+            QCOMPARE(QString::fromStdString(store().exportAllToJson().dump()),
+                     QString::fromStdString(before));
         }
-        QCOMPARE(QString::fromStdString(store().exportAllToJson().dump()), QString::fromStdString(before));
     }
 };
 

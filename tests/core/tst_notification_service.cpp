@@ -2,6 +2,7 @@
 #include "platform/method_channel.h"
 #include "platform/preferences.h"
 #include "services/notification_service.h"
+#include "store/sql.h"
 #include "store_fixture.h"
 
 #include <QSqlQuery>
@@ -121,6 +122,8 @@ private Q_SLOTS:
     void planReminders();
     void dueCountsAndTexts_data();
     void dueCountsAndTexts();
+    void dailyCountsInOneQuery_data();
+    void dailyCountsInOneQuery();
     void channelForm();
     void settings_data();
     void settings();
@@ -279,6 +282,44 @@ void NotificationServiceTest::channelForm()
     QVERIFY(none.contains(s("items")));
     QCOMPARE(none.value(s("items")).typeId(), int(QMetaType::QVariantList));
     QVERIFY(none.value(s("items")).toList().isEmpty());
+}
+
+void NotificationServiceTest::dailyCountsInOneQuery_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::newRow("ordinary week") << at(2026, 3, 5, 19);
+    QTest::newRow("week with the spring change") << at(2026, 3, 27, 19);
+    QTest::newRow("week with the autumn change") << at(2026, 10, 22, 19);
+    QTest::newRow("after today's reminder") << at(2026, 10, 22, 21);
+}
+
+void NotificationServiceTest::dailyCountsInOneQuery()
+{
+    QFETCH(QDateTime, now);
+    StoreFixture fx(now);
+    DatabaseService &store = fx.store();
+    const qint64 subject = fx.addSubject();
+    // Items due around every day's end (and the edges of it), plus items that never count.
+    const QTime times[] = { QTime(0, 0), QTime(8, 30), QTime(23, 59, 59), QTime(23, 59, 59, 500) };
+    for (int day = -1; day < 9; ++day) {
+        for (const QTime &time : times) {
+            const qint64 id = fx.addEssay(subject);
+            Sql::exec(store.db(), s("UPDATE questions SET review_stage = 1, next_review_at = ? WHERE id = ?"),
+                      { toStoredTime(QDateTime(now.date().addDays(day), time)), id });
+        }
+    }
+    const qint64 choice = fx.addChoice(subject);
+    const qint64 unanswered = fx.addEssay(subject, s("没有答案"), s(""));
+    for (const qint64 id : { choice, unanswered })
+        Sql::exec(store.db(), s("UPDATE questions SET review_stage = 1, next_review_at = ? WHERE id = ?"),
+                  { toStoredTime(now.addDays(-3)), id });
+
+    const auto separately = NotificationService::planReminders(
+        {}, now, {}, [&](const QDateTime &asOf) { return store.countDueQuestions(asOf); });
+    const auto together = NotificationService::planReminders(
+        {}, now, {}, [&](const QList<QDateTime> &moments) { return store.countDueQuestionsAt(moments); });
+    QVERIFY(!separately.isEmpty());
+    QCOMPARE(together, separately);
 }
 
 void NotificationServiceTest::settings_data()

@@ -868,8 +868,21 @@ void ShareServiceTest::restore_throughBothEntries()
     QCOMPARE(countRows(fx, "questions"), 2);
 
     // A row the store refuses: each entry reports it its own way and nothing changes.
-    BackupFile broken = chosen;
-    broken.document["wrong_questions"] = json::array({ json::object({ { "no_such_column", 1 } }) });
+    // It sits in the last table, so the streamed restore has already inserted the other tables.
+    json document;
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        document = parseJson(f.readAll().toStdString());
+    }
+    document["wrong_questions"] = json::array({ json::object({ { "no_such_column", 1 } }) });
+    const QString brokenPath = out.filePath(QStringLiteral("broken.json"));
+    {
+        QFile f(brokenPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ShareService::encodeDocument(document));
+    }
+    const BackupFile broken = ShareService::readBackupFile(brokenPath);
     fx.addSubject(s("保留"));
     auto failure = failureOf([&] { ShareService::restoreOpenedBackup(fx.store(), broken); });
     QVERIFY(failure);

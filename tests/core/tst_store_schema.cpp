@@ -96,6 +96,28 @@ QStringList names(std::initializer_list<const char *> items)
     return out;
 }
 
+const QStringList kIndexes
+    = { QStringLiteral("idx_questions_due"),        QStringLiteral("idx_questions_subject"),
+        QStringLiteral("idx_wrong_status_subject"), QStringLiteral("idx_wrong_subject"),
+        QStringLiteral("idx_wrong_question"),       QStringLiteral("idx_details_record"),
+        QStringLiteral("idx_details_question"),     QStringLiteral("idx_records_subject") };
+
+QStringList indexesOf(const QSqlDatabase &db)
+{
+    QStringList out;
+    for (const Row &row : Sql::select(db,
+                                      QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                                     "AND name LIKE 'idx_%' ORDER BY name")))
+        out.append(row.value(QStringLiteral("name")).toString());
+    return out;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 QVariant scalar(const QString &sql)
 {
     return Sql::scalar(DatabaseService::instance().db(), sql);
@@ -203,6 +225,86 @@ private Q_SLOTS:
         q.content = QStringLiteral("new");
         QCOMPARE(store.insertQuestions({ q }), 1);
         QCOMPARE(store.getQuestionsBySubject(1).last().questionNumber, QStringLiteral("4"));
+    }
+
+    void indexesAfterOpen_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("new file") << 0;
+        QTest::newRow("migrated from version 1") << 1;
+        QTest::newRow("migrated from version 4") << 4;
+        QTest::newRow("version 5 written before the indexes") << 5;
+    }
+    void indexesAfterOpen()
+    {
+        QFETCH(int, version);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
+        DatabaseService &store = DatabaseService::instance();
+        if (version == 5) {
+            store.open(path);
+            for (const QString &index : kIndexes)
+                Sql::exec(store.db(), QStringLiteral("DROP INDEX %1").arg(index));
+            store.close();
+        } else if (version > 0) {
+            buildOldFile(path, version);
+        }
+        store.open(path);
+        QCOMPARE(indexesOf(store.db()), sorted(kIndexes));
+        QCOMPARE(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+    void newerVersionGetsNoIndexes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
+        DatabaseService &store = DatabaseService::instance();
+        store.open(path);
+        for (const QString &index : kIndexes)
+            Sql::exec(store.db(), QStringLiteral("DROP INDEX %1").arg(index));
+        Sql::exec(store.db(), QStringLiteral("PRAGMA user_version = 6"));
+        store.close();
+        store.open(path);
+        QCOMPARE(indexesOf(store.db()), QStringList());
+    }
+
+    // The reads of every refresh and of the wrong book must not scan the whole questions table.
+    void hotReadsUseIndexes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("due count")
+            << "SELECT COUNT(*) FROM questions WHERE question_type = 'essay' AND correct_answer IS NOT NULL "
+               "AND correct_answer != '' AND next_review_at IS NOT NULL AND next_review_at <= '2026-03-05'"
+            << "idx_questions_due";
+        QTest::newRow("questions per subject")
+            << "SELECT subject_id, COUNT(*) AS c FROM questions GROUP BY subject_id"
+            << "idx_questions_subject";
+        QTest::newRow("questions of one subject")
+            << "SELECT * FROM questions WHERE subject_id = 3 ORDER BY id ASC"
+            << "idx_questions_subject";
+        QTest::newRow("pending wrong entries per subject")
+            << "SELECT subject_id, COUNT(*) AS c FROM wrong_questions WHERE status = 'pending' "
+               "GROUP BY subject_id"
+            << "idx_wrong_status_subject";
+        QTest::newRow("wrong entry of a question")
+            << "SELECT id FROM wrong_questions WHERE question_id = 9 LIMIT 1"
+            << "idx_wrong_question";
+        QTest::newRow("answers of a record") << "SELECT * FROM answer_details WHERE record_id = 2"
+                                             << "idx_details_record";
+    }
+    void hotReadsUseIndexes()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, index);
+        QTemporaryDir dir;
+        DatabaseService::instance().open(dir.filePath(QStringLiteral("tarn_vik.db")));
+        QStringList plan;
+        for (const Row &row :
+             Sql::select(DatabaseService::instance().db(), QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+            plan.append(row.value(QStringLiteral("detail")).toString());
+        const QString text = plan.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(index), qPrintable(text));
     }
 
     void currentVersionIsLeftAlone()

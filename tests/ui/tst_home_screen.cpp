@@ -1,6 +1,7 @@
 #include "app.h"
 #include "app_state.h"
 #include "main_shell.h"
+#include "screens/home_screen.h"
 #include "screens/placeholder_screen.h"
 #include "ui_fixture.h"
 #include "widgets/card.h"
@@ -8,6 +9,8 @@
 #include "widgets/navigator.h"
 #include "widgets/stat_card.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 
 namespace {
@@ -22,6 +25,24 @@ QString statValue(const QWidget *home, const QString &name)
 QWidget *subjectCard(const QWidget *home, qint64 id)
 {
     return findWithProperty(home, QStringLiteral("subjectCard"), "subjectId", id);
+}
+
+/// The subject cards as the student reads them, top to bottom: "name | info | chip".
+QStringList describeCards(const QWidget *home)
+{
+    QStringList out;
+    const QWidget *list = home->findChild<QWidget *>(QStringLiteral("subjectList"));
+    for (int i = 0; list && list->layout() && i < list->layout()->count(); ++i) {
+        const QWidget *card = list->layout()->itemAt(i)->widget();
+        if (!card || card->isHidden())
+            continue;
+        const auto *chip = card->findChild<Chip *>(QStringLiteral("examCountdownChip"));
+        out.append(QStringList { card->findChild<QLabel *>(QStringLiteral("subjectCardName"))->text(),
+                                 card->findChild<QLabel *>(QStringLiteral("subjectCardInfo"))->text(),
+                                 chip && !chip->isHidden() ? chip->text() : QString() }
+                       .join(QStringLiteral(" | ")));
+    }
+    return out;
 }
 
 /// An exam in which answer i is right when correct[i] is.
@@ -181,6 +202,60 @@ private Q_SLOTS:
         QCOMPARE(cards[1]->property("subjectId").toLongLong(), older);
         QCOMPARE(labelText(cards[0], QStringLiteral("subjectCardName")), QStringLiteral("民法"));
         QTEST(labelText(cards[0], QStringLiteral("subjectCardInfo")), "info");
+    }
+
+    // Each change shows exactly what a freshly built home screen shows, while the cards of untouched
+    // subjects stay the same widgets; a hidden tab does nothing and catches up when shown.
+    void cardsFollowChangesInPlace()
+    {
+        f = std::make_unique<UiFixture>(Today9);
+        StoreFixture &st = f->store();
+        DatabaseService &db = st.store();
+        const qint64 a = st.addSubject(QStringLiteral("民法"));
+        st.setNow(Today9.addSecs(1));
+        const qint64 b = st.addSubject(QStringLiteral("刑法"));
+        st.setNow(Today9.addSecs(2));
+        const qint64 c = st.addSubject(QStringLiteral("宪法"));
+        st.addEssay(a);
+        QVERIFY(f->started());
+        QPointer<QWidget> cardA = subjectCard(f->home(), a);
+        QPointer<QWidget> cardC = subjectCard(f->home(), c);
+        QVERIFY(cardA && cardC);
+
+        const std::function<void()> steps[] = {
+            [&] {
+                st.setNow(Today9.addSecs(3));
+                st.addSubject(QStringLiteral("新科目"));
+            },
+            [&] { db.updateSubjectName(b, QStringLiteral("刑法（第二版）")); },
+            [&] { db.updateSubjectExamDate(b, QStringLiteral("2026-03-12")); },
+            [&] { db.updateSubjectExamDate(b, std::nullopt); },
+            [&] {
+                st.addEssay(b);
+                st.addEssay(b);
+                saveExam(st, b, { true, false });
+            },
+            [&] { db.deleteSubject(b); },
+        };
+        for (const auto &step : steps) {
+            step();
+            f->refresh();
+            HomeScreen fresh;
+            fresh.show();
+            QCOMPARE(describeCards(f->home()), describeCards(&fresh));
+            QCOMPARE(subjectCard(f->home(), a), cardA.data());
+            QCOMPARE(subjectCard(f->home(), c), cardC.data());
+        }
+
+        // While another tab is shown the home screen stays as it was, and catches up on return.
+        f->shell()->selectTab(2);
+        const QStringList before = describeCards(f->home());
+        db.updateSubjectName(c, QStringLiteral("宪法学"));
+        f->refresh();
+        QCOMPARE(describeCards(f->home()), before);
+        f->shell()->selectTab(0);
+        QCOMPARE(labelText(subjectCard(f->home(), c), QStringLiteral("subjectCardName")),
+                 QStringLiteral("宪法学"));
     }
 
     void reviewCard_data()

@@ -50,6 +50,13 @@ private:
         return screen && screen->objectName() == QLatin1String("subjectManageScreen");
     }
 
+    // The home screen does no work while covered; it catches up once the student is back on it.
+    QWidget *homeAfterReturn()
+    {
+        f->nav()->popToRoot();
+        return f->home();
+    }
+
     QWidget *entry(qint64 id) const
     {
         return findWithProperty(screen, QStringLiteral("subjectEntry"), "subjectId", id);
@@ -102,8 +109,8 @@ private Q_SLOTS:
             QCOMPARE(labelText(entries[0], QStringLiteral("subjectEntryCreated")),
                      QStringLiteral("创建于 2026-03-05"));
         }
-        // The home screen below follows without a tab switch.
-        QCOMPARE(findAllShown(f->home(), QStringLiteral("subjectCard")).size(), stored.size());
+        // The home screen follows without a tab switch.
+        QCOMPARE(findAllShown(homeAfterReturn(), QStringLiteral("subjectCard")).size(), stored.size());
     }
 
     void sameNameTwice()
@@ -221,9 +228,10 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QCOMPARE(storedNames(f->store()), QStringList { name });
         QCOMPARE(labelText(entry(id), QStringLiteral("subjectEntryName")), name);
-        QCOMPARE(labelText(findWithProperty(f->home(), QStringLiteral("subjectCard"), "subjectId", id),
-                           QStringLiteral("subjectCardName")),
-                 name);
+        QCOMPARE(
+            labelText(findWithProperty(homeAfterReturn(), QStringLiteral("subjectCard"), "subjectId", id),
+                      QStringLiteral("subjectCardName")),
+            name);
     }
 
     void pickDate_data()
@@ -273,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(storedExamDate(f->store(), id), std::optional<QString>(stored));
         QVERIFY(labelText(entry(id), QStringLiteral("subjectEntryExam"))
                     .endsWith(QStringLiteral("（%1）").arg(stored)));
-        QWidget *card = findWithProperty(f->home(), QStringLiteral("subjectCard"), "subjectId", id);
+        QWidget *card = findWithProperty(homeAfterReturn(), QStringLiteral("subjectCard"), "subjectId", id);
         QVERIFY(findShown(card, QStringLiteral("examCountdownChip")));
     }
 
@@ -338,13 +346,13 @@ private Q_SLOTS:
         const std::optional<QString> expected
             = after.isEmpty() ? std::nullopt : std::optional<QString>(after);
         QCOMPARE(storedExamDate(f->store(), id), expected);
-        QWidget *card = findWithProperty(f->home(), QStringLiteral("subjectCard"), "subjectId", id);
-        QVERIFY(card);
         if (after.isEmpty()) {
             QCOMPARE(labelText(entry(id), QStringLiteral("subjectEntryExam")),
                      QStringLiteral("考试时间未设置"));
-            QVERIFY(!findShown(card, QStringLiteral("examCountdownChip")));
         }
+        QWidget *card = findWithProperty(homeAfterReturn(), QStringLiteral("subjectCard"), "subjectId", id);
+        QVERIFY(card);
+        QCOMPARE(findShown(card, QStringLiteral("examCountdownChip")) != nullptr, !after.isEmpty());
     }
 
     void remove_data()
@@ -393,8 +401,6 @@ private Q_SLOTS:
         QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM questions")).toInt(),
                  deleted ? 1 : 2);
         QCOMPARE(entry(id) == nullptr, deleted);
-        QCOMPARE(findWithProperty(f->home(), QStringLiteral("subjectCard"), "subjectId", id) == nullptr,
-                 deleted);
 
         // The picker lists what is left.
         QStringList listed;
@@ -407,6 +413,9 @@ private Q_SLOTS:
         showSubjectPickerDialog(screen, QStringLiteral("选择科目"));
         QVERIFY(picker.done());
         QCOMPARE(listed.contains(QString::number(id)), !deleted);
+        QCOMPARE(findWithProperty(homeAfterReturn(), QStringLiteral("subjectCard"), "subjectId", id)
+                     == nullptr,
+                 deleted);
     }
 
     void shareIsAnnounced()

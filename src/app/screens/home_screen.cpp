@@ -2,6 +2,8 @@
 
 #include "app.h"
 #include "app_state.h"
+#include "platform/clock.h"
+#include "revision_follower.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
 #include "text/format_date.h"
@@ -186,13 +188,32 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_subjects->setContentsMargins(0, 0, 0, 0);
     m_subjects->setSpacing(10);
     col->addWidget(list);
+    m_subjectsEmpty = new EmptyState(
+        QStringLiteral("library_books"), QStringLiteral("还没有科目，先创建一个科目并导入题目吧"),
+        QStringLiteral("新建科目"), [this] { _createFirstSubject(); }, content);
+    m_subjectsEmpty->setObjectName(QStringLiteral("subjectsEmptyState"));
+    m_subjectsEmpty->hide();
+    col->addWidget(m_subjectsEmpty);
+    m_subjectsError = label({}, Metrics::Small, QFont::Normal, Colors::Red, content);
+    m_subjectsError->setObjectName(QStringLiteral("subjectsError"));
+    m_subjectsError->setWordWrap(true);
+    m_subjectsError->hide();
+    col->addWidget(m_subjectsError);
     col->addStretch(1);
 
-    connect(&AppState::instance(), &AppState::changed, this, &HomeScreen::_rebuild);
-    _rebuild();
+    m_cards = std::make_unique<KeyedWidgets<qint64, SubjectOverviewCardData>>(
+        m_subjects,
+        KeyedWidgets<qint64, SubjectOverviewCardData>::Hooks {
+            [](const SubjectOverviewCardData &d) { return d.subject.id.value_or(0); },
+            [this](const SubjectOverviewCardData &d) { return _createCard(d); },
+            [this](QWidget *card, const SubjectOverviewCardData &d) { _updateCard(card, d); } });
+    // The first refresh comes from the event loop, after the first frame: nothing is loaded here.
+    m_follower = new RevisionFollower(this, [this] { _update(); });
 }
 
-void HomeScreen::_rebuild()
+HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::_update()
 {
     const AppState &state = AppState::instance();
     m_answered->setValue(QString::number(state.totalAnswered()));
@@ -220,84 +241,81 @@ void HomeScreen::_rebuild()
 QList<SubjectOverviewCardData> HomeScreen::_loadOverviews()
 {
     QList<SubjectOverviewCardData> cards;
+    const QDate today = Clock::now().date();
     for (const SubjectOverview &o : DatabaseService::instance().getSubjectOverviews())
-        cards.append({ o.subject, o.questionCount, o.pendingWrongCount, o.lastAnsweredAt });
+        cards.append({ o.subject, o.questionCount, o.pendingWrongCount, o.lastAnsweredAt,
+                       o.subject.daysUntilExam(today) });
     return cards;
 }
 
 void HomeScreen::_showSubjects()
 {
-    while (QLayoutItem *item = m_subjects->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    QWidget *list = m_subjects->parentWidget();
-
     QList<SubjectOverviewCardData> cards;
     try {
         cards = _loadOverviews();
     } catch (const StoreError &e) {
-        auto *error = label(QStringLiteral("加载失败: %1").arg(e.message()), Metrics::Small, QFont::Normal,
-                            Colors::Red, list);
-        error->setObjectName(QStringLiteral("subjectsError"));
-        error->setWordWrap(true);
-        m_subjects->addWidget(error);
+        // The cards of the last good load stay; the failure is said above them.
+        m_subjectsError->setText(QStringLiteral("加载失败: %1").arg(e.message()));
+        m_subjectsError->show();
         return;
     }
-    if (cards.isEmpty()) {
-        auto *empty = new EmptyState(
-            QStringLiteral("library_books"), QStringLiteral("还没有科目，先创建一个科目并导入题目吧"),
-            QStringLiteral("新建科目"), [this] { _createFirstSubject(); }, list);
-        empty->setObjectName(QStringLiteral("subjectsEmptyState"));
-        m_subjects->addWidget(empty);
-        return;
-    }
-    for (const SubjectOverviewCardData &data : std::as_const(cards))
-        m_subjects->addWidget(_subjectCard(data));
+    m_subjectsError->hide();
+    m_cards->sync(cards);
+    m_subjectsEmpty->setVisible(cards.isEmpty());
 }
 
-QWidget *HomeScreen::_subjectCard(const SubjectOverviewCardData &data)
+QWidget *HomeScreen::_createCard(const SubjectOverviewCardData &data)
 {
     auto *card = new Card(m_subjects->parentWidget());
     card->setObjectName(QStringLiteral("subjectCard"));
-    card->setProperty("subjectId", data.subject.id ? QVariant(*data.subject.id) : QVariant());
     card->setTappable(true);
-    card->setAccessibleName(data.subject.name);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(16, 14, 12, 14);
     col->setSpacing(6);
 
     auto *top = new QHBoxLayout;
-    auto *name = label(data.subject.name, Metrics::TitleMedium, QFont::DemiBold, Colors::Text, card);
+    auto *name = label({}, Metrics::TitleMedium, QFont::DemiBold, Colors::Text, card);
     name->setObjectName(QStringLiteral("subjectCardName"));
     name->setWordWrap(true);
     top->addWidget(name, 1);
     top->addWidget(new IconLabel(QStringLiteral("chevron_right"), 24, Colors::Grey, card));
     col->addLayout(top);
 
-    auto *info = label(QStringLiteral("%1 道题 · %2 道错题待复习 · 上次答题 %3")
-                           .arg(data.questionCount)
-                           .arg(data.pendingWrongCount)
-                           .arg(formatDate(data.lastAnsweredAt)),
-                       Metrics::Caption, QFont::Normal, Colors::TextSecondary, card);
+    auto *info = label({}, Metrics::Caption, QFont::Normal, Colors::TextSecondary, card);
     info->setObjectName(QStringLiteral("subjectCardInfo"));
     info->setWordWrap(true);
     col->addWidget(info);
 
-    if (const std::optional<int> days = data.subject.daysUntilExam()) {
-        const ChipLook look = countdownLook(*days);
-        auto *chip = new Chip(QStringLiteral("event"), examCountdownText(days), look.background,
-                              look.foreground, card);
-        chip->setObjectName(QStringLiteral("examCountdownChip"));
-        col->addSpacing(2);
-        col->addWidget(chip, 0, Qt::AlignLeft);
-    }
+    auto *chip = new Chip(QStringLiteral("event"), {}, Colors::Teal, Colors::White, card);
+    chip->setObjectName(QStringLiteral("examCountdownChip"));
+    col->addWidget(chip, 0, Qt::AlignLeft);
 
-    connect(card, &Card::clicked, this, [this, data] { _onSubjectTap(data); });
+    const qint64 id = data.subject.id.value_or(0);
+    connect(card, &Card::clicked, this, [this, id] {
+        // A copy: the sheet is modal, and a refresh meanwhile may replace the card's data.
+        if (const SubjectOverviewCardData *current = m_cards->data(id))
+            _onSubjectTap(SubjectOverviewCardData(*current));
+    });
+    _updateCard(card, data);
     return card;
+}
+
+void HomeScreen::_updateCard(QWidget *card, const SubjectOverviewCardData &data)
+{
+    card->setProperty("subjectId", data.subject.id ? QVariant(*data.subject.id) : QVariant());
+    card->setAccessibleName(data.subject.name);
+    card->findChild<QLabel *>(QStringLiteral("subjectCardName"))->setText(data.subject.name);
+    card->findChild<QLabel *>(QStringLiteral("subjectCardInfo"))
+        ->setText(QStringLiteral("%1 道题 · %2 道错题待复习 · 上次答题 %3")
+                      .arg(QString::number(data.questionCount), QString::number(data.pendingWrongCount),
+                           formatDate(data.lastAnsweredAt)));
+    auto *chip = card->findChild<Chip *>(QStringLiteral("examCountdownChip"));
+    if (data.examDays) {
+        const ChipLook look = countdownLook(*data.examDays);
+        chip->set(QStringLiteral("event"), examCountdownText(data.examDays), look.background,
+                  look.foreground);
+    }
+    chip->setVisible(data.examDays.has_value());
 }
 
 void HomeScreen::_onSubjectTap(const SubjectOverviewCardData &data)

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "models/stats.h"
+#include "widgets/keyed_widgets.h"
 
 #include <QWidget>
 
+#include <memory>
+
 class Card;
+class EmptyState;
 class IconLabel;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+class RevisionFollower;
 class StatCard;
 
 /// The home screen's copy of one subject overview.
@@ -18,21 +23,28 @@ struct SubjectOverviewCardData
     int questionCount = 0;
     int pendingWrongCount = 0;
     std::optional<QString> lastAnsweredAt;
+    /// Whole days until the exam as of the load, so that a new day changes the card too.
+    std::optional<int> examDays;
+
+    bool operator==(const SubjectOverviewCardData &) const = default;
 };
 
 /// The first tab: totals, today's review, quick actions and one card per subject.
-/// It keeps no data of its own and rebuilds whenever the app state announces a change.
+/// It follows the app state's revision and updates its widgets in place: one card per subject id,
+/// changed only where its data changed, and no work while the tab is hidden.
 class HomeScreen : public QWidget
 {
     Q_OBJECT
 public:
     explicit HomeScreen(QWidget *parent = nullptr);
+    ~HomeScreen() override;
 
 private:
-    void _rebuild();
+    void _update();
     QList<SubjectOverviewCardData> _loadOverviews();
     void _showSubjects();
-    QWidget *_subjectCard(const SubjectOverviewCardData &data);
+    QWidget *_createCard(const SubjectOverviewCardData &data);
+    void _updateCard(QWidget *card, const SubjectOverviewCardData &data);
     void _onSubjectTap(const SubjectOverviewCardData &data);
     void _startAnswer();
     void _createFirstSubject();
@@ -46,4 +58,8 @@ private:
     QLabel *m_reviewSubtitle;
     QList<IconLabel *> m_reviewIcons;
     QVBoxLayout *m_subjects;
+    EmptyState *m_subjectsEmpty;
+    QLabel *m_subjectsError;
+    std::unique_ptr<KeyedWidgets<qint64, SubjectOverviewCardData>> m_cards;
+    RevisionFollower *m_follower;
 };

@@ -112,8 +112,9 @@ QFuture<void> NotificationService::refresh()
         QList<ReminderItem> items;
         if (s.enabled) {
             DatabaseService &db = DatabaseService::instance();
-            items = planReminders(s, Clock::now(), db.getSubjects(),
-                                  [&db](const QDateTime &asOf) { return db.countDueQuestions(asOf); });
+            items = planReminders(s, Clock::now(), db.getSubjects(), [&db](const QList<QDateTime> &moments) {
+                return db.countDueQuestionsAt(moments);
+            });
         }
         arguments = toChannelArguments(items);
     } catch (const std::exception &) {
@@ -130,6 +131,18 @@ QList<ReminderItem> NotificationService::planReminders(const ReminderSettings &s
                                                        const QList<Subject> &subjects,
                                                        const DueCounter &dueCountAsOf)
 {
+    return planReminders(settings, now, subjects, [&](const QList<QDateTime> &moments) {
+        QList<int> counts;
+        for (const QDateTime &moment : moments)
+            counts.append(dueCountAsOf ? dueCountAsOf(moment) : 0);
+        return counts;
+    });
+}
+
+QList<ReminderItem> NotificationService::planReminders(const ReminderSettings &settings, const QDateTime &now,
+                                                       const QList<Subject> &subjects,
+                                                       const DueCounts &dueCounts)
+{
     QList<ReminderItem> items;
     if (!settings.enabled)
         return items;
@@ -140,14 +153,22 @@ QList<ReminderItem> NotificationService::planReminders(const ReminderSettings &s
         return items;
 
     // Days follow the calendar: the same wall time on each date, also across a daylight-saving change.
+    QList<int> days;
+    QList<QDateTime> fires;
+    QList<QDateTime> endsOfDay;
     for (int i = 0; i < kDays; ++i) {
         const QDate day = today.addDays(i);
         const QDateTime fire = localAt(day, at);
         if (fire <= localNow)
             continue;
-        const int due = dueCountAsOf ? dueCountAsOf(localAt(day, QTime(23, 59, 59))) : 0;
-        items.append({ QStringLiteral("daily_%1").arg(i), fire.toMSecsSinceEpoch(),
-                       QStringLiteral("背题时间到 📚"), dailyBody(due) });
+        days.append(i);
+        fires.append(fire);
+        endsOfDay.append(localAt(day, QTime(23, 59, 59)));
+    }
+    const QList<int> due = dueCounts && !endsOfDay.isEmpty() ? dueCounts(endsOfDay) : QList<int>();
+    for (qsizetype k = 0; k < days.size(); ++k) {
+        items.append({ QStringLiteral("daily_%1").arg(days.at(k)), fires.at(k).toMSecsSinceEpoch(),
+                       QStringLiteral("背题时间到 📚"), dailyBody(due.value(k, 0)) });
     }
 
     for (const Subject &subject : subjects) {

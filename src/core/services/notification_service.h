@@ -39,6 +39,8 @@ public:
 
     /// Due questions at the end of a day (the store's countDueQuestions).
     using DueCounter = std::function<int(const QDateTime &asOf)>;
+    /// The same for several moments at once (the store's countDueQuestionsAt), one count per moment.
+    using DueCounts = std::function<QList<int>(const QList<QDateTime> &moments)>;
 
     static bool enabled();
     /// The stored hour, or 20 when absent or outside 0–23.
@@ -61,6 +63,8 @@ public:
 
     /// The reminders wanted from `now` on: daily ones for today and the six following days (each at the
     /// set time on its calendar date, left out once passed), then one per subject's exam morning.
+    static QList<ReminderItem> planReminders(const ReminderSettings &settings, const QDateTime &now,
+                                             const QList<Subject> &subjects, const DueCounts &dueCounts);
     static QList<ReminderItem> planReminders(const ReminderSettings &settings, const QDateTime &now,
                                              const QList<Subject> &subjects, const DueCounter &dueCountAsOf);
     /// {"items": [{"id", "timestamp", "title", "body"}, ...]}, the argument of "schedule".

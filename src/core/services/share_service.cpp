@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/json_io.h"
+#include "platform/json_stream.h"
 #include "platform/method_channel.h"
 #include "store/database_service.h"
 
@@ -148,6 +149,92 @@ QByteArray readBytes(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw FormatFault { QStringLiteral("读取失败: %1").arg(file.errorString()) };
     return bytes;
+}
+
+/// What one streaming pass learns of a file's top level without keeping it: the marker and the
+/// number of questions, for a backup of any size.
+class TopLevelSax : public JsonSaxBase
+{
+public:
+    QString marker;
+    bool hasQuestions = false; ///< present and not null
+    bool questionsIsArray = false;
+    qint64 questionCount = 0;
+
+    bool null() { return value(true); }
+    bool boolean(bool) { return value(false); }
+    bool number_integer(json::number_integer_t) { return value(false); }
+    bool number_unsigned(json::number_unsigned_t) { return value(false); }
+    bool number_float(json::number_float_t, const json::string_t &) { return value(false); }
+    bool string(json::string_t &v)
+    {
+        if (depth() == 1 && m_key == "app")
+            marker = QString::fromStdString(v);
+        return value(false);
+    }
+    bool key(json::string_t &k)
+    {
+        if (depth() == 1)
+            m_key = std::move(k);
+        return true;
+    }
+    bool start_object(std::size_t) { return start(true); }
+    bool start_array(std::size_t) { return start(false); }
+    bool end_object() { return end(); }
+    bool end_array() { return end(); }
+
+private:
+    bool value(bool isNull)
+    {
+        if (depth() == 0)
+            throw FormatFault { QStringLiteral("顶层不是 JSON 对象") };
+        if (depth() == 1 && m_key == "questions") {
+            hasQuestions = !isNull;
+            questionsIsArray = false;
+        }
+        if (depth() == 2 && m_inQuestions)
+            ++questionCount;
+        return true;
+    }
+    bool start(bool object)
+    {
+        if (depth() == 0 && !object)
+            throw FormatFault { QStringLiteral("顶层不是 JSON 对象") };
+        if (depth() == 1 && m_key == "questions") {
+            hasQuestions = true;
+            questionsIsArray = !object;
+            m_inQuestions = !object;
+            questionCount = 0;
+        } else if (depth() == 2 && m_inQuestions) {
+            ++questionCount;
+        }
+        enter();
+        return true;
+    }
+    bool end()
+    {
+        leave();
+        if (depth() == 1)
+            m_inQuestions = false;
+        return true;
+    }
+
+    std::string m_key;
+    bool m_inQuestions = false;
+};
+
+TopLevelSax scanTopLevel(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FormatFault { QStringLiteral("无法打开文件: %1").arg(file.errorString()) };
+    TopLevelSax sax;
+    try {
+        parseJsonStream(file, sax);
+    } catch (const JsonParseError &e) {
+        throw FormatFault { QString::fromUtf8(e.what()) };
+    }
+    return sax;
 }
 
 /// Replaces the file at `path` with `bytes` as a whole; throws with the system's text.
@@ -372,10 +459,31 @@ OpenedFile ShareService::readOpenedFile(const QByteArray &bytes)
     throw ShareError(ShareError::Kind::NotShareFile, kNotShareFile);
 }
 
+namespace {
+
+int clampedCount(qint64 n)
+{
+    return int(std::min<qint64>(n, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 OpenedFile ShareService::openFile(const QString &path)
 {
     QByteArray bytes;
     try {
+        // A backup can be far larger than any share file: it is recognised in one streaming pass
+        // and restored from the file later, never held whole.
+        const TopLevelSax top = scanTopLevel(path);
+        if (top.marker == BackupMarker) {
+            if (top.hasQuestions && !top.questionsIsArray)
+                throw FormatFault { QStringLiteral("questions 不是数组") };
+            OpenedFile file;
+            file.kind = OpenedFile::Kind::Backup;
+            file.backup.questionCount = clampedCount(top.questionCount);
+            file.backup.path = path;
+            return file;
+        }
         bytes = readBytes(path);
     } catch (const FormatFault &fault) {
         throw corrupt(fault.detail);
@@ -407,14 +515,20 @@ BackupFile ShareService::readBackup(const QByteArray &bytes)
 
 BackupFile ShareService::readBackupFile(const QString &path)
 {
-    QByteArray bytes;
     try {
-        bytes = readBytes(path);
+        const TopLevelSax top = scanTopLevel(path);
+        if (top.marker != BackupMarker || !top.hasQuestions)
+            throw ShareError(ShareError::Kind::NotBackup, kNotBackup);
+        if (!top.questionsIsArray)
+            throw FormatFault { QStringLiteral("questions 不是数组") };
+        BackupFile file;
+        file.questionCount = clampedCount(top.questionCount);
+        file.path = path;
+        return file;
     } catch (const FormatFault &fault) {
         throw ShareError(ShareError::Kind::RestoreFailed, QStringLiteral("恢复失败: %1").arg(fault.detail),
                          fault.detail);
     }
-    return readBackup(bytes);
 }
 
 // ---- Flows over the store ----
@@ -503,10 +617,26 @@ ImportResult ShareService::importShared(DatabaseService &db, const ShareFile &fi
     }
 }
 
+namespace {
+
+void restore(DatabaseService &db, const BackupFile &backup)
+{
+    if (backup.path.isEmpty()) {
+        db.restoreFromJson(backup.document);
+        return;
+    }
+    QFile file(backup.path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("无法打开文件: %1").arg(file.errorString()).toStdString());
+    db.restoreFrom(file);
+}
+
+} // namespace
+
 void ShareService::restoreOpenedBackup(DatabaseService &db, const BackupFile &backup)
 {
     try {
-        db.restoreFromJson(backup.document);
+        restore(db, backup);
     } catch (const std::exception &e) {
         throw corrupt(textOf(e));
     }
@@ -515,7 +645,7 @@ void ShareService::restoreOpenedBackup(DatabaseService &db, const BackupFile &ba
 void ShareService::restoreBackup(DatabaseService &db, const BackupFile &backup)
 {
     try {
-        db.restoreFromJson(backup.document);
+        restore(db, backup);
     } catch (const std::exception &e) {
         const QString detail = textOf(e);
         throw ShareError(ShareError::Kind::RestoreFailed, QStringLiteral("恢复失败: %1").arg(detail), detail);
@@ -525,7 +655,13 @@ void ShareService::restoreBackup(DatabaseService &db, const BackupFile &backup)
 void ShareService::exportBackup(DatabaseService &db, const QString &path)
 {
     try {
-        writeFile(path, encodeDocument(db.exportAllToJson()));
+        // Streamed into a file that replaces the old one only once complete.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        db.exportAllTo(file);
+        if (!file.commit())
+            throw std::runtime_error(file.errorString().toStdString());
     } catch (const std::exception &e) {
         const QString detail = textOf(e);
         throw ShareError(ShareError::Kind::ExportFailed, QStringLiteral("导出失败: %1").arg(detail), detail);

@@ -72,10 +72,13 @@ struct ShareFile
     QList<SharedQuestion> questions;
 };
 
-/// A decoded full backup, ready for DatabaseService::restoreFromJson.
+/// A full backup checked for its marker and counted. One read from a file keeps only its path and
+/// is streamed again on restore, so its size is not bounded by memory; one read from bytes keeps
+/// the decoded document.
 struct BackupFile
 {
     int questionCount = 0;
+    QString path;
     nlohmann::ordered_json document;
 };
 
@@ -130,8 +133,9 @@ public:
     static inline const QString ShareMarker = QStringLiteral("tarnvik_share");
     static inline const QString BackupMarker = QStringLiteral("tarn_vik");
     static inline const QString DefaultSubjectName = QStringLiteral("分享题库");
-    /// Files above this size are refused before they are read: the parsed form takes many times the
-    /// file's size in memory, and no real share file or backup comes near it.
+    /// Share files above this size are refused with "文件过大" before they are read: the parsed form
+    /// takes many times the file's size in memory, and no real share file comes near it. Backups are
+    /// streamed and have no such limit.
     static constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 
     // ---- The document ----

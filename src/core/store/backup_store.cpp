@@ -1,20 +1,29 @@
-// Full backup: every row of the five tables out to one JSON document, and back in.
+// Full backup: every row of the five tables out to one JSON document, and back in. Both directions
+// also stream, so that memory stays bounded whatever the size of the bank.
 #include "database_service.h"
 #include "platform/clock.h"
-#include "platform/json_io.h"
+#include "platform/json_stream.h"
 #include "schema.h"
 #include "sql.h"
 #include "store_error.h"
 
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
 #include <QSqlRecord>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
 using json = nlohmann::ordered_json;
 
 namespace {
+
+// Ids beyond this cannot be told apart by readers that hold JSON numbers as doubles, and a rowid
+// near the 64-bit limit leaves SQLite no room for the next row.
+constexpr qint64 kMaxId = qint64(1) << 53;
 
 json toJsonValue(const QVariant &v)
 {
@@ -37,6 +46,57 @@ json toJsonValue(const QVariant &v)
     }
 }
 
+/// Calls `onRow` with every row of every table, in backup order, as one consistent snapshot.
+void forEachRow(const QSqlDatabase &db, const std::function<void(int table, json &&row)> &onRow)
+{
+    for (int t = 0; t < Schema::Tables.size(); ++t) {
+        QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT * FROM %1").arg(Schema::Tables.at(t)));
+        const QSqlRecord rec = q.record();
+        std::vector<std::string> names;
+        for (int i = 0; i < rec.count(); ++i)
+            names.push_back(toJsonString(rec.fieldName(i)));
+        while (q.next()) {
+            json row = json::object();
+            for (size_t i = 0; i < names.size(); ++i)
+                row[names[i]] = toJsonValue(q.value(int(i)));
+            onRow(t, std::move(row));
+        }
+        if (q.lastError().isValid())
+            throw StoreError(q.lastError().text());
+    }
+}
+
+std::string dumped(const json &value)
+{
+    return value.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
+/// Buffers text and hands it to the device in large slices; throws with the device's text.
+class DeviceWriter
+{
+public:
+    explicit DeviceWriter(QIODevice &out)
+        : m_out(out)
+    { }
+    void write(const std::string &text)
+    {
+        m_buffer += text;
+        if (m_buffer.size() >= (1u << 20))
+            flush();
+    }
+    void flush()
+    {
+        if (!m_buffer.empty()
+            && m_out.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
+            throw StoreError(m_out.errorString());
+        m_buffer.clear();
+    }
+
+private:
+    QIODevice &m_out;
+    std::string m_buffer;
+};
+
 struct Column
 {
     QString name;
@@ -44,9 +104,9 @@ struct Column
 };
 
 /// The columns of a table as the file has them (a migrated file has the same names as a new one).
-QList<Column> columnsOf(const QSqlDatabase &db, const QString &table)
+QHash<QString, Column> columnsOf(const QSqlDatabase &db, const QString &table)
 {
-    QList<Column> out;
+    QHash<QString, Column> out;
     for (const Row &row : Sql::select(db, QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
         Column c;
         c.name = row.value(QStringLiteral("name")).toString();
@@ -54,14 +114,14 @@ QList<Column> columnsOf(const QSqlDatabase &db, const QString &table)
                         .toString()
                         .compare(QLatin1String("INTEGER"), Qt::CaseInsensitive)
             == 0;
-        out.append(c);
+        out.insert(c.name, c);
     }
     return out;
 }
 
 [[noreturn]] void refuse(const QString &table, qsizetype index, const QString &what)
 {
-    throw StoreError(QStringLiteral("%1 第 %2 行: %3").arg(table).arg(index + 1).arg(what));
+    throw StoreError(QStringLiteral("%1 第 %2 行: %3").arg(table, QString::number(index + 1), what));
 }
 
 /// The value to bind for one cell, or a refusal when it does not fit its column: a wrong kind
@@ -98,10 +158,245 @@ QVariant cellValue(const QString &table, qsizetype index, const Column &column, 
     return text;
 }
 
-struct PendingRow
+bool isStoredTime(const QString &text)
 {
-    QStringList columns;
-    QVariantList values;
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{3}([0-9]{3})?)?$"));
+    return form.match(text).hasMatch();
+}
+
+/// Values the app cannot work with even though their kind is right: ids the store cannot grow
+/// from, a review stage past the schedule, levels outside their tables, dates in another form.
+void checkRange(const QString &table, qsizetype index, const QString &column, const QVariant &value)
+{
+    if (value.isNull())
+        return;
+    const auto outside = [&] { refuse(table, index, QStringLiteral("列 %1 的值超出范围").arg(column)); };
+    const auto intWithin = [&](qint64 low, qint64 high) {
+        const qint64 v = value.toLongLong();
+        if (v < low || v > high)
+            outside();
+    };
+    if (column == QLatin1String("id") || column.endsWith(QLatin1String("_id")))
+        intWithin(1, kMaxId);
+    else if (column == QLatin1String("review_stage"))
+        intWithin(-1, 5);
+    else if (column == QLatin1String("mastery"))
+        intWithin(0, 2);
+    else if (column == QLatin1String("level") && table == QLatin1String("wrong_questions")) {
+        if (value.toString() != WrongLevel::Red && value.toString() != WrongLevel::Yellow)
+            outside();
+    } else if (column == QLatin1String("exam_date")) {
+        static const QRegularExpression date(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+        if (!date.match(value.toString()).hasMatch())
+            refuse(table, index, QStringLiteral("列 %1 不是 YYYY-MM-DD 形式的日期").arg(column));
+    } else if (column.endsWith(QLatin1String("_at"))) {
+        if (!isStoredTime(value.toString()))
+            refuse(table, index, QStringLiteral("列 %1 不是有效的时间").arg(column));
+    }
+}
+
+/// Empties the five tables, then inserts the rows of a backup one by one, checking each cell on the
+/// way. Used inside the caller's transaction, so any refusal leaves the old data whole.
+class RowInserter
+{
+public:
+    explicit RowInserter(const QSqlDatabase &db)
+        : m_db(db)
+    {
+        // Rows that refer to others go before the rows they refer to.
+        for (const QString &table :
+             { QStringLiteral("answer_details"), QStringLiteral("exam_records"),
+               QStringLiteral("wrong_questions"), QStringLiteral("questions"), QStringLiteral("subjects") })
+            Sql::exec(m_db, QStringLiteral("DELETE FROM %1").arg(table));
+    }
+
+    void beginTable(const QString &table)
+    {
+        // A second list for the same table would silently double or replace the first.
+        if (m_seen.contains(table))
+            throw StoreError(QStringLiteral("%1 出现了不止一次").arg(table));
+        m_seen.insert(table);
+        m_table = table;
+        m_columns = columnsOf(m_db, table);
+        m_statements.clear();
+        m_index = 0;
+    }
+    const QString &table() const { return m_table; }
+    qsizetype index() const { return m_index; }
+
+    void beginRow()
+    {
+        m_rowColumns.clear();
+        m_rowValues.clear();
+    }
+    /// The column named `key`, or a refusal.
+    const Column &column(const std::string &key) const
+    {
+        const QString name = QString::fromStdString(key);
+        const auto col = m_columns.constFind(name);
+        if (col == m_columns.cend())
+            refuse(m_table, m_index, QStringLiteral("没有名为 %1 的列").arg(name));
+        return *col;
+    }
+    void cell(const std::string &key, const json &value)
+    {
+        const Column &col = column(key);
+        if (m_rowColumns.contains(col.name))
+            refuse(m_table, m_index, QStringLiteral("列 %1 出现了不止一次").arg(col.name));
+        QVariant v = cellValue(m_table, m_index, col, value);
+        checkRange(m_table, m_index, col.name, v);
+        m_rowColumns.append(col.name);
+        m_rowValues.append(std::move(v));
+    }
+    void endRow()
+    {
+        const QString key = m_rowColumns.join(QLatin1Char(','));
+        auto st = m_statements.find(key);
+        if (st == m_statements.end()) {
+            QStringList quoted;
+            for (const QString &c : m_rowColumns)
+                quoted.append(QLatin1Char('"') + c + QLatin1Char('"'));
+            const QString sql = m_rowColumns.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(m_table, quoted.join(QLatin1Char(',')), Sql::placeholders(m_rowColumns.size()));
+            st = m_statements.insert(key, Sql::prepare(m_db, sql));
+        }
+        try {
+            Sql::run(*st, m_rowValues);
+        } catch (const StoreError &e) {
+            refuse(m_table, m_index, e.message());
+        }
+        ++m_index;
+    }
+
+private:
+    QSqlDatabase m_db;
+    QSet<QString> m_seen;
+    QString m_table;
+    QHash<QString, Column> m_columns;
+    QHash<QString, QSqlQuery> m_statements;
+    qsizetype m_index = 0;
+    QStringList m_rowColumns;
+    QVariantList m_rowValues;
+};
+
+/// Feeds a backup document to RowInserter as the parser reads it: only one row is held at a time.
+class RestoreSax : public JsonSaxBase
+{
+public:
+    explicit RestoreSax(RowInserter &rows)
+        : m_rows(rows)
+    { }
+
+    bool null() { return scalar(nullptr); }
+    bool boolean(bool v) { return scalar(v); }
+    bool number_integer(json::number_integer_t v) { return scalar(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return scalar(v); }
+    bool number_float(json::number_float_t v, const json::string_t &) { return scalar(v); }
+    bool string(json::string_t &v) { return scalar(json(std::move(v))); }
+
+    bool key(json::string_t &k)
+    {
+        if (m_skipFrom == 0)
+            m_key = std::move(k);
+        return true;
+    }
+
+    bool start_object(std::size_t) { return start(true); }
+    bool start_array(std::size_t) { return start(false); }
+    bool end_object() { return end(); }
+    bool end_array() { return end(); }
+
+private:
+    enum class Place
+    {
+        Outside, ///< before the top value
+        Top, ///< in the top object
+        Table, ///< in the array of a table
+        Row, ///< in one row
+    };
+
+    bool scalar(json &&value)
+    {
+        if (m_skipFrom)
+            return true;
+        switch (m_place) {
+        case Place::Outside:
+            throw StoreError(QStringLiteral("备份内容不是 JSON 对象"));
+        case Place::Top:
+            if (isTable() && !value.is_null())
+                throw StoreError(QStringLiteral("%1 不是数组").arg(QString::fromStdString(m_key)));
+            break;
+        case Place::Table:
+            refuse(m_rows.table(), m_rows.index(), QStringLiteral("不是对象"));
+        case Place::Row:
+            m_rows.cell(m_key, value);
+            break;
+        }
+        return true;
+    }
+
+    bool start(bool object)
+    {
+        enter();
+        if (m_skipFrom)
+            return true;
+        switch (m_place) {
+        case Place::Outside:
+            if (!object)
+                throw StoreError(QStringLiteral("备份内容不是 JSON 对象"));
+            m_place = Place::Top;
+            break;
+        case Place::Top:
+            if (!isTable()) {
+                m_skipFrom = depth();
+            } else if (object) {
+                throw StoreError(QStringLiteral("%1 不是数组").arg(QString::fromStdString(m_key)));
+            } else {
+                m_rows.beginTable(QString::fromStdString(m_key));
+                m_place = Place::Table;
+            }
+            break;
+        case Place::Table:
+            if (!object)
+                refuse(m_rows.table(), m_rows.index(), QStringLiteral("不是对象"));
+            m_rows.beginRow();
+            m_place = Place::Row;
+            break;
+        case Place::Row:
+            m_rows.column(m_key);
+            refuse(m_rows.table(), m_rows.index(),
+                   QStringLiteral("列 %1 的值不能是对象或数组").arg(QString::fromStdString(m_key)));
+        }
+        return true;
+    }
+
+    bool end()
+    {
+        const int from = depth();
+        leave();
+        if (m_skipFrom) {
+            if (from == m_skipFrom)
+                m_skipFrom = 0;
+            return true;
+        }
+        if (m_place == Place::Row) {
+            m_rows.endRow();
+            m_place = Place::Table;
+        } else if (m_place == Place::Table) {
+            m_place = Place::Top;
+        }
+        return true;
+    }
+
+    bool isTable() const { return Schema::Tables.contains(QString::fromStdString(m_key)); }
+
+    RowInserter &m_rows;
+    Place m_place = Place::Outside;
+    std::string m_key;
+    int m_skipFrom = 0; ///< depth of a value of another key that is being passed over
 };
 
 } // namespace
@@ -113,22 +408,55 @@ nlohmann::ordered_json DatabaseService::exportAllToJson()
     doc["app"] = "tarn_vik";
     doc["version"] = 2;
     doc["exported_at"] = toJsonString(toStoredTime(Clock::now()));
-    for (const QString &table : Schema::Tables) {
-        json rows = json::array();
-        QSqlQuery q = Sql::exec(d, QStringLiteral("SELECT * FROM %1").arg(table));
-        const QSqlRecord rec = q.record();
-        std::vector<std::string> names;
-        for (int i = 0; i < rec.count(); ++i)
-            names.push_back(toJsonString(rec.fieldName(i)));
-        while (q.next()) {
-            json row = json::object();
-            for (int i = 0; i < int(names.size()); ++i)
-                row[names[size_t(i)]] = toJsonValue(q.value(i));
-            rows.push_back(std::move(row));
-        }
-        doc[toJsonString(table)] = std::move(rows);
-    }
+    for (const QString &table : Schema::Tables)
+        doc[toJsonString(table)] = json::array();
+    Transaction snapshot(d);
+    forEachRow(d, [&](int table, json &&row) {
+        doc[toJsonString(Schema::Tables.at(table))].push_back(std::move(row));
+    });
+    snapshot.commit();
     return doc;
+}
+
+void DatabaseService::exportAllTo(QIODevice &out)
+{
+    const QSqlDatabase d = db();
+    DeviceWriter writer(out);
+    // The same text as exportAllToJson() dumped with two-space indentation, written row by row.
+    writer.write("{\n  \"app\": \"tarn_vik\",\n  \"version\": 2,\n  \"exported_at\": "
+                 + dumped(toJsonString(toStoredTime(Clock::now()))) + ",\n");
+    int open = -1;
+    bool empty = true;
+    const auto closeTable = [&] {
+        writer.write(empty ? "]" : "\n  ]");
+        writer.write(open + 1 < Schema::Tables.size() ? ",\n" : "\n");
+    };
+    const auto openUpTo = [&](int table) {
+        while (open < table) {
+            if (open >= 0)
+                closeTable();
+            ++open;
+            empty = true;
+            writer.write("  " + dumped(toJsonString(Schema::Tables.at(open))) + ": [");
+        }
+    };
+    Transaction snapshot(d);
+    forEachRow(d, [&](int table, json &&row) {
+        openUpTo(table);
+        std::string text = empty ? "\n    " : ",\n    ";
+        for (const char c : dumped(row)) {
+            text += c;
+            if (c == '\n')
+                text += "    ";
+        }
+        writer.write(text);
+        empty = false;
+    });
+    snapshot.commit();
+    openUpTo(int(Schema::Tables.size()) - 1);
+    closeTable();
+    writer.write("}");
+    writer.flush();
 }
 
 void DatabaseService::restoreFromJson(const nlohmann::ordered_json &backup)
@@ -136,68 +464,37 @@ void DatabaseService::restoreFromJson(const nlohmann::ordered_json &backup)
     if (!backup.is_object())
         throw StoreError(QStringLiteral("备份内容不是 JSON 对象"));
     const QSqlDatabase d = db();
-
-    // Check every row before anything is deleted, so a refusal names the exact place.
-    QHash<QString, QList<PendingRow>> pending;
+    Transaction tx(d);
+    RowInserter rows(d);
     for (const QString &table : Schema::Tables) {
         const auto it = backup.find(toJsonString(table));
         if (it == backup.end() || it->is_null())
             continue;
         if (!it->is_array())
             throw StoreError(QStringLiteral("%1 不是数组").arg(table));
-        QHash<QString, Column> columns;
-        for (const Column &c : columnsOf(d, table))
-            columns.insert(c.name, c);
-        QList<PendingRow> &rows = pending[table];
-        rows.reserve(qsizetype(it->size()));
-        qsizetype index = 0;
+        rows.beginTable(table);
         for (const json &element : *it) {
             if (!element.is_object())
-                refuse(table, index, QStringLiteral("不是对象"));
-            PendingRow row;
-            for (const auto &[key, value] : element.items()) {
-                const QString name = QString::fromStdString(key);
-                const auto col = columns.constFind(name);
-                if (col == columns.cend())
-                    refuse(table, index, QStringLiteral("没有名为 %1 的列").arg(name));
-                row.columns.append(name);
-                row.values.append(cellValue(table, index, *col, value));
-            }
-            rows.append(std::move(row));
-            ++index;
+                refuse(table, rows.index(), QStringLiteral("不是对象"));
+            rows.beginRow();
+            for (const auto &[key, value] : element.items())
+                rows.cell(key, value);
+            rows.endRow();
         }
     }
+    tx.commit();
+}
 
+void DatabaseService::restoreFrom(QIODevice &in)
+{
+    const QSqlDatabase d = db();
     Transaction tx(d);
-    // Rows that refer to others go before the rows they refer to.
-    for (const QString &table :
-         { QStringLiteral("answer_details"), QStringLiteral("exam_records"),
-           QStringLiteral("wrong_questions"), QStringLiteral("questions"), QStringLiteral("subjects") })
-        Sql::exec(d, QStringLiteral("DELETE FROM %1").arg(table));
-
-    for (const QString &table : Schema::Tables) {
-        QHash<QString, QSqlQuery> statements;
-        const QList<PendingRow> rows = pending.value(table);
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const PendingRow &row = rows.at(i);
-            const QString key = row.columns.join(QLatin1Char(','));
-            auto st = statements.find(key);
-            if (st == statements.end()) {
-                QStringList quoted;
-                for (const QString &c : row.columns)
-                    quoted.append(QLatin1Char('"') + c + QLatin1Char('"'));
-                const QString sql = row.columns.isEmpty()
-                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(table, quoted.join(QLatin1Char(',')), Sql::placeholders(row.columns.size()));
-                st = statements.insert(key, Sql::prepare(d, sql));
-            }
-            try {
-                Sql::run(*st, row.values);
-            } catch (const StoreError &e) {
-                refuse(table, i, e.message());
-            }
-        }
+    RowInserter rows(d);
+    RestoreSax sax(rows);
+    try {
+        parseJsonStream(in, sax);
+    } catch (const JsonParseError &e) {
+        throw StoreError(QString::fromUtf8(e.what()));
     }
     tx.commit();
 }

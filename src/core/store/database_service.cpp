@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
@@ -147,6 +148,8 @@ void DatabaseService::initDb()
         // A newer file is used as it is: relabelling it would make the newer app migrate it again.
         if (version < kSchemaVersion)
             Sql::exec(d, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+        if (version <= kSchemaVersion)
+            createIndexes();
         Sql::exec(d, QStringLiteral("COMMIT"));
     } catch (...) {
         QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
@@ -181,6 +184,36 @@ void DatabaseService::onUpgrade(int oldVersion)
                                  "SELECT COUNT(*) FROM questions q2\n"
                                  "WHERE q2.subject_id = questions.subject_id AND q2.id <= questions.id\n"
                                  ")"));
+    }
+}
+
+// Indexes for the reads every refresh makes. They change no table and no version, so any reader
+// of the file keeps working; a file that has them all gets no write at open.
+void DatabaseService::createIndexes()
+{
+    static const QList<std::pair<QString, QString>> indexes = {
+        // Matches the due condition term by term, so the planner can use the partial index.
+        { QStringLiteral("idx_questions_due"),
+          QStringLiteral("questions (next_review_at) WHERE question_type = 'essay' "
+                         "AND correct_answer IS NOT NULL AND correct_answer != '' "
+                         "AND next_review_at IS NOT NULL") },
+        { QStringLiteral("idx_questions_subject"), QStringLiteral("questions (subject_id)") },
+        { QStringLiteral("idx_wrong_status_subject"),
+          QStringLiteral("wrong_questions (status, subject_id)") },
+        { QStringLiteral("idx_wrong_subject"), QStringLiteral("wrong_questions (subject_id)") },
+        { QStringLiteral("idx_wrong_question"), QStringLiteral("wrong_questions (question_id)") },
+        { QStringLiteral("idx_details_record"), QStringLiteral("answer_details (record_id)") },
+        { QStringLiteral("idx_details_question"), QStringLiteral("answer_details (question_id)") },
+        { QStringLiteral("idx_records_subject"), QStringLiteral("exam_records (subject_id, answered_at)") },
+    };
+    const QSqlDatabase d = db();
+    QSet<QString> present;
+    for (const Row &row :
+         Sql::select(d, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
+        present.insert(row.value(QStringLiteral("name")).toString());
+    for (const auto &[name, on] : indexes) {
+        if (!present.contains(name))
+            Sql::exec(d, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(name, on));
     }
 }
 

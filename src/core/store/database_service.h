@@ -13,6 +13,8 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 
+class QIODevice;
+
 /// Filters of getQuestionsBySubject; `onlyChoice` wins over `onlyEssay`.
 struct QuestionFilter
 {
@@ -83,11 +85,19 @@ public:
     void setMastery(qint64 questionId, int level);
     QList<Question> getDueQuestions();
     int countDueQuestions(const std::optional<QDateTime> &asOf = std::nullopt);
+    /// countDueQuestions for each moment, in one pass over the due index.
+    QList<int> countDueQuestionsAt(const QList<QDateTime> &moments);
 
     // Full backup
     nlohmann::ordered_json exportAllToJson();
-    /// Replaces every table by the rows of a backup document, all or nothing.
+    /// Writes exportAllToJson() as two-space-indented UTF-8 JSON, row by row: memory stays bounded.
+    /// Throws StoreError with the device's text when a write fails.
+    void exportAllTo(QIODevice &out);
+    /// Replaces every table by the rows of a backup document, all or nothing. Each cell is checked
+    /// for kind and range, and a refusal names its table, row and column.
     void restoreFromJson(const nlohmann::ordered_json &backup);
+    /// restoreFromJson() reading the document from `in` as it goes: one row in memory at a time.
+    void restoreFrom(QIODevice &in);
 
 private:
     DatabaseService() = default;
@@ -96,6 +106,7 @@ private:
     void initDb();
     void onCreate();
     void onUpgrade(int oldVersion);
+    void createIndexes();
     void upsertWrongQuestion(const QString &level, qint64 questionId, qint64 subjectId,
                              const std::optional<QString> &userAnswer, const QString &now);
     void clearWrongQuestion(qint64 questionId);

@@ -137,6 +137,33 @@ QList<Question> DatabaseService::getDueQuestions()
     return out;
 }
 
+QList<int> DatabaseService::countDueQuestionsAt(const QList<QDateTime> &moments)
+{
+    if (moments.isEmpty())
+        return {};
+    // One range scan up to the latest moment; each moment is a sum over the rows it covers.
+    QString sums;
+    QVariantList args;
+    QString latest;
+    for (const QDateTime &moment : moments) {
+        const QString at = toStoredTime(moment);
+        if (!sums.isEmpty())
+            sums += QLatin1Char(',');
+        sums += QStringLiteral("COALESCE(SUM(next_review_at <= ?), 0)");
+        args.append(at);
+        latest = std::max(latest, at);
+    }
+    args.append(latest);
+    QSqlQuery q
+        = Sql::exec(db(), QStringLiteral("SELECT %1 FROM questions WHERE %2").arg(sums, kDueCondition), args);
+    QList<int> out;
+    if (q.next()) {
+        for (qsizetype i = 0; i < moments.size(); ++i)
+            out.append(int(q.value(int(i)).toLongLong()));
+    }
+    return out;
+}
+
 int DatabaseService::countDueQuestions(const std::optional<QDateTime> &asOf)
 {
     const QVariant c
