@@ -1,5 +1,7 @@
 #include "navigator.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QShortcut>
 
@@ -37,6 +39,11 @@ void Navigator::push(QWidget *screen, const QString &routeName, const QVariantMa
 bool Navigator::pop()
 {
     if (!canPop())
+        return false;
+    // A screen keeps itself open by ignoring the close event (it asked about unsaved text).
+    QCloseEvent close;
+    QCoreApplication::sendEvent(currentWidget(), &close);
+    if (!close.isAccepted() || !canPop())
         return false;
     discard(currentWidget());
     currentWidget()->setFocus();
