@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -203,6 +205,44 @@ private Q_SLOTS:
         QCOMPARE(snackText(f->app()), QStringLiteral("已导入 2 道题到「政治」"));
         QVERIFY(AppState::instance().revision() > revision + 1);
         QCOMPARE(AppState::instance().subjects().size(), 1);
+    }
+
+    void largeBankBuildsCardsAsScrolledAndImportsEveryDraft()
+    {
+        const qint64 subject = f->store().addSubject(QStringLiteral("政治"));
+        f->refresh();
+        QString text;
+        for (int i = 1; i <= 200; ++i)
+            text += QStringLiteral("%1、第%1题\n答案：%1\n").arg(i);
+        TextPasteImportScreen *screen = openPaste(text);
+        QCOMPARE(screen->draftCount(), 200);
+        QCOMPARE(labelText(screen, QStringLiteral("draftSummary")).section(u'\n', 0, 0),
+                 QStringLiteral("解析出 200 道题（选择题 0 · 问答 200）"));
+        const int built = int(findAllShown(screen, QStringLiteral("draftCard")).size());
+        QVERIFY2(built > 0 && built < 200, qPrintable(QString::number(built)));
+        edit(screen, QStringLiteral("draftStem"))->setPlainText(QStringLiteral("改过的第一题"));
+
+        auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("pasteImportScroll"));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_VERIFY(findAllShown(screen, QStringLiteral("draftCard")).size() > built);
+        QCOMPARE(labelText(findAllShown(screen, QStringLiteral("draftCard")).last(),
+                           QStringLiteral("draftNumber")),
+                 QStringLiteral("%1.").arg(findAllShown(screen, QStringLiteral("draftCard")).size()));
+
+        ModalDriver driver;
+        driver.then([&](QWidget *sheet) {
+            QCOMPARE(labelText(sheet, QStringLiteral("sheetTitle")),
+                     QStringLiteral("导入 200 道题到哪个科目？"));
+            tap(findWithProperty(sheet, QStringLiteral("pickerSubject"), "subjectId", subject));
+        });
+        QVERIFY(tapChild(screen, QStringLiteral("importButton")));
+        QVERIFY(driver.done());
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM questions")).toInt(), 200);
+        QCOMPARE(rows(QStringLiteral(
+                     "SELECT content, correct_answer FROM questions WHERE question_number IN (1, 200) "
+                     "ORDER BY question_number")),
+                 QStringList({ QStringLiteral("改过的第一题|1"), QStringLiteral("第200题|200") }));
     }
 
     void previewMessagesAndRules_data()

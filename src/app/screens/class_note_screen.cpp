@@ -187,6 +187,7 @@ void ClassNoteScreen::_addEntry()
     row->setSpacing(4);
     e.number = label(QString(), Metrics::Body, QFont::Medium, Colors::Grey, e.card);
     e.number->setObjectName(QStringLiteral("entryNumber"));
+    e.number->setContentsMargins(0, 4, 0, 0); // level with the first line of the entry
     row->addWidget(e.number, 0, Qt::AlignTop);
     e.editor = new GrowingTextEdit(1, 3, e.card);
     e.editor->setObjectName(QStringLiteral("entryEditor"));

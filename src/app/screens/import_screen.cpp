@@ -38,6 +38,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
@@ -464,11 +465,25 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     col->addWidget(m_summary);
     auto *list = new QWidget(content);
     list->setObjectName(QStringLiteral("draftList"));
+    // One sheet for every card: a sheet per widget costs more than the rest of a card.
+    list->setStyleSheet(outlinedEditStyle(QStringLiteral("draftAnswer"), Colors::Green)
+                        + QStringLiteral("GrowingTextEdit#draftStem { background: transparent; color: %1; }"
+                                         "QLabel#draftNumber { color: %2; background: transparent; }"
+                                         "QLabel#draftOptions { color: %3; background: transparent; }")
+                              .arg(Colors::Text.name(), Colors::Grey.name(), Colors::TextSecondary.name()));
     m_draftList = new QVBoxLayout(list);
     m_draftList->setContentsMargins(0, 0, 0, 0);
     m_draftList->setSpacing(10);
     col->addWidget(list);
     col->addStretch(1);
+
+    const auto nearEnd = [this] {
+        const QScrollBar *bar = m_scroll->verticalScrollBar();
+        if (m_built < m_drafts.size() && bar->value() >= bar->maximum() - m_scroll->viewport()->height())
+            _buildMoreCards();
+    };
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, nearEnd);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, nearEnd);
 
     onCtrlEnter(this, [this] { _primaryAction(); });
     auto *paste = new QShortcut(QKeySequence::Paste, this);
@@ -547,13 +562,10 @@ void TextPasteImportScreen::_primaryAction()
     // With drafts under review, Ctrl+Enter in a draft imports; elsewhere it previews the box.
     // (A preview replaces the drafts and their edits, so it is never the default once they exist.)
     QWidget *focus = QApplication::focusWidget();
-    for (const QaDraft &d : std::as_const(m_drafts)) {
-        if (focus && d.card->isAncestorOf(focus)) {
-            _import();
-            return;
-        }
-    }
-    _parse();
+    if (focus && m_draftList->parentWidget()->isAncestorOf(focus))
+        _import();
+    else
+        _parse();
 }
 
 void TextPasteImportScreen::_parse()
@@ -570,15 +582,34 @@ void TextPasteImportScreen::_parse()
     }
     _clearDrafts();
     for (const ImportDraft &d : PasteImport::draftsFrom(parsed))
-        m_drafts.append(_makeDraft(d.stem, d.answer, d.options));
+        m_drafts.append({ d });
+    _buildMoreCards();
     _updateDrafts();
 }
 
-TextPasteImportScreen::QaDraft TextPasteImportScreen::_makeDraft(const QString &stem, const QString &answer,
-                                                                 const std::optional<OptionMap> &options)
+ImportDraft TextPasteImportScreen::QaDraft::current() const
 {
-    QaDraft d;
-    d.options = options;
+    if (!card)
+        return parsed;
+    return { stem->toPlainText(), answer->toPlainText(), parsed.options };
+}
+
+void TextPasteImportScreen::_buildMoreCards()
+{
+    // A bank of hundreds of questions would take seconds to lay out as cards: they are built a
+    // screenful at a time, as the list is scrolled towards its end.
+    constexpr qsizetype Batch = 30;
+    const qsizetype end = std::min(m_drafts.size(), m_built + Batch);
+    for (; m_built < end; ++m_built) {
+        _buildCard(m_drafts[m_built]);
+        m_drafts[m_built].number->setText(QStringLiteral("%1.").arg(m_built + 1));
+    }
+}
+
+void TextPasteImportScreen::_buildCard(QaDraft &d)
+{
+    const QString stem = d.parsed.stem;
+    const QString answer = d.parsed.answer;
     d.card = new Card(m_draftList->parentWidget());
     d.card->setObjectName(QStringLiteral("draftCard"));
     auto *col = new QVBoxLayout(d.card);
@@ -587,17 +618,17 @@ TextPasteImportScreen::QaDraft TextPasteImportScreen::_makeDraft(const QString &
 
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
-    d.number = label(QString(), Metrics::Body, QFont::Medium, Colors::Grey, d.card);
+    d.number = new QLabel(d.card);
     d.number->setObjectName(QStringLiteral("draftNumber"));
+    d.number->setFont(Theme::font(Metrics::Body, QFont::Medium));
     d.number->setWordWrap(false);
+    d.number->setContentsMargins(0, 4, 0, 0); // level with the first line of the stem
     top->addWidget(d.number, 0, Qt::AlignTop);
     d.stem = new GrowingTextEdit(1, 4, d.card);
     d.stem->setObjectName(QStringLiteral("draftStem"));
     d.stem->setFont(Theme::font(Metrics::Body));
     d.stem->setPlaceholderText(QStringLiteral("题干"));
     d.stem->setFrameShape(QFrame::NoFrame);
-    d.stem->setStyleSheet(QStringLiteral("GrowingTextEdit#draftStem { background: transparent; color: %1; }")
-                              .arg(Colors::Text.name()));
     d.stem->setPlainText(stem);
     top->addWidget(d.stem, 1);
     auto *remove = new QToolButton(d.card);
@@ -613,10 +644,12 @@ TextPasteImportScreen::QaDraft TextPasteImportScreen::_makeDraft(const QString &
 
     if (d.isChoice()) {
         QStringList lines;
-        for (const auto &[letter, text] : *d.options)
+        for (const auto &[letter, text] : *d.parsed.options)
             lines.append(QStringLiteral("%1. %2").arg(letter, text));
-        QLabel *opts = label(lines.join(u'\n'), Metrics::Small, QFont::Normal, Colors::TextSecondary, d.card);
+        auto *opts = new QLabel(lines.join(u'\n'), d.card);
         opts->setObjectName(QStringLiteral("draftOptions"));
+        opts->setFont(Theme::font(Metrics::Small));
+        opts->setWordWrap(true);
         opts->setContentsMargins(4, 0, 0, 0);
         col->addWidget(opts);
     }
@@ -624,7 +657,6 @@ TextPasteImportScreen::QaDraft TextPasteImportScreen::_makeDraft(const QString &
     d.answer = new GrowingTextEdit(1, 4, d.card);
     d.answer->setObjectName(QStringLiteral("draftAnswer"));
     d.answer->setFont(Theme::font(15));
-    d.answer->setStyleSheet(outlinedEditStyle(QStringLiteral("draftAnswer"), Colors::Green));
     d.answer->setPlaceholderText(d.isChoice() ? QStringLiteral("答案（选项字母）") : QStringLiteral("答案"));
     d.answer->setPlainText(answer);
     auto *answerRow = new QHBoxLayout;
@@ -643,14 +675,17 @@ TextPasteImportScreen::QaDraft TextPasteImportScreen::_makeDraft(const QString &
         }
     });
     m_draftList->addWidget(d.card);
-    return d;
+    d.card->show();
 }
 
 void TextPasteImportScreen::_clearDrafts()
 {
-    for (const QaDraft &d : std::as_const(m_drafts))
-        _discard(d.card);
+    for (const QaDraft &d : std::as_const(m_drafts)) {
+        if (d.card)
+            _discard(d.card);
+    }
     m_drafts.clear();
+    m_built = 0;
 }
 
 void TextPasteImportScreen::_discard(QWidget *card)
@@ -666,7 +701,10 @@ void TextPasteImportScreen::_removeDraft(int index)
 {
     if (index < 0 || index >= m_drafts.size())
         return;
-    _discard(m_drafts.takeAt(index).card);
+    if (QWidget *card = m_drafts.takeAt(index).card) {
+        _discard(card);
+        --m_built;
+    }
     _updateDrafts();
 }
 
@@ -675,7 +713,8 @@ void TextPasteImportScreen::_updateDrafts()
     const int n = int(m_drafts.size());
     int choice = 0;
     for (qsizetype i = 0; i < m_drafts.size(); ++i) {
-        m_drafts[i].number->setText(QStringLiteral("%1.").arg(i + 1));
+        if (m_drafts[i].number)
+            m_drafts[i].number->setText(QStringLiteral("%1.").arg(i + 1));
         choice += m_drafts[i].isChoice() ? 1 : 0;
     }
     m_usage->setVisible(n == 0);
@@ -709,7 +748,7 @@ void TextPasteImportScreen::_import()
 
     QList<ImportDraft> drafts;
     for (const QaDraft &d : std::as_const(m_drafts))
-        drafts.append({ d.stem->toPlainText(), d.answer->toPlainText(), d.options });
+        drafts.append(d.current());
     const QList<Question> questions = PasteImport::questionsFrom(drafts, *subject->id);
     if (questions.isEmpty()) {
         showSnackBar(this, QStringLiteral("没有可导入的题目（题干都是空的）"));
@@ -750,7 +789,7 @@ bool TextPasteImportScreen::_hasUnsavedText() const
     if (!box.isEmpty() && box != WhiteSpace::trim(m_initialText))
         return true;
     for (const QaDraft &d : m_drafts) {
-        if (d.stem->document()->isModified() || d.answer->document()->isModified())
+        if (d.card && (d.stem->document()->isModified() || d.answer->document()->isModified()))
             return true;
     }
     return false;

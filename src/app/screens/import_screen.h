@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/question.h"
+#include "text/paste_import.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -90,16 +90,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    /// One question under review; the card owns the two editors.
+    /// One question under review. Its card (which owns the two editors) is built when it comes
+    /// near the view; until then the parsed values stand in for the editors.
     struct QaDraft
     {
+        ImportDraft parsed;
         Card *card = nullptr;
         QLabel *number = nullptr;
         GrowingTextEdit *stem = nullptr;
         GrowingTextEdit *answer = nullptr;
-        std::optional<OptionMap> options;
 
-        bool isChoice() const { return options && !options->isEmpty(); }
+        bool isChoice() const { return parsed.isChoice(); }
+        /// The draft as the student left it.
+        ImportDraft current() const;
     };
 
     void _parse();
@@ -111,7 +114,8 @@ private:
     void _showOcrWarning();
     void _clearDrafts();
     static void _discard(QWidget *card);
-    QaDraft _makeDraft(const QString &stem, const QString &answer, const std::optional<OptionMap> &options);
+    void _buildCard(QaDraft &draft);
+    void _buildMoreCards();
     void _updateDrafts();
     void _setImporting(bool importing);
     bool _hasUnsavedText() const;
@@ -129,5 +133,6 @@ private:
     QLabel *m_summary;
     QVBoxLayout *m_draftList;
     QList<QaDraft> m_drafts;
+    qsizetype m_built = 0; // drafts [0, m_built) have their card
     DocumentReader *m_reader;
 };

@@ -21,8 +21,10 @@ protected:
 private:
     void fitHeight();
     int visualLines(int width) const;
+    qreal lineHeight() const;
 
     int m_minLines;
     int m_maxLines;
     bool m_focused = false;
+    mutable qreal m_lineHeight = 0;
 };
