@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -367,13 +368,21 @@ ImportScreen::ImportScreen(QWidget *parent)
 void ImportScreen::_pickDocument()
 {
     QPointer<ImportScreen> self(this);
+    // Where the last file came from, else the documents folder when there is one (a folder that
+    // does not exist would be taken as a file name).
+    static QString lastFolder;
+    QString folder = lastFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+    }
     // Upper-case extensions too: file names from Windows and chat apps often are.
-    const QString path
-        = QFileDialog::getOpenFileName(this, QStringLiteral("选择 PDF 或 TXT 文件"),
-                                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                       QStringLiteral("PDF / TXT (*.pdf *.txt *.PDF *.TXT)"));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("选择 PDF 或 TXT 文件"), folder,
+                                                      QStringLiteral("PDF / TXT (*.pdf *.txt *.PDF *.TXT)"));
     if (path.isEmpty() || !mounted(self))
         return;
+    lastFolder = QFileInfo(path).absolutePath();
     importDocument(path);
 }
 
