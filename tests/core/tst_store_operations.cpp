@@ -3,9 +3,12 @@
 #include "store/store_error.h"
 #include "store_fixture.h"
 
+#include <QMap>
+#include <QSqlDatabase>
 #include <QTest>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace {
 QStringList numbersOf(const QList<Question> &qs)
@@ -107,8 +110,9 @@ private Q_SLOTS:
         numbered.questionNumber = QStringLiteral("99"); // replaced by the store
         const int n = store().insertQuestions(
             { numbered, makeEssay(b, QStringLiteral("b1")), makeEssay(a, QStringLiteral(" \n\t　")),
-              makeEssay(a, QStringLiteral("  a1  ")), makeEssay(b, QStringLiteral("b2")) });
-        QCOMPARE(n, 4); // the blank question is skipped and not counted
+              makeEssay(a, QStringLiteral("\uFEFF \uFEFF")), makeEssay(a, QStringLiteral("  a1  ")),
+              makeEssay(b, QStringLiteral("b2")) });
+        QCOMPARE(n, 4); // the blank questions (spaces, byte-order marks) are skipped and not counted
         const auto qa = store().getQuestionsBySubject(a);
         QCOMPARE(numbersOf(qa), split("1,2"));
         QCOMPARE(contentsOf(qa), QStringList({ QStringLiteral("a0"), QStringLiteral("  a1  ") }));
@@ -116,6 +120,31 @@ private Q_SLOTS:
         // One batch, one time.
         QCOMPARE(qa.first().createdAt, QStringLiteral("2026-03-05T07:04:09.123"));
         QCOMPARE(qa.first().createdAt, qa.last().createdAt);
+    }
+
+    void leadingByteOrderMarksKept_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << QStringLiteral("\uFEFF政治");
+        QTest::newRow("two") << QStringLiteral("\uFEFF\uFEFF政治");
+        QTest::newRow("inside only") << QStringLiteral("政\uFEFF治");
+    }
+
+    void leadingByteOrderMarksKept()
+    {
+        // SQLite drops a leading U+FEFF of UTF-16 text as a byte-order mark; the store keeps it.
+        QFETCH(QString, text);
+        const Subject s = store().insertSubject(text);
+        QCOMPARE(store().getSubjects().first().name, text);
+        store().updateSubjectName(*s.id, text + text);
+        QCOMPARE(store().getSubjects().first().name, text + text);
+        Question q = makeChoice(*s.id, text, { { QStringLiteral("A"), text } }, QStringLiteral("A"));
+        store().insertQuestions({ q, makeEssay(*s.id, text, text) });
+        const QList<Question> stored = store().getQuestionsBySubject(*s.id);
+        QCOMPARE(stored.size(), qsizetype(2));
+        QCOMPARE(stored.at(0).content, text);
+        QCOMPARE(stored.at(0).options->value(QStringLiteral("A")), text);
+        QCOMPARE(stored.at(1).correctAnswer, std::optional<QString>(text));
     }
 
     void failedBatchInsertsNothing()
@@ -274,6 +303,45 @@ private Q_SLOTS:
         QCOMPARE(overviews[1].questionCount, 3);
         QCOMPARE(overviews[1].pendingWrongCount, 1);
         QCOMPARE(overviews[1].lastAnsweredAt, QStringLiteral("2026-03-06T07:04:10.123"));
+    }
+
+    // The question counts are kept between refreshes; every way a count can change must show at once,
+    // including a commit by another program on the same file.
+    void overviewCountsFollowEveryChange()
+    {
+        const qint64 a = f->addSubject(QStringLiteral("甲"));
+        const qint64 b = f->addSubject(QStringLiteral("乙"));
+        const auto counts = [&] {
+            QMap<qint64, int> out;
+            for (const SubjectOverview &o : store().getSubjectOverviews())
+                out.insert(*o.subject.id, o.questionCount);
+            return out;
+        };
+        QCOMPARE(counts(), (QMap<qint64, int> { { a, 0 }, { b, 0 } }));
+        const qint64 q = f->addEssay(a);
+        f->addEssay(a);
+        QCOMPARE(counts(), (QMap<qint64, int> { { a, 2 }, { b, 0 } }));
+        store().deleteQuestion(q);
+        QCOMPARE(counts(), (QMap<qint64, int> { { a, 1 }, { b, 0 } }));
+
+        const QString other = QStringLiteral("another_program");
+        {
+            QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+            second.setDatabaseName(store().filePath());
+            QVERIFY(second.open());
+            Sql::exec(second,
+                      QStringLiteral("INSERT INTO questions (subject_id, question_type, content, created_at) "
+                                     "VALUES (?, 'essay', 'x', '2026-03-05T07:04:09.123')"),
+                      { b });
+            second.close();
+        }
+        QSqlDatabase::removeDatabase(other);
+        QCOMPARE(counts(), (QMap<qint64, int> { { a, 1 }, { b, 1 } }));
+
+        store().deleteSubject(a);
+        QCOMPARE(counts(), (QMap<qint64, int> { { b, 1 } }));
+        store().restoreFromJson(store().exportAllToJson());
+        QCOMPARE(counts(), (QMap<qint64, int> { { b, 1 } }));
     }
 
     void examResultAndWrongBook()

@@ -97,10 +97,11 @@ QStringList names(std::initializer_list<const char *> items)
 }
 
 const QStringList kIndexes
-    = { QStringLiteral("idx_questions_due"),        QStringLiteral("idx_questions_subject"),
-        QStringLiteral("idx_wrong_status_subject"), QStringLiteral("idx_wrong_subject"),
-        QStringLiteral("idx_wrong_question"),       QStringLiteral("idx_details_record"),
-        QStringLiteral("idx_details_question"),     QStringLiteral("idx_records_subject") };
+    = { QStringLiteral("idx_questions_due"),     QStringLiteral("idx_questions_due_unanswered"),
+        QStringLiteral("idx_questions_subject"), QStringLiteral("idx_wrong_status_subject"),
+        QStringLiteral("idx_wrong_subject"),     QStringLiteral("idx_wrong_question"),
+        QStringLiteral("idx_details_record"),    QStringLiteral("idx_details_question"),
+        QStringLiteral("idx_records_subject") };
 
 QStringList indexesOf(const QSqlDatabase &db)
 {
@@ -273,9 +274,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("index");
-        QTest::newRow("due count")
-            << "SELECT COUNT(*) FROM questions WHERE question_type = 'essay' AND correct_answer IS NOT NULL "
-               "AND correct_answer != '' AND next_review_at IS NOT NULL AND next_review_at <= '2026-03-05'"
+        QTest::newRow("due count reads the index alone")
+            << "SELECT COUNT(*) FROM questions WHERE question_type = 'essay' AND next_review_at IS NOT NULL "
+               "AND next_review_at <= '2026-03-05'"
+            << "COVERING INDEX idx_questions_due";
+        QTest::newRow("unanswered items taken off the count")
+            << "SELECT COUNT(*) FROM questions WHERE question_type = 'essay' AND next_review_at IS NOT NULL "
+               "AND (correct_answer IS NULL OR correct_answer = '') AND next_review_at <= '2026-03-05'"
+            << "idx_questions_due_unanswered";
+        QTest::newRow("due list")
+            << "SELECT * FROM questions WHERE question_type = 'essay' AND correct_answer IS NOT NULL "
+               "AND correct_answer != '' AND next_review_at IS NOT NULL AND next_review_at <= '2026-03-05' "
+               "ORDER BY next_review_at ASC"
             << "idx_questions_due";
         QTest::newRow("questions per subject")
             << "SELECT subject_id, COUNT(*) AS c FROM questions GROUP BY subject_id"

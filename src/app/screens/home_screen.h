@@ -41,6 +41,7 @@ public:
 
 private:
     void _update();
+    void _showReview(int due);
     QList<SubjectOverviewCardData> _loadOverviews();
     void _showSubjects();
     QWidget *_createCard(const SubjectOverviewCardData &data);

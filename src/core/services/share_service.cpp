@@ -40,6 +40,12 @@ struct FormatFault
     QString detail;
 };
 
+/// A share file over the size limit: said as it is, not as a damaged file.
+struct TooLarge
+{ };
+
+const QString kTooLarge = QStringLiteral("文件过大");
+
 json parseDocument(const QByteArray &bytes)
 {
     json doc;
@@ -129,7 +135,7 @@ QByteArray readBytes(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FormatFault { QStringLiteral("无法打开文件: %1").arg(file.errorString()) };
-    const auto tooLarge = [] { return FormatFault { QStringLiteral("文件过大") }; };
+    const auto tooLarge = [] { return TooLarge {}; };
     QByteArray bytes;
     if (!file.isSequential()) {
         if (file.size() > ShareService::kMaxFileBytes)
@@ -487,6 +493,8 @@ OpenedFile ShareService::openFile(const QString &path)
         bytes = readBytes(path);
     } catch (const FormatFault &fault) {
         throw corrupt(fault.detail);
+    } catch (const TooLarge &) {
+        throw ShareError(ShareError::Kind::Corrupt, kTooLarge, kTooLarge);
     }
     return readOpenedFile(bytes);
 }

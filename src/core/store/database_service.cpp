@@ -5,6 +5,7 @@
 #include "schema.h"
 #include "sql.h"
 #include "store_error.h"
+#include "text/white_space.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,6 +80,7 @@ QSqlDatabase DatabaseService::db() const
 
 void DatabaseService::close()
 {
+    questionsAddedOrRemoved();
     if (m_connection.isEmpty())
         return;
     {
@@ -192,11 +194,16 @@ void DatabaseService::onUpgrade(int oldVersion)
 void DatabaseService::createIndexes()
 {
     static const QList<std::pair<QString, QString>> indexes = {
-        // Matches the due condition term by term, so the planner can use the partial index.
+        // Scheduled essays: the due list reads through it, and the due counts read nothing else
+        // (question_type is a key so that counting needs no table row).
         { QStringLiteral("idx_questions_due"),
-          QStringLiteral("questions (next_review_at) WHERE question_type = 'essay' "
-                         "AND correct_answer IS NOT NULL AND correct_answer != '' "
-                         "AND next_review_at IS NOT NULL") },
+          QStringLiteral("questions (next_review_at, question_type) "
+                         "WHERE question_type = 'essay' AND next_review_at IS NOT NULL") },
+        // The few scheduled essays without an answer, taken off the counts above.
+        { QStringLiteral("idx_questions_due_unanswered"),
+          QStringLiteral(
+              "questions (next_review_at) WHERE question_type = 'essay' "
+              "AND next_review_at IS NOT NULL AND (correct_answer IS NULL OR correct_answer = '')") },
         { QStringLiteral("idx_questions_subject"), QStringLiteral("questions (subject_id)") },
         { QStringLiteral("idx_wrong_status_subject"),
           QStringLiteral("wrong_questions (status, subject_id)") },
@@ -254,6 +261,7 @@ void DatabaseService::updateSubjectExamDate(qint64 id, const std::optional<QStri
 
 void DatabaseService::deleteSubject(qint64 id)
 {
+    questionsAddedOrRemoved();
     const QSqlDatabase d = db();
     Transaction tx(d);
     Sql::exec(d,
@@ -271,6 +279,7 @@ void DatabaseService::deleteSubject(qint64 id)
 
 int DatabaseService::insertQuestions(const QList<Question> &questions)
 {
+    questionsAddedOrRemoved();
     const QSqlDatabase d = db();
     const QString now = nowText();
     Transaction tx(d);
@@ -279,7 +288,7 @@ int DatabaseService::insertQuestions(const QList<Question> &questions)
     bool prepared = false;
     int count = 0;
     for (const Question &question : questions) {
-        if (question.content.trimmed().isEmpty())
+        if (WhiteSpace::isBlank(question.content))
             continue;
         auto it = nextNumber.find(question.subjectId);
         if (it == nextNumber.end()) {
@@ -366,6 +375,7 @@ void DatabaseService::deleteQuestion(qint64 id)
 
 void DatabaseService::deleteQuestions(const QList<qint64> &ids)
 {
+    questionsAddedOrRemoved();
     if (ids.isEmpty())
         return;
     const QSqlDatabase d = db();
@@ -408,8 +418,7 @@ QList<SubjectOverview> DatabaseService::getSubjectOverviews()
             out.insert(q.value(0).toLongLong(), q.value(1));
         return out;
     };
-    const auto questionCounts
-        = countsBy(QStringLiteral("SELECT subject_id, COUNT(*) AS c FROM questions GROUP BY subject_id"));
+    const QHash<qint64, int> questionCounts = questionCountsBySubject();
     const auto wrongCounts = countsBy(QStringLiteral("SELECT subject_id, COUNT(*) AS c FROM wrong_questions "
                                                      "WHERE status = 'pending' GROUP BY subject_id"));
     const auto lastTimes = countsBy(
@@ -421,7 +430,7 @@ QList<SubjectOverview> DatabaseService::getSubjectOverviews()
         SubjectOverview o;
         o.subject = s;
         const qint64 id = s.id.value_or(-1);
-        o.questionCount = toInt(questionCounts.value(id));
+        o.questionCount = questionCounts.value(id);
         o.pendingWrongCount = toInt(wrongCounts.value(id));
         const QVariant t = lastTimes.value(id);
         if (!t.isNull())
@@ -429,6 +438,23 @@ QList<SubjectOverview> DatabaseService::getSubjectOverviews()
         out.append(o);
     }
     return out;
+}
+
+QHash<qint64, int> DatabaseService::questionCountsBySubject()
+{
+    const QSqlDatabase d = db();
+    // Changes when another connection (the command line, a second window) commits to the file.
+    const qint64 dataVersion = Sql::scalar(d, QStringLiteral("PRAGMA data_version")).toLongLong();
+    CountCache &cache = m_questionCounts;
+    if (cache.generation == m_questionsGeneration && cache.dataVersion == dataVersion)
+        return cache.counts;
+    QHash<qint64, int> counts;
+    QSqlQuery q
+        = Sql::exec(d, QStringLiteral("SELECT subject_id, COUNT(*) AS c FROM questions GROUP BY subject_id"));
+    while (q.next())
+        counts.insert(q.value(0).toLongLong(), toInt(q.value(1)));
+    cache = { m_questionsGeneration, dataVersion, counts };
+    return counts;
 }
 
 // ---- Practice records and the wrong-answer book ----

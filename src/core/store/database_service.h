@@ -6,6 +6,7 @@
 #include "models/wrong_question.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -111,6 +112,19 @@ private:
                              const std::optional<QString> &userAnswer, const QString &now);
     void clearWrongQuestion(qint64 questionId);
 
+    /// Questions per subject, counted again only after a change to which questions exist, by this
+    /// store or by another program on the same file: the count reads every row of a large bank.
+    QHash<qint64, int> questionCountsBySubject();
+    /// Marks the cached counts stale; every write that adds or removes questions calls it.
+    void questionsAddedOrRemoved() { ++m_questionsGeneration; }
+
     QString m_path;
     QString m_connection;
+    qint64 m_questionsGeneration = 0;
+    struct CountCache
+    {
+        qint64 generation = -1;
+        qint64 dataVersion = -1;
+        QHash<qint64, int> counts;
+    } m_questionCounts;
 };

@@ -3,6 +3,8 @@
 #include "platform/clock.h"
 #include "sql.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -11,6 +13,12 @@ constexpr qint64 kSecondsPerDay = 24 * 60 * 60;
 const QString kDueCondition = QStringLiteral("question_type = 'essay' AND correct_answer IS NOT NULL "
                                              "AND correct_answer != '' AND next_review_at IS NOT NULL "
                                              "AND next_review_at <= ?");
+
+// Counting reads only index entries: scheduled essays (a covering index), less the few scheduled essays
+// without an answer. The full due condition would make SQLite read every counted row of the table.
+const QString kScheduledEssay = QStringLiteral("question_type = 'essay' AND next_review_at IS NOT NULL");
+const QString kScheduledUnanswered
+    = kScheduledEssay + QStringLiteral(" AND (correct_answer IS NULL OR correct_answer = '')");
 } // namespace
 
 void DatabaseService::recordReview(qint64 questionId, const ReviewOutcome &outcome)
@@ -141,33 +149,47 @@ QList<int> DatabaseService::countDueQuestionsAt(const QList<QDateTime> &moments)
 {
     if (moments.isEmpty())
         return {};
-    // One range scan up to the latest moment; each moment is a sum over the rows it covers.
-    QString sums;
+    // Counted in disjoint slices between the moments in time order, so every entry is visited once.
+    QStringList bounds;
+    for (const QDateTime &moment : moments)
+        bounds.append(toStoredTime(moment));
+    QStringList sorted = bounds;
+    sorted.sort();
+    sorted.removeDuplicates();
+    QStringList slices;
     QVariantList args;
-    QString latest;
-    for (const QDateTime &moment : moments) {
-        const QString at = toStoredTime(moment);
-        if (!sums.isEmpty())
-            sums += QLatin1Char(',');
-        sums += QStringLiteral("COALESCE(SUM(next_review_at <= ?), 0)");
-        args.append(at);
-        latest = std::max(latest, at);
+    for (const QString &condition : { kScheduledEssay, kScheduledUnanswered }) {
+        for (qsizetype i = 0; i < sorted.size(); ++i) {
+            QString slice = QStringLiteral("(SELECT COUNT(*) FROM questions WHERE %1 AND next_review_at <= ?")
+                                .arg(condition);
+            args.append(sorted.at(i));
+            if (i > 0) {
+                slice += QStringLiteral(" AND next_review_at > ?");
+                args.append(sorted.at(i - 1));
+            }
+            slices.append(slice + QLatin1Char(')'));
+        }
     }
-    args.append(latest);
-    QSqlQuery q
-        = Sql::exec(db(), QStringLiteral("SELECT %1 FROM questions WHERE %2").arg(sums, kDueCondition), args);
+    QSqlQuery q = Sql::exec(db(), QStringLiteral("SELECT ") + slices.join(QLatin1Char(',')), args);
+    if (!q.next())
+        return QList<int>(moments.size(), 0);
+    QHash<QString, int> dueBy;
+    qint64 scheduled = 0;
+    qint64 unanswered = 0;
+    const int n = int(sorted.size());
+    for (int i = 0; i < n; ++i) {
+        scheduled += q.value(i).toLongLong();
+        unanswered += q.value(n + i).toLongLong();
+        dueBy.insert(sorted.at(i), int(scheduled - unanswered));
+    }
     QList<int> out;
-    if (q.next()) {
-        for (qsizetype i = 0; i < moments.size(); ++i)
-            out.append(int(q.value(int(i)).toLongLong()));
-    }
+    out.reserve(moments.size());
+    for (const QString &bound : std::as_const(bounds))
+        out.append(dueBy.value(bound));
     return out;
 }
 
 int DatabaseService::countDueQuestions(const std::optional<QDateTime> &asOf)
 {
-    const QVariant c
-        = Sql::scalar(db(), QStringLiteral("SELECT COUNT(*) AS c FROM questions WHERE ") + kDueCondition,
-                      { toStoredTime(asOf.value_or(Clock::now())) });
-    return c.isNull() ? 0 : int(c.toLongLong());
+    return countDueQuestionsAt({ asOf.value_or(Clock::now()) }).first();
 }
