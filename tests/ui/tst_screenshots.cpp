@@ -211,7 +211,7 @@ private Q_SLOTS:
         fill();
         QVERIFY(f->started());
         gotoImportScreen(f->home());
-        save(f->app(), QStringLiteral("import_screen_hub"));
+        save(f->app(), QStringLiteral("30_import_screen_hub"));
 
         // A PDF being read: the progress dialog over the hub.
         auto promise = std::make_shared<QPromise<QVariant>>();
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QWidget *dialog = QApplication::activeModalWidget();
         QVERIFY(dialog);
         QTest::qWait(20);
-        save(dialog, QStringLiteral("import_screen_pdf_progress"));
+        save(dialog, QStringLiteral("31_import_screen_pdf_progress"));
         QVERIFY(tapChild(dialog, QStringLiteral("pdfProgressCancel")));
         QTRY_VERIFY(!QApplication::activeModalWidget());
         promise->finish();
@@ -238,18 +238,18 @@ private Q_SLOTS:
             "2、简述光合作用的过程\n答：光反应在类囊体薄膜上进行\n暗反应在叶绿体基质中进行\n"
             "3、民法的基本原则有哪些？\n答案：平等、自愿、公平、诚信、守法与公序良俗、绿色");
         openTextPasteImportScreen(f->home(), QString(), false);
-        save(f->app(), QStringLiteral("import_screen_paste_empty"));
+        save(f->app(), QStringLiteral("32_import_screen_paste_empty"));
         f->nav()->pop();
         openTextPasteImportScreen(f->home(), bank, false);
-        save(f->app(), QStringLiteral("import_screen_paste_drafts"));
+        save(f->app(), QStringLiteral("33_import_screen_paste_drafts"));
         auto *scroll = f->nav()->top()->findChild<QScrollArea *>(QStringLiteral("pasteImportScroll"));
         scroll->ensureVisible(0, scroll->widget()->height());
-        save(f->app(), QStringLiteral("import_screen_paste_drafts_scrolled"));
+        save(f->app(), QStringLiteral("34_import_screen_paste_drafts_scrolled"));
         f->nav()->pop();
         openTextPasteImportScreen(f->home(), bank, true);
-        save(f->app(), QStringLiteral("import_screen_paste_ocr_warning"));
+        save(f->app(), QStringLiteral("35_import_screen_paste_ocr_warning"));
         f->app()->resize(360, 640);
-        save(f->app(), QStringLiteral("import_screen_paste_narrow"));
+        save(f->app(), QStringLiteral("36_import_screen_paste_narrow"));
         f->app()->resize(Metrics::WindowWidth, Metrics::WindowHeight);
         f->nav()->popToRoot();
 
@@ -264,8 +264,8 @@ private Q_SLOTS:
             auto *e = qobject_cast<QPlainTextEdit *>(findAllShown(notes, QStringLiteral("entryEditor"))[i]);
             e->setPlainText(entries[i]);
         }
-        save(f->app(), QStringLiteral("class_note_screen"));
-        modalShot(QStringLiteral("class_note_screen_leave_dialog"),
+        save(f->app(), QStringLiteral("37_class_note_screen"));
+        modalShot(QStringLiteral("38_class_note_screen_leave_dialog"),
                   [&] { tapChild(notes, QStringLiteral("appBarBack")); });
         f->nav()->popToRoot();
     }

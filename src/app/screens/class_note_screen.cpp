@@ -14,6 +14,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/growing_text_edit.h"
 #include "widgets/navigator.h"
+#include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
 
 #include <QCloseEvent>
@@ -92,23 +93,17 @@ ClassNoteScreen::ClassNoteScreen(QWidget *parent)
     hint->setContentsMargins(Metrics::PagePadding, 12, Metrics::PagePadding, 4);
     root->addWidget(hint);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new ScrollPage(this);
     scroll->setObjectName(QStringLiteral("classNoteScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(Metrics::PagePadding, 8, Metrics::PagePadding, 16);
-    col->setSpacing(0);
+    scroll->setPadding(Metrics::PagePadding, 8, Metrics::PagePadding, 16);
+    QWidget *content = scroll->content();
     auto *list = new QWidget(content);
     list->setObjectName(QStringLiteral("entryList"));
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(10);
-    col->addWidget(list);
-    col->addStretch(1);
-    scroll->setWidget(content);
+    scroll->column()->addWidget(list);
+    scroll->column()->addStretch(1);
     root->addWidget(scroll, 1);
     // A new entry at the end comes into view.
     connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll, [scroll](int, int) {

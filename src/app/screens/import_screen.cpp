@@ -21,6 +21,7 @@
 #include "widgets/icon_label.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
+#include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/subject_picker.h"
@@ -57,19 +58,6 @@ QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor 
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
     l->setWordWrap(true);
     return l;
-}
-
-QWidget *pageColumn(QScrollArea *scroll, QVBoxLayout **column)
-{
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
-    *column = new QVBoxLayout(content);
-    (*column)->setContentsMargins(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 24);
-    (*column)->setSpacing(Metrics::Gap);
-    scroll->setWidget(content);
-    return content;
 }
 
 /// A coloured box of text (hints, warnings).
@@ -299,10 +287,12 @@ ImportScreen::ImportScreen(QWidget *parent)
     bar->setBackVisible(true);
     root->addWidget(bar);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new ScrollPage(this);
     scroll->setObjectName(QStringLiteral("importScroll"));
-    QVBoxLayout *col = nullptr;
-    QWidget *content = pageColumn(scroll, &col);
+    scroll->setPadding(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 24);
+    QWidget *content = scroll->content();
+    QVBoxLayout *col = scroll->column();
+    col->setSpacing(Metrics::Gap);
     root->addWidget(scroll, 1);
 
     auto *help = new Card(content);
@@ -420,10 +410,12 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     bar->setBackVisible(true);
     root->addWidget(bar);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new ScrollPage(this);
     m_scroll->setObjectName(QStringLiteral("pasteImportScroll"));
-    QVBoxLayout *col = nullptr;
-    QWidget *content = pageColumn(m_scroll, &col);
+    m_scroll->setPadding(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 24);
+    QWidget *content = m_scroll->content();
+    QVBoxLayout *col = m_scroll->column();
+    col->setSpacing(Metrics::Gap);
     root->addWidget(m_scroll, 1);
 
     m_ocrWarning = noteBox(QStringLiteral("本内容来自PDF识别（手写/扫描版准确率有限），导入前请抽查校对"),

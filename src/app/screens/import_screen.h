@@ -15,9 +15,9 @@ class GrowingTextEdit;
 class QLabel;
 class QMimeData;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 class ModalOverlay;
+class ScrollPage;
 
 /// Gets the text of a picked or dropped document for an import screen: a .txt file at once
 /// (TextFile), anything else as a PDF through "tarn_vik/apple_vision", behind a progress dialog that
@@ -124,7 +124,7 @@ private:
     bool m_parsedOnShow = false;
     bool m_importing = false;
     bool m_imported = false;
-    QScrollArea *m_scroll;
+    ScrollPage *m_scroll;
     QLabel *m_ocrWarning;
     GrowingTextEdit *m_box;
     QLabel *m_usage;
