@@ -27,7 +27,8 @@ QString questionPage(int page)
     QString text;
     for (int i = 1; i <= 8; ++i) {
         const int n = (page - 1) * 8 + i;
-        text += QStringLiteral("%1、下列关于细胞结构的说法中，正确的是（第%2页）\n").arg(n).arg(page);
+        text += QStringLiteral("%1、下列关于细胞结构的说法中，正确的是（第%2页）\n")
+                    .arg(QString::number(n), QString::number(page));
         text += QStringLiteral("A. 细胞膜具有选择透过性 B. 线粒体是有氧呼吸的主要场所\n答案：A\n");
     }
     return text;

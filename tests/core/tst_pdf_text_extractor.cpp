@@ -114,7 +114,7 @@ void TestPdfTextExtractor::extracts()
     } else {
         const double accuracy = DocumentFixtures::characterAccuracy(expected, result.text);
         QVERIFY2(accuracy >= minAccuracy,
-                 qPrintable(QStringLiteral("%1 right of:\n%2").arg(accuracy).arg(result.text)));
+                 qPrintable(QStringLiteral("%1 right of:\n%2").arg(QString::number(accuracy), result.text)));
     }
 }
 
@@ -177,7 +177,9 @@ void TestPdfTextExtractor::reportsProgressAndStopsWhenCancelled()
 
     QStringList seen;
     PdfTextExtractor::Hooks hooks;
-    hooks.progress = [&](int page, int count) { seen.append(QStringLiteral("%1/%2").arg(page).arg(count)); };
+    hooks.progress = [&](int page, int count) {
+        seen.append(QStringLiteral("%1/%2").arg(QString::number(page), QString::number(count)));
+    };
     QCOMPARE(PdfTextExtractor::extract(file, hooks).text, QStringLiteral("甲\n乙\n丙"));
     QCOMPARE(seen, QStringList({ QStringLiteral("1/3"), QStringLiteral("2/3"), QStringLiteral("3/3") }));
 
