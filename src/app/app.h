@@ -66,6 +66,9 @@ void openWrongListScreen(QWidget *context, std::optional<qint64> subjectId);
 void openWrongDetailScreen(QWidget *context, const WrongQuestionItem &item);
 void openQuestionListScreen(QWidget *context, const Subject &subject);
 void openClassNoteScreen(QWidget *context);
+/// The paste import with `initialText` in its box (previewed at once) and the accuracy warning
+/// when the text was recognised from a scan.
+void openTextPasteImportScreen(QWidget *context, const QString &initialText, bool fromOcr);
 /// Writes the subject's share file and hands it to the share sheet.
 void shareSubject(QWidget *context, const QString &subjectName, qint64 subjectId);
 

@@ -4,9 +4,9 @@
 #include "platform/app_paths.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
+#include "text/text_file.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QIODevice>
 #include <QStringDecoder>
 
@@ -63,38 +63,11 @@ Cli::Cli(QIODevice *in, QIODevice *out, QIODevice *err)
 
 QString Cli::readInput(const QString &path)
 {
-    // Bounded, so that /dev/zero or an endless pipe is refused instead of exhausting memory.
-    constexpr qint64 kMaxInputBytes = 50 * 1024 * 1024;
-    const auto readBounded = [](QIODevice &device) {
-        QByteArray bytes;
-        for (;;) {
-            const QByteArray slice = device.read(1 << 20);
-            if (slice.isEmpty())
-                return bytes;
-            bytes += slice;
-            if (bytes.size() > kMaxInputBytes)
-                throw CliError { Refused, QStringLiteral("文件过大") };
-        }
-    };
-    QByteArray bytes;
-    if (path == QLatin1String("-")) {
-        bytes = readBounded(*m_in);
-    } else {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw CliError {
-                Refused, QStringLiteral("无法读取文件 %1: %2").arg(CliUtil::shown(path), f.errorString())
-            };
-        if (!f.isSequential() && f.size() > kMaxInputBytes)
-            throw CliError { Refused, QStringLiteral("文件过大") };
-        bytes = readBounded(f);
+    try {
+        return path == QLatin1String("-") ? TextFile::read(m_in) : TextFile::read(path);
+    } catch (const TextFileError &e) {
+        throw CliError { Refused, QStringLiteral("无法读取文件 %1: %2").arg(CliUtil::shown(path), e.message()) };
     }
-    // Binary data, UTF-16 or text in another encoding would otherwise be stored as garbled questions.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError() || bytes.contains('\0'))
-        throw CliError { Refused, QStringLiteral("文件编码无法识别（请另存为 UTF-8）") };
-    return text;
 }
 
 void Cli::openStore()

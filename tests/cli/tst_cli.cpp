@@ -1,9 +1,11 @@
 // The command-line companion end to end: the real binary on a temporary data folder.
+#include "document_fixtures.h"
 #include "platform/json_io.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -178,23 +180,15 @@ private Q_SLOTS:
                                                       << QStringLiteral("没有 id 为 999 的题目");
         QTest::newRow("notes without marks")
             << QStringLiteral("notes -") << QByteArray("没有标记\n") << QStringLiteral("还没有可转换的条目");
-        // Not text: nothing may be stored as a garbled question.
-        const QString undecodable = QStringLiteral("文件编码无法识别（请另存为 UTF-8）");
-        QTest::newRow("binary with NUL bytes") << QStringLiteral("import - --subject 政治 --create")
-                                               << QByteArray("1、\0\x01\x02ELF\0\0", 11) << undecodable;
-        QTest::newRow("UTF-16 with a byte-order mark") << QStringLiteral("import - --subject 新 --create")
-                                                       << QByteArray("\xff\xfe"
-                                                                     "1\0\x01\x30",
-                                                                     6)
-                                                       << undecodable;
-        QTest::newRow("invalid UTF-8") << QStringLiteral("import - --subject 政治")
-                                       << QByteArray("1\xe3\x80\x81\xff\xfe\n") << undecodable;
-        QTest::newRow("cut off in a character") << QStringLiteral("import - --subject 政治")
-                                                << QByteArray("1\xe3\x80\x81q\xe4\xb8") << undecodable;
-#ifdef Q_OS_LINUX
-        QTest::newRow("endless input") << QStringLiteral("import /dev/zero --subject 政治") << QByteArray()
-                                       << QStringLiteral("文件过大");
-#endif
+        QTest::newRow("endless binary device") << QStringLiteral("import /dev/zero --subject 政治")
+                                               << QByteArray() << QStringLiteral("这不是文本文件");
+        QTest::newRow("binary on standard input")
+            << QStringLiteral("import - --subject 政治") << QByteArray("1、\0\x01\x02\xFF", 8)
+            << QStringLiteral("这不是文本文件");
+        QTest::newRow("undecodable text") << QStringLiteral("parse -") << QByteArray("1\xFF\xFE\x80\x80")
+                                          << QStringLiteral("文件编码无法识别（请另存为 UTF-8）");
+        QTest::newRow("notes in an unknown encoding")
+            << QStringLiteral("notes -") << QByteArray("\xFF\xFF【a】") << QStringLiteral("文件编码无法识别");
     }
     void refusalsChangeNothing()
     {
@@ -307,7 +301,9 @@ private Q_SLOTS:
     {
         Result r = run(QStringLiteral("parse -"), kBank);
         QCOMPARE(r.exit, 0);
-        const json j = r.outJson();
+        const json doc = r.outJson();
+        QVERIFY(doc["pages"] == 0 && doc["ocr"] == false);
+        const json &j = doc["questions"];
         QCOMPARE(int(j.size()), 3);
         QVERIFY(j[0]["options"].begin().key() == "A");
         QVERIFY(j[0]["answer"] == "b");
@@ -318,7 +314,68 @@ private Q_SLOTS:
         QCOMPARE(r.out, QStringLiteral("1、水的沸点是（　　）摄氏度\n答案：100\n"));
         QVERIFY(r.err.contains(QStringLiteral("1 条没有【】标记")));
         // The notes' text reads back through the parser.
-        QVERIFY(run(QStringLiteral("parse -"), r.out.toUtf8()).outJson()[0]["answer"] == json("100"));
+        QVERIFY(run(QStringLiteral("parse -"), r.out.toUtf8()).outJson()["questions"][0]["answer"]
+                == json("100"));
+    }
+
+    void readsTextFilesInTheirEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString bank = QString::fromUtf8(kBank);
+        QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + bank.toUtf8();
+        QTest::newRow("UTF-16 with BOM")
+            << "\xFF\xFE" + QStringEncoder(QStringConverter::Utf16LE).encode(bank);
+        QTest::newRow("GB18030") << QByteArray(QStringEncoder("GB18030").encode(bank));
+    }
+    void readsTextFilesInTheirEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = writeFile(QStringLiteral("bank.txt"), bytes);
+        const Result parsed = run({ QStringLiteral("parse"), path });
+        QCOMPARE(parsed.exit, 0);
+        QVERIFY(parsed.outJson()["questions"][0]["stem"] == "中国的首都是？");
+        const Result r
+            = run({ QStringLiteral("import"), path, QStringLiteral("--subject"), QStringLiteral("政治"),
+                    QStringLiteral("--create"), QStringLiteral("--json") });
+        QCOMPARE(r.exit, 0);
+        QVERIFY(r.outJson()["imported"] == 3);
+    }
+
+    void readsPdfs()
+    {
+        const QString bank = DocumentFixtures::sampleBank();
+        const QString text = m_dir->filePath(QStringLiteral("题库.PDF"));
+        const QString scan = m_dir->filePath(QStringLiteral("scan.pdf"));
+        const QString blank = m_dir->filePath(QStringLiteral("blank.pdf"));
+        QVERIFY(DocumentFixtures::writeTextPdf(text, { bank }));
+        QVERIFY(DocumentFixtures::writeScannedPdf(scan, { bank }));
+        QVERIFY(DocumentFixtures::writeTextPdf(blank, { QString() }));
+
+        Result r = run({ QStringLiteral("parse"), scan });
+        QCOMPARE(r.exit, 0);
+        json j = r.outJson();
+        QVERIFY(j["pages"] == 1 && j["ocr"] == true);
+        QCOMPARE(int(j["questions"].size()), 3);
+
+        r = run({ QStringLiteral("import"), text, QStringLiteral("--subject"), QStringLiteral("政治"),
+                  QStringLiteral("--create"), QStringLiteral("--json") });
+        QCOMPARE(r.exit, 0);
+        j = r.outJson();
+        QVERIFY(j["imported"] == 3 && j["choice"] == 1 && j["ocr"] == false);
+        r = run({ QStringLiteral("import"), scan, QStringLiteral("--subject"), QStringLiteral("政治") });
+        QCOMPARE(r.exit, 0);
+        QVERIFY2(r.err.contains(QStringLiteral("文字识别")), qPrintable(r.err));
+
+        const QString before = snapshot();
+        r = run({ QStringLiteral("import"), blank, QStringLiteral("--subject"), QStringLiteral("政治") });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）")),
+                 qPrintable(r.err));
+        const QString damaged = writeFile(QStringLiteral("damaged.pdf"), "%PDF-1.4\n\x93 obj <<");
+        r = run({ QStringLiteral("import"), damaged, QStringLiteral("--subject"), QStringLiteral("政治") });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("PDF提取失败: PDF 文件已损坏")), qPrintable(r.err));
+        QCOMPARE(snapshot(), before);
     }
 
     void dueAndReview()
@@ -543,5 +600,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCli)
+QTEST_MAIN(TestCli)
 #include "tst_cli.moc"

@@ -2,8 +2,12 @@
 #include "app_state.h"
 #include "main_shell.h"
 #include "platform/clock.h"
+#include "platform/method_channel.h"
 #include "screens/answer_screen.h"
+#include "screens/import_screen.h"
 #include "screens/wrong_list_screen.h"
+#include "services/apple_vision_engine.h"
+#include "theme/metrics.h"
 #include "ui_fixture.h"
 #include "widgets/navigator.h"
 #include "widgets/pager.h"
@@ -11,6 +15,8 @@
 
 #include <QCalendarWidget>
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QPromise>
 #include <QScrollArea>
 #include <QTest>
 
@@ -203,6 +209,71 @@ private Q_SLOTS:
         save(f->app(), QStringLiteral("23_subject_manage_screen_wide"));
     }
 
+    void importScreens()
+    {
+        f = std::make_unique<UiFixture>(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        fill();
+        QVERIFY(f->started());
+        gotoImportScreen(f->home());
+        save(f->app(), QStringLiteral("30_import_screen_hub"));
+
+        // A PDF being read: the progress dialog over the hub.
+        auto promise = std::make_shared<QPromise<QVariant>>();
+        MethodChannel::registerNativeSide(AppleVisionEngine::Channel,
+                                          [promise](const QString &, const QVariant &) {
+                                              promise->start();
+                                              return promise->future();
+                                          });
+        auto *hub = qobject_cast<ImportScreen *>(f->nav()->top());
+        hub->importDocument(QStringLiteral("/tmp/题库.pdf"));
+        promise->setProgressRange(0, 40);
+        promise->setProgressValueAndText(3, QStringLiteral("第 3/40 页"));
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QTest::qWait(20);
+        save(dialog, QStringLiteral("31_import_screen_pdf_progress"));
+        QVERIFY(tapChild(dialog, QStringLiteral("pdfProgressCancel")));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        promise->finish();
+
+        const QString bank = QStringLiteral(
+            "1、下列关于细胞结构的说法中，正确的是\nA. 细胞膜具有选择透过性\nB. 线粒体是有氧呼吸的主要场所\n"
+            "C. 核糖体没有膜结构\nD. 中心体只存在于动物细胞中\n答案：A\n"
+            "2、简述光合作用的过程\n答：光反应在类囊体薄膜上进行\n暗反应在叶绿体基质中进行\n"
+            "3、民法的基本原则有哪些？\n答案：平等、自愿、公平、诚信、守法与公序良俗、绿色");
+        openTextPasteImportScreen(f->home(), QString(), false);
+        save(f->app(), QStringLiteral("32_import_screen_paste_empty"));
+        f->nav()->pop();
+        openTextPasteImportScreen(f->home(), bank, false);
+        save(f->app(), QStringLiteral("33_import_screen_paste_drafts"));
+        auto *scroll = f->nav()->top()->findChild<QScrollArea *>(QStringLiteral("pasteImportScroll"));
+        scroll->ensureVisible(0, scroll->widget()->height());
+        save(f->app(), QStringLiteral("34_import_screen_paste_drafts_scrolled"));
+        f->nav()->pop();
+        openTextPasteImportScreen(f->home(), bank, true);
+        save(f->app(), QStringLiteral("35_import_screen_paste_ocr_warning"));
+        f->app()->resize(360, 640);
+        save(f->app(), QStringLiteral("36_import_screen_paste_narrow"));
+        f->app()->resize(Metrics::WindowWidth, Metrics::WindowHeight);
+        f->nav()->popToRoot();
+
+        openClassNoteScreen(f->home());
+        QWidget *notes = f->nav()->top();
+        const QStringList entries
+            = { QStringLiteral("水的沸点是【100】摄氏度"),
+                QStringLiteral("【北京】是首都，【上海】是最大城市"), QStringLiteral("没有标记的条目"),
+                QStringLiteral("民法的基本原则包括【平等】、【自愿】、【公平】、【诚信】、"
+                               "【守法与公序良俗】和【绿色】原则") };
+        for (int i = 0; i < entries.size(); ++i) {
+            auto *e = qobject_cast<QPlainTextEdit *>(findAllShown(notes, QStringLiteral("entryEditor"))[i]);
+            e->setPlainText(entries[i]);
+        }
+        save(f->app(), QStringLiteral("37_class_note_screen"));
+        modalShot(QStringLiteral("38_class_note_screen_leave_dialog"),
+                  [&] { tapChild(notes, QStringLiteral("appBarBack")); });
+        f->nav()->popToRoot();
+    }
+
     // The practice exam, its result and empty states, the wrong book and an entry's detail.
     void practiceScreens()
     {
@@ -290,9 +361,9 @@ private Q_SLOTS:
         press(Qt::Key_A);
         press(Qt::Key_Down);
         press(Qt::Key_Down);
-        save(f->app(), QStringLiteral("30_answer_screen"));
+        save(f->app(), QStringLiteral("40_answer_screen"));
         exam->moveTo(4);
-        modalShot(QStringLiteral("31_answer_screen_submit_dialog"),
+        modalShot(QStringLiteral("41_answer_screen_submit_dialog"),
                   [&] { tapChild(exam, QStringLiteral("submitButton")); });
         // Right, wrong, unanswered, right, wrong: a result with both kinds.
         const auto choose = [&](int question, bool right, const QString &correct) {
@@ -315,21 +386,21 @@ private Q_SLOTS:
         press(Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(confirm.done());
         QCOMPARE(f->nav()->topRouteName(), QStringLiteral("ResultScreen"));
-        save(f->app(), QStringLiteral("35_result_screen"));
+        save(f->app(), QStringLiteral("45_result_screen"));
         f->nav()->popToRoot();
 
         openExam(empty);
-        save(f->app(), QStringLiteral("32_answer_screen_empty_subject"));
+        save(f->app(), QStringLiteral("42_answer_screen_empty_subject"));
         f->nav()->popToRoot();
         openExam(essaysOnly);
-        save(f->app(), QStringLiteral("33_answer_screen_essays_only"));
+        save(f->app(), QStringLiteral("43_answer_screen_essays_only"));
         f->nav()->popToRoot();
         openExam(missing);
-        save(f->app(), QStringLiteral("34_answer_screen_missing_answers"));
+        save(f->app(), QStringLiteral("44_answer_screen_missing_answers"));
         f->nav()->popToRoot();
 
         tapChild(f->shell(), QStringLiteral("tabWrongBook"));
-        save(f->app(), QStringLiteral("36_wrong_list_screen"));
+        save(f->app(), QStringLiteral("46_wrong_list_screen"));
         auto *book = qobject_cast<WrongListScreen *>(f->shell()->page(1));
         for (QWidget *c : findAllShown(book, QStringLiteral("subjectChip"))) {
             if (c->property("subjectId").toLongLong() == civil)
@@ -338,16 +409,16 @@ private Q_SLOTS:
         tapChild(book, QStringLiteral("statusChipPending"));
         book->findChild<QWidget *>(QStringLiteral("wrongList"))->setFocus();
         press(Qt::Key_Down);
-        save(f->app(), QStringLiteral("37_wrong_list_screen_filtered"));
+        save(f->app(), QStringLiteral("47_wrong_list_screen_filtered"));
         press(Qt::Key_Return);
         QCOMPARE(f->nav()->topRouteName(), QStringLiteral("WrongDetailScreen"));
-        save(f->app(), QStringLiteral("38_wrong_detail_screen"));
+        save(f->app(), QStringLiteral("48_wrong_detail_screen"));
         f->nav()->popToRoot();
         tapChild(book, QStringLiteral("subjectChipAll"));
         tapChild(book, QStringLiteral("statusChipAll"));
         f->app()->resize(360, 640);
         QCoreApplication::processEvents();
-        save(f->app(), QStringLiteral("39_wrong_list_screen_narrow"));
+        save(f->app(), QStringLiteral("49_wrong_list_screen_narrow"));
     }
 };
 

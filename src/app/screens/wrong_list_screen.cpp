@@ -350,7 +350,7 @@ WrongListScreen::WrongListScreen(std::optional<qint64> subjectId, bool asTab, QW
     area->setObjectName(QStringLiteral("subjectChips"));
     m_chipArea = area;
     m_subjectArea = new QWidget(area);
-    m_subjectFlow = new FlowLayout(m_subjectArea, 8, 8);
+    m_subjectFlow = new FlowLayout(m_subjectArea, 8);
     m_allSubjects = chip(QStringLiteral("全部科目"), QStringLiteral("subjectChipAll"), m_subjectArea);
     m_subjectFlow->addWidget(m_allSubjects);
     connect(m_allSubjects, &FilterChip::clicked, this, [this] { setSubjectFilter(std::nullopt); });
@@ -359,7 +359,7 @@ WrongListScreen::WrongListScreen(std::optional<qint64> subjectId, bool asTab, QW
 
     auto *statusRow = new QWidget(this);
     statusRow->setObjectName(QStringLiteral("statusChips"));
-    auto *statusFlow = new FlowLayout(statusRow, 8, 8);
+    auto *statusFlow = new FlowLayout(statusRow, 8);
     for (const auto &s : kStatusChips) {
         FilterChip *c = chip(QString::fromUtf8(s.label), QLatin1String(s.objectName), statusRow);
         const std::optional<QString> status

@@ -2,10 +2,9 @@
 
 #include <QWidget>
 
-FlowLayout::FlowLayout(QWidget *parent, int hSpacing, int vSpacing)
+FlowLayout::FlowLayout(QWidget *parent, int spacing)
     : QLayout(parent)
-    , m_hSpacing(hSpacing)
-    , m_vSpacing(vSpacing)
+    , m_spacing(spacing)
 {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -32,36 +31,14 @@ void FlowLayout::addItem(QLayoutItem *item)
     m_items.append(item);
 }
 
-int FlowLayout::count() const
-{
-    return int(m_items.size());
-}
-
-QLayoutItem *FlowLayout::itemAt(int index) const
-{
-    return m_items.value(index);
-}
-
 QLayoutItem *FlowLayout::takeAt(int index)
 {
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    return m_items.takeAt(index);
-}
-
-Qt::Orientations FlowLayout::expandingDirections() const
-{
-    return {};
-}
-
-bool FlowLayout::hasHeightForWidth() const
-{
-    return true;
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
 int FlowLayout::heightForWidth(int width) const
 {
-    return doLayout(QRect(0, 0, width, 0), false);
+    return arrange(QRect(0, 0, width, 0), false);
 }
 
 QSize FlowLayout::minimumSize() const
@@ -75,47 +52,34 @@ QSize FlowLayout::minimumSize() const
 
 QSize FlowLayout::sizeHint() const
 {
-    // One row when there is room; heightForWidth gives the wrapped height.
-    int width = 0;
-    int height = 0;
-    for (const QLayoutItem *item : m_items) {
-        if (item->isEmpty())
-            continue;
-        const QSize hint = item->sizeHint();
-        width += hint.width() + (width > 0 ? m_hSpacing : 0);
-        height = std::max(height, hint.height());
-    }
-    const QMargins m = contentsMargins();
-    return QSize(width + m.left() + m.right(), height + m.top() + m.bottom());
+    return minimumSize();
 }
 
 void FlowLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
-    doLayout(rect, true);
+    arrange(rect, true);
 }
 
-int FlowLayout::doLayout(const QRect &rect, bool apply) const
+int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
     for (QLayoutItem *item : m_items) {
-        if (item->isEmpty())
+        if (item->widget() && item->widget()->isHidden())
             continue;
-        QSize hint = item->sizeHint();
-        hint.setWidth(std::min(hint.width(), std::max(area.width(), 1)));
+        const QSize hint = item->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
         if (x > area.x() && x + hint.width() > area.right() + 1) {
             x = area.x();
-            y += rowHeight + m_vSpacing;
+            y += rowHeight + m_spacing;
             rowHeight = 0;
         }
         if (apply)
             item->setGeometry(QRect(QPoint(x, y), hint));
-        x += hint.width() + m_hSpacing;
+        x += hint.width() + m_spacing;
         rowHeight = std::max(rowHeight, hint.height());
     }
-    const QMargins m = contentsMargins();
-    return y + rowHeight - rect.y() + m.bottom();
+    return y + rowHeight - rect.y() + contentsMargins().bottom();
 }
