@@ -3,7 +3,9 @@
 #include "app_state.h"
 #include "main_shell.h"
 #include "screens/placeholder_screen.h"
+#include "screens/review_list_screen.h"
 #include "screens/subject_manage_screen.h"
+#include "screens/voice_quiz_screen.h"
 #include "theme/colors.h"
 #include "theme/metrics.h"
 #include "theme/theme.h"
@@ -130,8 +132,8 @@ void gotoSubjectManageScreen(QWidget *context)
 
 void openReviewListScreen(QWidget *context)
 {
-    openPlaceholder(context, QStringLiteral("今日背诵"), QStringLiteral("reviewListScreen"),
-                    QStringLiteral("ReviewListScreen"));
+    open(context, new ReviewListScreen, QStringLiteral("reviewListScreen"),
+         QStringLiteral("ReviewListScreen"));
 }
 
 void openAnswerScreen(QWidget *context, const Subject &subject)
@@ -142,9 +144,9 @@ void openAnswerScreen(QWidget *context, const Subject &subject)
 
 void openVoiceQuizScreen(QWidget *context, const Subject &subject, int initialMode)
 {
-    openPlaceholder(
-        context, subject.name, QStringLiteral("voiceQuizScreen"), QStringLiteral("VoiceQuizScreen"),
-        { { QStringLiteral("subjectId"), idOf(subject) }, { QStringLiteral("initialMode"), initialMode } });
+    open(context, new VoiceQuizScreen(subject, initialMode), QStringLiteral("voiceQuizScreen"),
+         QStringLiteral("VoiceQuizScreen"),
+         VoiceQuizScreen::routeArguments(subject, initialMode, std::nullopt));
 }
 
 void openWrongListScreen(QWidget *context, std::optional<qint64> subjectId)
