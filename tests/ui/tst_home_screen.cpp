@@ -2,8 +2,8 @@
 #include "app_state.h"
 #include "main_shell.h"
 #include "screens/home_screen.h"
-#include "screens/placeholder_screen.h"
 #include "ui_fixture.h"
+#include "widgets/app_bar.h"
 #include "widgets/card.h"
 #include "widgets/chip.h"
 #include "widgets/navigator.h"
@@ -61,8 +61,8 @@ void saveExam(StoreFixture &store, qint64 subjectId, const QList<bool> &correct)
 
 QString topTitle(Navigator *nav)
 {
-    auto *placeholder = qobject_cast<PlaceholderScreen *>(nav->top());
-    return placeholder ? placeholder->title() : QString();
+    auto *bar = nav->top()->findChild<AppBar *>();
+    return bar ? bar->title() : QString();
 }
 } // namespace
 
@@ -303,10 +303,10 @@ private Q_SLOTS:
                                 << "导入题目";
         QTest::newRow("settings in the title bar") << "manageSubjectsAction"
                                                    << "SubjectManageScreen"
-                                                   << "";
+                                                   << "科目管理";
         QTest::newRow("manage beside my subjects") << "manageSubjectsButton"
                                                    << "SubjectManageScreen"
-                                                   << "";
+                                                   << "科目管理";
     }
 
     void openers()

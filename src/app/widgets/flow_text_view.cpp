@@ -302,7 +302,9 @@ bool FlowTextView::focusNextPrevChild(bool next)
     const QList<int> ids = slotIds();
     const qsizetype at = ids.indexOf(m_focused);
     const qsizetype to = next ? at + 1 : at - 1;
-    if (hasFocus() && at >= 0 && to >= 0 && to < ids.size()) {
+    // The window's focus widget, active or not: a dialog that just closed may not have handed the
+    // activation back yet.
+    if (window()->focusWidget() == this && at >= 0 && to >= 0 && to < ids.size()) {
         m_focused = ids.at(to);
         update();
         showFocusedSlot();

@@ -1,0 +1,196 @@
+// Today's review list, and the road from the home screen's due card through a run and back.
+#include "app.h"
+#include "app_state.h"
+#include "platform/clock.h"
+#include "screens/review_list_screen.h"
+#include "screens/voice_quiz_screen.h"
+#include "store/sql.h"
+#include "ui_fixture.h"
+#include "widgets/app_bar.h"
+#include "widgets/chip.h"
+#include "widgets/navigator.h"
+#include "widgets/pager.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+const QDateTime Today9 = QDateTime(QDate(2026, 3, 5), QTime(9, 0));
+
+QString homeDue(QWidget *home)
+{
+    return labelText(home, QStringLiteral("reviewCardTitle"));
+}
+} // namespace
+
+class TestReviewListScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<UiFixture> f;
+    qint64 subjectId = 0;
+
+    /// An essay item due `hoursAgo` hours ago, with the given mastery and review count.
+    qint64 due(const QString &content, int hoursAgo, int mastery = 0, int reviews = 1)
+    {
+        const qint64 id = f->store().addEssay(subjectId, content, QStringLiteral("天地玄黄"));
+        Sql::exec(f->store().store().db(),
+                  QStringLiteral("UPDATE questions SET review_stage = 0, next_review_at = ?, mastery = ?, "
+                                 "review_count = ? WHERE id = ?"),
+                  { toStoredTime(Today9.addSecs(-3600 * hoursAgo)), mastery, reviews, id });
+        return id;
+    }
+    ReviewListScreen *openList()
+    {
+        openReviewListScreen(f->home());
+        return qobject_cast<ReviewListScreen *>(f->nav()->top());
+    }
+    VoiceQuizScreen *quiz() const { return qobject_cast<VoiceQuizScreen *>(f->nav()->top()); }
+    static QWidget *page(const QWidget *quiz) { return quiz->findChild<Pager *>()->currentPage(); }
+    static QStringList contents(const QWidget *list)
+    {
+        QStringList out;
+        for (QWidget *card : findAllShown(list, QStringLiteral("reviewItem")))
+            out.append(card->accessibleName());
+        return out;
+    }
+    void back() { QVERIFY(tapChild(f->nav()->top(), QStringLiteral("appBarBack"))); }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<UiFixture>(Today9);
+        subjectId = f->store().addSubject(QStringLiteral("民法"));
+    }
+    void cleanup() { f.reset(); }
+
+    void cards()
+    {
+        due(QStringLiteral("一小时前到期"), 1, 1, 3);
+        due(QStringLiteral("两天前到期"), 48, 0, 1);
+        due(QStringLiteral("昨天到期，熟练"), 20, 2, 5);
+        const qint64 notDue = f->store().addEssay(subjectId, QStringLiteral("明天到期"));
+        f->store().store().recordReview(notDue, { .passed = true });
+        QVERIFY(f->started());
+
+        ReviewListScreen *list = openList();
+        QVERIFY(list);
+        QCOMPARE(list->findChild<AppBar *>()->title(), QStringLiteral("今日背诵"));
+        QCOMPARE(labelText(list, QStringLiteral("reviewBannerTitle")), QStringLiteral("今日该背 3 题"));
+        QCOMPARE(contents(list), strings({ "两天前到期", "昨天到期，熟练", "一小时前到期" }));
+        QStringList tags;
+        for (QWidget *card : findAllShown(list, QStringLiteral("reviewItem"))) {
+            auto *tag = card->findChild<Chip *>(QStringLiteral("masteryTag"));
+            tags.append(QStringLiteral("%1 %2 %3")
+                            .arg(tag->text(), tag->foreground().name(),
+                                 labelText(card, QStringLiteral("reviewItemCount"))));
+        }
+        QCOMPARE(tags,
+                 strings({ "生疏 #f44336 已背 1 次", "熟练 #4caf50 已背 5 次", "模糊 #ff9800 已背 3 次" }));
+        QVERIFY(!findShown(list, QStringLiteral("reviewEmpty")));
+    }
+
+    void nothingDue()
+    {
+        f->store().addEssay(subjectId);
+        QVERIFY(f->started());
+        ReviewListScreen *list = openList();
+        QVERIFY(findShown(list, QStringLiteral("reviewEmpty")));
+        QCOMPARE(labelText(list, QStringLiteral("reviewEmptyTitle")), QStringLiteral("今日没有待复习的题目"));
+        QVERIFY(!list->findChild<QPushButton *>(QStringLiteral("startAllButton"))->isVisible());
+        // Ctrl+Enter with nothing listed opens nothing.
+        QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(f->nav()->depth(), 2);
+    }
+
+    // From the home screen's due card, one card at a time: each recitation leaves the list and the
+    // home count drops with it.
+    void fromTheDueCardOneByOne()
+    {
+        const qint64 first = due(QStringLiteral("先到期"), 30);
+        due(QStringLiteral("后到期"), 2);
+        QVERIFY(f->started());
+        QCOMPARE(homeDue(f->home()), QStringLiteral("今日该背 2 题"));
+        QVERIFY(tapChild(f->home(), QStringLiteral("reviewCard")));
+        auto *list = qobject_cast<ReviewListScreen *>(f->nav()->top());
+        QVERIFY(list);
+
+        // Enter on the focused card opens a run over that question alone.
+        QWidget *card = findShown(list, QStringLiteral("reviewItem"));
+        card->setFocus();
+        QTest::keyClick(card, Qt::Key_Return);
+        QVERIFY(quiz());
+        QCOMPARE(quiz()->questions().size(), 1);
+        QCOMPARE(*quiz()->questions().first().id, first);
+        QCOMPARE(quiz()->mode(), QuizMode::Blank);
+        QCOMPARE(quiz()->findChild<AppBar *>()->title(), QStringLiteral("今日背诵 · 1/1"));
+        QVERIFY(tapChild(page(quiz()), QStringLiteral("rememberedButton")));
+        QCOMPARE(AppState::instance().dueCount(), 1);
+        back();
+
+        QCOMPARE(f->nav()->top(), list);
+        QCOMPARE(contents(list), strings({ "后到期" }));
+        QCOMPARE(labelText(list, QStringLiteral("reviewBannerTitle")), QStringLiteral("今日该背 1 题"));
+        back();
+        QCOMPARE(homeDue(f->home()), QStringLiteral("今日该背 1 题"));
+    }
+
+    // "开始连背" runs every listed question in order; a mode switch in the middle replaces the run in
+    // place, and what was recited in either mode has left the list when it shows again.
+    void startAllThroughAModeSwitch()
+    {
+        due(QStringLiteral("甲"), 30);
+        due(QStringLiteral("乙"), 20);
+        due(QStringLiteral("丙"), 10);
+        QVERIFY(f->started());
+        ReviewListScreen *list = openList();
+        const QList<qint64> ids = list->listedIds();
+        QCOMPARE(ids.size(), 3);
+
+        QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(quiz());
+        QList<qint64> run;
+        for (const Question &q : quiz()->questions())
+            run.append(*q.id);
+        QCOMPARE(run, ids);
+        QCOMPARE(f->nav()->topRouteArguments().value(QStringLiteral("questionIds")).toList().size(), 3);
+
+        // Blank mode: the first question remembered.
+        QVERIFY(tapChild(page(quiz()), QStringLiteral("rememberedButton")));
+        // Keyboard mode, in place: the run starts again at the first question; the second is typed.
+        QVERIFY(tapChild(page(quiz()), QStringLiteral("switchToKeyboard")));
+        QCOMPARE(f->nav()->depth(), 3);
+        QCOMPARE(quiz()->mode(), QuizMode::Keyboard);
+        QCOMPARE(quiz()->questions().size(), 3);
+        QTest::keyClick(page(quiz()), Qt::Key_PageDown);
+        QCOMPARE(quiz()->currentIndex(), 1);
+        auto *input = findShown(page(quiz()), QStringLiteral("answerInput"));
+        static_cast<QPlainTextEdit *>(input)->insertPlainText(QStringLiteral("天地玄黄"));
+        QTest::keyClick(input, Qt::Key_Return, Qt::ControlModifier);
+        back();
+
+        QCOMPARE(f->nav()->top(), list);
+        QCOMPARE(contents(list), strings({ "丙" }));
+        QCOMPARE(AppState::instance().dueCount(), 1);
+    }
+
+    // A list that cannot be read says why instead of waiting forever, and mends on the next refresh.
+    void failedLoad()
+    {
+        due(QStringLiteral("甲"), 3);
+        QVERIFY(f->started());
+        Sql::exec(f->store().store().db(), QStringLiteral("ALTER TABLE questions RENAME TO questions_away"));
+        ReviewListScreen *list = openList();
+        QVERIFY(labelText(list, QStringLiteral("reviewLoadError")).startsWith(QStringLiteral("加载失败: ")));
+        QVERIFY(!findShown(list, QStringLiteral("reviewItem")));
+
+        Sql::exec(f->store().store().db(), QStringLiteral("ALTER TABLE questions_away RENAME TO questions"));
+        f->refresh();
+        QVERIFY(!findShown(list, QStringLiteral("reviewLoadError")));
+        QCOMPARE(contents(list), strings({ "甲" }));
+    }
+};
+
+TARNVIK_UI_TEST_MAIN(TestReviewListScreen)
+#include "tst_review_list_screen.moc"
