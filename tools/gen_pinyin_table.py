@@ -18,9 +18,13 @@ Rules:
   得 de), written in lower-case ASCII without tones: the reading is decomposed (NFD) first, so that
   ü with or without a tone mark becomes u + U+0308, which is written v; every other combining mark
   (the tone marks) is then dropped.
-- A character without kMandarin of its own (mostly traditional forms) takes the reading of the first
-  of its kSimplifiedVariant characters that has one.
-- 〇 has no kMandarin in Unihan; it is read ling, as the numeral it stands for.
+- A traditional character is read as its simplified form: a character with kSimplifiedVariant takes
+  the reading of the first of those characters that has one (誰 reads shei like 谁, not its own
+  shui; 柵 zha like 栅). Its own kMandarin is only the fallback.
+- Except a character that names itself among its kSimplifiedVariant values: it is a simplified
+  character as well (徵 zhi, 瞭 liao, 藉 jie, 乾 qian, 著 zhu) and keeps its own reading.
+- 〇 has no kMandarin in Unihan; it is read ling, as the numeral it stands for. 幺 is a standard
+  simplified character of its own (yao, "one") that Unihan maps to 么 (me); it keeps yao.
 """
 
 import argparse
@@ -32,7 +36,7 @@ import unicodedata
 
 FIRST = 0x4E00
 LAST = 0x9FA5
-MANUAL = {0x3007: "ling"}  # 〇, see above
+MANUAL = {0x3007: "ling", 0x5E7A: "yao"}  # 〇 and 幺, see above
 WRAP = 24  # indices per line of the generated file
 
 CODEPOINT_RE = re.compile(r"U\+([0-9A-F]{4,6})")
@@ -93,12 +97,17 @@ def main():
     def reading_of(cp):
         if cp in MANUAL:
             return MANUAL[cp], "manual"
-        if cp in mandarin:
-            return plain_pinyin(mandarin[cp][0]), "own"
+        variants = []
         for value in simplified.get(cp, []):
             m = CODEPOINT_RE.fullmatch(value)
-            if m and int(m.group(1), 16) in mandarin:
-                return plain_pinyin(mandarin[int(m.group(1), 16)][0]), "simplified"
+            if m:
+                variants.append(int(m.group(1), 16))
+        if cp not in variants:
+            for v in variants:
+                if v in mandarin:
+                    return plain_pinyin(mandarin[v][0]), "simplified"
+        if cp in mandarin:
+            return plain_pinyin(mandarin[cp][0]), "own"
         return None, "none"
 
     covered = list(range(FIRST, LAST + 1))

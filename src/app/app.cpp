@@ -9,8 +9,10 @@
 #include "theme/colors.h"
 #include "theme/metrics.h"
 #include "theme/theme.h"
+#include "widgets/focus_ring.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "window_geometry.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -51,8 +53,13 @@ TarnVikApp::TarnVikApp(QWidget *parent)
     setWindowTitle(Title);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#tarnVikApp { background: %1; }").arg(Colors::Outside.name()));
-    resize(Metrics::WindowWidth, Metrics::WindowHeight);
-    setMinimumSize(360, 560);
+    WindowGeometry::restore(this, QSize(Metrics::WindowWidth, Metrics::WindowHeight),
+                            QSize(Metrics::WindowMinWidth, Metrics::WindowMinHeight));
+    // Quitting from the tray closes no window: remember the geometry then too.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            WindowGeometry::save(this);
+    });
 
     m_shell = new MainShell;
     m_navigator = new Navigator(m_shell, this);
@@ -76,6 +83,11 @@ void TarnVikApp::paintEvent(QPaintEvent *event)
 void TarnVikApp::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The window manager's frame is known only now; a window it pushed off the screen comes back.
+    QTimer::singleShot(0, this, [this] { WindowGeometry::keepOnScreen(this); });
     // A window that is shown but not painted (covered, on another desktop) still gets its data.
     QTimer::singleShot(500, this, &TarnVikApp::startFirstRefresh);
 }
@@ -86,6 +98,12 @@ void TarnVikApp::startFirstRefresh()
         return;
     m_refreshStarted = true;
     AppState::instance().refreshLater();
+}
+
+void TarnVikApp::closeEvent(QCloseEvent *event)
+{
+    WindowGeometry::save(this);
+    QWidget::closeEvent(event);
 }
 
 void TarnVikApp::placeContent()
@@ -111,6 +129,7 @@ void TarnVikApp::prepare(QApplication &app)
     else
         delete qtTexts;
     Theme::apply(app);
+    FocusRing::install();
 }
 
 Navigator *navigatorKey()

@@ -11,7 +11,7 @@ class Navigator;
 class QApplication;
 
 /// The root window "Solvane · Tarnvik": the navigator with the three-tab shell at its root,
-/// centred in the window with a bounded width.
+/// centred in the window with a bounded width. It opens fitted to the screen, where it was last closed.
 class TarnVikApp : public QWidget
 {
     Q_OBJECT
@@ -31,6 +31,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void placeContent();
@@ -40,6 +41,7 @@ private:
 
     Navigator *m_navigator;
     MainShell *m_shell;
+    bool m_shownOnce = false;
 };
 
 /// The root navigator, for code that runs outside any screen; nullptr while no root window exists.

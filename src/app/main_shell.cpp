@@ -31,6 +31,8 @@ public:
         setAutoExclusive(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        setProperty("focusInset", true);
+        setProperty("focusRadius", 16);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(68);
     }
@@ -95,10 +97,12 @@ MainShell::MainShell(QWidget *parent)
         QString icon;
         QString selectedIcon;
     } tabs[] = {
-        { "tabHome", QStringLiteral("首页"), QStringLiteral("home"), QStringLiteral("home") },
-        { "tabWrongBook", QStringLiteral("Tarnvik"), QStringLiteral("import_contacts"),
-          QStringLiteral("menu_book") },
-        { "tabProfile", QStringLiteral("我的"), QStringLiteral("person_outline"), QStringLiteral("person") },
+        { "tabHome", QStringLiteral("首页"), QStringLiteral("house_outlined"),
+          QStringLiteral("house_filled") },
+        { "tabWrongBook", QStringLiteral("Tarnvik"), QStringLiteral("book_outlined"),
+          QStringLiteral("book_filled") },
+        { "tabProfile", QStringLiteral("我的"), QStringLiteral("person_outlined"),
+          QStringLiteral("person_filled") },
     };
     for (int i = 0; i < 3; ++i) {
         auto *b = new NavButton(tabs[i].label, tabs[i].icon, tabs[i].selectedIcon, bar);

@@ -36,6 +36,15 @@ void TestPinyin::of_data()
     QTest::newRow("traditional 國") << QStringLiteral("國") << QStringLiteral("guo");
     QTest::newRow("traditional 說") << QStringLiteral("說") << QStringLiteral("shuo");
     QTest::newRow("traditional 劉") << QStringLiteral("劉") << QStringLiteral("liu");
+    QTest::newRow("traditional 誰 reads as 谁, not by its own shui")
+        << QStringLiteral("誰") << QStringLiteral("shei");
+    QTest::newRow("traditional 柵 reads as 栅, not by its own shan")
+        << QStringLiteral("柵") << QStringLiteral("zha");
+    QTest::newRow("徵 is a simplified character too: keeps zhi")
+        << QStringLiteral("徵") << QStringLiteral("zhi");
+    QTest::newRow("藉 is a simplified character too: keeps its own ji, not 借 jie")
+        << QStringLiteral("藉") << QStringLiteral("ji");
+    QTest::newRow("幺 keeps yao, not 么 me") << QStringLiteral("幺") << QStringLiteral("yao");
     QTest::newRow("first of the range") << QStringLiteral("一") << QStringLiteral("yi");
     QTest::newRow("〇 reads as the numeral") << QStringLiteral("〇") << QStringLiteral("ling");
     QTest::newRow("ideograph without any reading") << QStringLiteral("兙") << QString();

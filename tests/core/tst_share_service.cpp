@@ -126,6 +126,7 @@ private Q_SLOTS:
     void import_sameFileTwice();
     void import_newSubjectNames();
     void import_storesQuestionsAsShared();
+    void byteOrderMarksSurviveTheRoundTrip();
     void import_failedSaveLeavesNoEmptySubject();
     void restore_throughBothEntries();
     void pendingAndOpenedFiles();
@@ -815,6 +816,43 @@ void ShareServiceTest::import_storesQuestionsAsShared()
     QCOMPARE(essay.questionType, QuestionType::Essay);
     QCOMPARE(essay.questionNumber, std::optional<QString>(s("3")));
     QVERIFY(!essay.options);
+}
+
+void ShareServiceTest::byteOrderMarksSurviveTheRoundTrip()
+{
+    // A leading U+FEFF is part of a value, in every string of the file; a value of nothing but
+    // U+FEFF is blank content.
+    StoreFixture fx;
+    QTemporaryDir out;
+    const QString bom(QChar(0xFEFF));
+    const QString name = bom + s("政治");
+    const qint64 id = fx.addSubject(name);
+    OptionMap options = opts({ { "B", "乙" } });
+    options.insert(s("A"), bom + s("甲"));
+    fx.store().insertQuestions({ makeChoice(id, bom + bom + s("选择"), options, s("A")),
+                                 makeEssay(id, bom + s("问答"), bom + s("答案")) });
+
+    const SubjectShareFile written = ShareService::exportSubject(fx.store(), id, name, out.path());
+    const OpenedFile opened = ShareService::openFile(written.path);
+    QCOMPARE(opened.share.subjectName, name);
+    QCOMPARE(opened.share.questions.size(), qsizetype(2));
+    const SharedQuestion &choice = opened.share.questions.at(0);
+    QCOMPARE(choice.content, std::optional<QString>(bom + bom + s("选择")));
+    QCOMPARE(choice.options->value(s("A")), bom + s("甲"));
+    QCOMPARE(opened.share.questions.at(1).content, std::optional<QString>(bom + s("问答")));
+    QCOMPARE(opened.share.questions.at(1).answer, std::optional<QString>(bom + s("答案")));
+
+    ShareFile withBlank = opened.share;
+    SharedQuestion blank = shared("essay", nullptr);
+    blank.content = bom + QLatin1Char(' ') + bom;
+    withBlank.questions.append(blank);
+    const ImportResult result = ShareService::importShared(fx.store(), withBlank, std::nullopt, false);
+    QCOMPARE(result.imported, 2);
+    const QList<Question> stored = fx.store().getQuestionsBySubject(result.subjectId);
+    QCOMPARE(stored.size(), qsizetype(2));
+    QCOMPARE(stored.at(0).content, bom + bom + s("选择"));
+    QCOMPARE(stored.at(0).options->value(s("A")), bom + s("甲"));
+    QCOMPARE(stored.at(1).correctAnswer, std::optional<QString>(bom + s("答案")));
 }
 
 void ShareServiceTest::import_failedSaveLeavesNoEmptySubject()

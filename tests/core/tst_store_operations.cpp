@@ -110,8 +110,9 @@ private Q_SLOTS:
         numbered.questionNumber = QStringLiteral("99"); // replaced by the store
         const int n = store().insertQuestions(
             { numbered, makeEssay(b, QStringLiteral("b1")), makeEssay(a, QStringLiteral(" \n\t　")),
-              makeEssay(a, QStringLiteral("  a1  ")), makeEssay(b, QStringLiteral("b2")) });
-        QCOMPARE(n, 4); // the blank question is skipped and not counted
+              makeEssay(a, QStringLiteral("\uFEFF \uFEFF")), makeEssay(a, QStringLiteral("  a1  ")),
+              makeEssay(b, QStringLiteral("b2")) });
+        QCOMPARE(n, 4); // the blank questions (spaces, byte-order marks) are skipped and not counted
         const auto qa = store().getQuestionsBySubject(a);
         QCOMPARE(numbersOf(qa), split("1,2"));
         QCOMPARE(contentsOf(qa), QStringList({ QStringLiteral("a0"), QStringLiteral("  a1  ") }));
@@ -119,6 +120,31 @@ private Q_SLOTS:
         // One batch, one time.
         QCOMPARE(qa.first().createdAt, QStringLiteral("2026-03-05T07:04:09.123"));
         QCOMPARE(qa.first().createdAt, qa.last().createdAt);
+    }
+
+    void leadingByteOrderMarksKept_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << QStringLiteral("\uFEFF政治");
+        QTest::newRow("two") << QStringLiteral("\uFEFF\uFEFF政治");
+        QTest::newRow("inside only") << QStringLiteral("政\uFEFF治");
+    }
+
+    void leadingByteOrderMarksKept()
+    {
+        // SQLite drops a leading U+FEFF of UTF-16 text as a byte-order mark; the store keeps it.
+        QFETCH(QString, text);
+        const Subject s = store().insertSubject(text);
+        QCOMPARE(store().getSubjects().first().name, text);
+        store().updateSubjectName(*s.id, text + text);
+        QCOMPARE(store().getSubjects().first().name, text + text);
+        Question q = makeChoice(*s.id, text, { { QStringLiteral("A"), text } }, QStringLiteral("A"));
+        store().insertQuestions({ q, makeEssay(*s.id, text, text) });
+        const QList<Question> stored = store().getQuestionsBySubject(*s.id);
+        QCOMPARE(stored.size(), qsizetype(2));
+        QCOMPARE(stored.at(0).content, text);
+        QCOMPARE(stored.at(0).options->value(QStringLiteral("A")), text);
+        QCOMPARE(stored.at(1).correctAnswer, std::optional<QString>(text));
     }
 
     void failedBatchInsertsNothing()

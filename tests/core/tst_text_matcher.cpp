@@ -48,6 +48,8 @@ private Q_SLOTS:
     void compareScores();
     void compareSpans_data();
     void compareSpans();
+    void traditionalReadsAsSimplified_data();
+    void traditionalReadsAsSimplified();
     void typedEquals_data();
     void typedEquals();
     void buildSpans_data();
@@ -324,6 +326,32 @@ void TestTextMatcher::compareSpans()
     const TextMatchResult r = TextMatcher::compare(expected, actual, fuzzy);
     QCOMPARE(render(r.expected), expectedSpans);
     QCOMPARE(render(r.actual), actualSpans);
+}
+
+void TestTextMatcher::traditionalReadsAsSimplified_data()
+{
+    QTest::addColumn<QString>("traditional");
+    QTest::addColumn<QString>("simplified");
+
+    // Rows where the traditional form's own first reading differs from its simplified form's.
+    QTest::newRow("誰 shui / 谁 shei") << s(u"誰是誰") << s(u"谁是谁");
+    QTest::newRow("柵 shan / 栅 zha") << s(u"柵欄") << s(u"栅栏");
+    QTest::newRow("籲 yu / 吁 xu") << s(u"呼籲") << s(u"呼吁");
+    QTest::newRow("詰 jie / 诘 ji") << s(u"詰問") << s(u"诘问");
+    QTest::newRow("輾 zhan / 辗 nian") << s(u"輾轉") << s(u"辗转");
+    QTest::newRow("閡 ai / 阂 he") << s(u"隔閡") << s(u"隔阂");
+    QTest::newRow("鯽 zei / 鲫 ji") << s(u"鯽魚") << s(u"鲫鱼");
+    QTest::newRow("鵠 hu / 鹄 gu") << s(u"鵠的") << s(u"鹄的");
+    QTest::newRow("pairs that always agreed") << s(u"國家長說") << s(u"国家长说");
+}
+
+void TestTextMatcher::traditionalReadsAsSimplified()
+{
+    QFETCH(QString, traditional);
+    QFETCH(QString, simplified);
+    QCOMPARE(TextMatcher::compare(traditional, simplified, true).matchRate, 100);
+    QCOMPARE(TextMatcher::compare(simplified, traditional, true).matchRate, 100);
+    QVERIFY(TextMatcher::compare(traditional, simplified, false).matchRate < 100);
 }
 
 void TestTextMatcher::typedEquals_data()

@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QScrollArea>
+#include <QTest>
 
 /// Renders each screen with sample data into $TARNVIK_SCREENSHOT_DIR, for looking at the design.
 class TestScreenshots : public QObject
@@ -91,6 +92,14 @@ private:
         return f->nav()->top();
     }
 
+    // The window at the default size: the offscreen screen is smaller, and the first window fits it.
+    void makeApp(const QDateTime &now = QDateTime(QDate(2026, 3, 5), QTime(9, 0)))
+    {
+        f = std::make_unique<UiFixture>(now);
+        f->app()->setMinimumSize(0, 0);
+        f->app()->resize(480, 860);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -105,10 +114,10 @@ private Q_SLOTS:
 
     void emptyScreens()
     {
-        f = std::make_unique<UiFixture>();
+        makeApp();
         QVERIFY(f->started());
-        save(f->app(), QStringLiteral("01_home_empty"));
-        save(manageScreen(), QStringLiteral("07_subject_manage_empty"));
+        save(f->app(), QStringLiteral("01_home_screen_empty"));
+        save(manageScreen(), QStringLiteral("07_subject_manage_screen_empty"));
         f->nav()->popToRoot();
         modalShot(QStringLiteral("06_create_subject_dialog"), [&] { showCreateSubjectDialog(f->home()); });
         modalShot(QStringLiteral("05b_subject_picker_empty"),
@@ -117,13 +126,13 @@ private Q_SLOTS:
 
     void filledScreens()
     {
-        f = std::make_unique<UiFixture>(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        makeApp();
         fill();
         QVERIFY(f->started());
-        save(f->app(), QStringLiteral("02_home"));
+        save(f->app(), QStringLiteral("02_home_screen"));
         auto *scroll = f->home()->findChild<QScrollArea *>(QStringLiteral("homeScroll"));
         scroll->ensureVisible(0, scroll->widget()->height());
-        save(f->app(), QStringLiteral("02b_home_scrolled"));
+        save(f->app(), QStringLiteral("02b_home_screen_scrolled"));
         scroll->ensureVisible(0, 0);
 
         QWidget *card = findShown(f->home(), QStringLiteral("subjectCard"));
@@ -134,7 +143,7 @@ private Q_SLOTS:
                   [&] { showSubjectPickerDialog(f->home(), QStringLiteral("导入 12 道题到哪个科目？")); });
 
         QWidget *manage = manageScreen();
-        save(f->app(), QStringLiteral("08_subject_manage"));
+        save(f->app(), QStringLiteral("08_subject_manage_screen"));
         const QList<QWidget *> entries = findAllShown(manage, QStringLiteral("subjectEntry"));
         QCOMPARE(entries.size(), 5);
         QWidget *first = entries[0]; // newest, without an exam date
@@ -162,10 +171,32 @@ private Q_SLOTS:
 
         f->app()->resize(1100, 760);
         QCoreApplication::processEvents();
-        save(f->app(), QStringLiteral("17_home_wide"));
+        save(f->app(), QStringLiteral("17_home_screen_wide"));
         f->app()->resize(360, 640);
         QCoreApplication::processEvents();
-        save(f->app(), QStringLiteral("18_home_narrow"));
+        save(f->app(), QStringLiteral("18_home_screen_narrow"));
+
+        // The narrowest window, long names, a long list, and the keyboard's focus ring.
+        f->store().addSubject(QStringLiteral("中国特色社会主义理论体系概论与马克思主义中国化"));
+        f->refresh();
+        manage = manageScreen();
+        save(f->app(), QStringLiteral("19_subject_manage_screen_narrow"));
+        QApplication::setActiveWindow(f->app());
+        QVERIFY(QTest::qWaitForWindowActive(f->app()));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->app(),
+                            Qt::Key_Tab);
+        save(f->app(), QStringLiteral("20_focus_ring_narrow"));
+        modalShot(
+            QStringLiteral("21_subject_picker_narrow"),
+            [&] { showSubjectPickerDialog(f->home(), QStringLiteral("导入 12 道题到哪个科目？")); },
+            [](QWidget *sheet) { QTest::keyClick(sheet, Qt::Key_Down); });
+        f->nav()->popToRoot();
+        QWidget *longCard = findShown(f->home(), QStringLiteral("subjectCard"));
+        modalShot(QStringLiteral("22_subject_menu_narrow"), [&] { tap(longCard); });
+        f->app()->resize(1100, 760);
+        manage = manageScreen();
+        save(f->app(), QStringLiteral("23_subject_manage_screen_wide"));
     }
 };
 

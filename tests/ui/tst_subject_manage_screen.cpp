@@ -2,6 +2,7 @@
 #include "app_state.h"
 #include "ui_fixture.h"
 #include "widgets/chip.h"
+#include "widgets/exam_countdown.h"
 #include "widgets/icon_label.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
@@ -28,6 +29,12 @@ std::optional<QString> storedExamDate(StoreFixture &store, qint64 id)
             return s.examDate;
     }
     return QStringLiteral("<no subject>");
+}
+/// The third line of a subject entry, as the student reads it.
+QString examLineText(const QWidget *entry)
+{
+    auto *line = qobject_cast<ExamCountdownLine *>(findShown(entry, QStringLiteral("subjectEntryExamLine")));
+    return line ? line->text() : QStringLiteral("<no exam line>");
 }
 } // namespace
 
@@ -171,7 +178,7 @@ private Q_SLOTS:
 
         QWidget *row = entry(id);
         QVERIFY(row);
-        QTEST(labelText(row, QStringLiteral("subjectEntryExam")), "text");
+        QTEST(examLineText(row), "text");
         auto *icon = qobject_cast<IconLabel *>(findShown(row, QStringLiteral("subjectEntryExamIcon")));
         QVERIFY(icon);
         QCOMPARE(icon->color() == QColor(0x00, 0x96, 0x88), teal);
@@ -274,13 +281,11 @@ private Q_SLOTS:
 
         if (stored.isEmpty()) {
             QCOMPARE(storedExamDate(f->store(), id), std::nullopt);
-            QCOMPARE(labelText(entry(id), QStringLiteral("subjectEntryExam")),
-                     QStringLiteral("考试时间未设置"));
+            QCOMPARE(examLineText(entry(id)), QStringLiteral("考试时间未设置"));
             return;
         }
         QCOMPARE(storedExamDate(f->store(), id), std::optional<QString>(stored));
-        QVERIFY(labelText(entry(id), QStringLiteral("subjectEntryExam"))
-                    .endsWith(QStringLiteral("（%1）").arg(stored)));
+        QVERIFY(examLineText(entry(id)).endsWith(QStringLiteral("（%1）").arg(stored)));
         QWidget *card = findWithProperty(homeAfterReturn(), QStringLiteral("subjectCard"), "subjectId", id);
         QVERIFY(findShown(card, QStringLiteral("examCountdownChip")));
     }
@@ -347,8 +352,7 @@ private Q_SLOTS:
             = after.isEmpty() ? std::nullopt : std::optional<QString>(after);
         QCOMPARE(storedExamDate(f->store(), id), expected);
         if (after.isEmpty()) {
-            QCOMPARE(labelText(entry(id), QStringLiteral("subjectEntryExam")),
-                     QStringLiteral("考试时间未设置"));
+            QCOMPARE(examLineText(entry(id)), QStringLiteral("考试时间未设置"));
         }
         QWidget *card = findWithProperty(homeAfterReturn(), QStringLiteral("subjectCard"), "subjectId", id);
         QVERIFY(card);

@@ -15,10 +15,12 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/card.h"
 #include "widgets/chip.h"
+#include "widgets/elided_label.h"
 #include "widgets/empty_state.h"
 #include "widgets/exam_countdown.h"
 #include "widgets/icon_label.h"
 #include "widgets/navigator.h"
+#include "widgets/scroll_page.h"
 #include "widgets/stat_card.h"
 #include "widgets/subject_picker.h"
 
@@ -94,16 +96,13 @@ HomeScreen::HomeScreen(QWidget *parent)
     connect(settings, &QToolButton::clicked, this, [this] { gotoSubjectManageScreen(this); });
     root->addWidget(bar);
 
-    m_scroll = new QScrollArea(this);
+    auto *scroll = new ScrollPage(this);
+    m_scroll = scroll;
     m_scroll->setObjectName(QStringLiteral("homeScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(m_scroll);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 24);
+    scroll->setPadding(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 24);
+    QWidget *content = scroll->content();
+    QVBoxLayout *col = scroll->column();
     col->setSpacing(14);
-    m_scroll->setWidget(content);
     root->addWidget(m_scroll, 1);
 
     // Totals
@@ -281,16 +280,21 @@ QWidget *HomeScreen::_createCard(const SubjectOverviewCardData &data)
     col->setSpacing(6);
 
     auto *top = new QHBoxLayout;
-    auto *name = label({}, Metrics::TitleMedium, QFont::DemiBold, Colors::Text, card);
+    // One line each, cut with "…": wrapped labels are measured again on every layout, which made
+    // a home screen of 200 subjects take most of a second to lay out.
+    auto *name = new ElidedLabel({}, card);
+    name->setFont(Theme::font(Metrics::TitleMedium, QFont::DemiBold));
+    name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Text.name()));
     name->setObjectName(QStringLiteral("subjectCardName"));
-    name->setWordWrap(false);
     top->addWidget(name, 1);
     top->addWidget(new IconLabel(QStringLiteral("chevron_right"), 24, Colors::Grey, card));
     col->addLayout(top);
 
-    auto *info = label({}, Metrics::Caption, QFont::Normal, Colors::TextSecondary, card);
+    auto *info = new ElidedLabel({}, card);
+    info->setFont(Theme::font(Metrics::Caption, QFont::Normal));
+    info->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(Colors::TextSecondary.name()));
     info->setObjectName(QStringLiteral("subjectCardInfo"));
-    info->setWordWrap(false);
     col->addWidget(info);
 
     auto *chip = new Chip(QStringLiteral("event"), {}, Colors::Teal, Colors::White, card);
@@ -359,7 +363,8 @@ void HomeScreen::_onSubjectTap(const SubjectOverviewCardData &data)
                                 QStringLiteral("题目管理"),
                                 {},
                                 QStringLiteral("menuManage") },
-                          });
+                          },
+                          data.subject.name);
     if (!choice || !mounted(self))
         return;
     const QString word = choice->toString();

@@ -13,17 +13,19 @@
 #include "widgets/app_dialog.h"
 #include "widgets/card.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/elided_label.h"
 #include "widgets/exam_countdown.h"
 #include "widgets/icon_label.h"
 #include "widgets/navigator.h"
+#include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
 
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -104,23 +106,17 @@ SubjectManageScreen::SubjectManageScreen(QWidget *parent)
     connect(add, &QPushButton::clicked, this, &SubjectManageScreen::_addSubject);
     connect(m_field, &QLineEdit::returnPressed, this, &SubjectManageScreen::_addSubject);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new ScrollPage(this);
     scroll->setObjectName(QStringLiteral("subjectManageScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(Metrics::PagePadding, 8, Metrics::PagePadding, 24);
-    col->setSpacing(0);
-    auto *list = new QWidget(content);
+    scroll->setPadding(Metrics::PagePadding, 8, Metrics::PagePadding, 24);
+    scroll->column()->setSpacing(0);
+    auto *list = new QWidget(scroll->content());
     list->setObjectName(QStringLiteral("subjectManageList"));
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(10);
-    col->addWidget(list);
-    col->addStretch(1);
-    scroll->setWidget(content);
+    scroll->column()->addWidget(list);
+    scroll->column()->addStretch(1);
     root->addWidget(scroll, 1);
 
     m_empty
@@ -136,6 +132,23 @@ SubjectManageScreen::SubjectManageScreen(QWidget *parent)
 
 void SubjectManageScreen::_rebuild()
 {
+    // The entries are made anew: the control that had focus (the button that opened a dialog)
+    // hands it to its twin in the new entry of the same subject, or of the next one when the
+    // subject is gone.
+    QString focusedName;
+    QVariant focusedSubject;
+    int focusedRow = -1;
+    if (QWidget *focused = window()->focusWidget();
+        focused && m_list->parentWidget()->isAncestorOf(focused)) {
+        for (int i = 0; i < m_list->count(); ++i) {
+            QWidget *entry = m_list->itemAt(i)->widget();
+            if (entry && entry->isAncestorOf(focused)) {
+                focusedName = focused->objectName();
+                focusedSubject = entry->property("subjectId");
+                focusedRow = i;
+            }
+        }
+    }
     while (QLayoutItem *item = m_list->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
@@ -149,6 +162,20 @@ void SubjectManageScreen::_rebuild()
     m_scroll->setVisible(!subjects.isEmpty());
     for (const Subject &s : subjects)
         m_list->addWidget(_entry(s));
+    if (focusedRow < 0)
+        return;
+    // Shown now rather than from the event loop: a hidden control takes no focus.
+    for (int i = 0; i < m_list->count(); ++i)
+        m_list->itemAt(i)->widget()->show();
+    QWidget *heir = nullptr;
+    for (int i = 0; i < m_list->count() && !heir; ++i) {
+        if (m_list->itemAt(i)->widget()->property("subjectId") == focusedSubject)
+            heir = m_list->itemAt(i)->widget();
+    }
+    if (!heir && m_list->count() > 0)
+        heir = m_list->itemAt(std::min(focusedRow, m_list->count() - 1))->widget();
+    QWidget *control = heir ? heir->findChild<QWidget *>(focusedName) : nullptr;
+    (control ? control : m_field)->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *SubjectManageScreen::_entry(const Subject &subject)
@@ -156,37 +183,32 @@ QWidget *SubjectManageScreen::_entry(const Subject &subject)
     auto *card = new Card(m_list->parentWidget());
     card->setObjectName(QStringLiteral("subjectEntry"));
     card->setProperty("subjectId", subject.id ? QVariant(*subject.id) : QVariant());
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 12, 6, 12);
-    row->setSpacing(12);
-    row->addWidget(new IconLabel(QStringLiteral("book"), 28, Colors::Teal, card), 0, Qt::AlignTop);
+    // The name shares its line with the four buttons and is cut with "…" when narrow; the two
+    // lines below run under the buttons, so the countdown keeps its full width.
+    auto *grid = new QGridLayout(card);
+    grid->setContentsMargins(14, 8, 6, 12);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(new IconLabel(QStringLiteral("book"), 28, Colors::Teal, card), 0, 0, Qt::AlignCenter);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    auto *name = textLabel(subject.name, Metrics::Body, QFont::DemiBold, Colors::Text, card);
+    auto *name = new ElidedLabel(subject.name, card);
     name->setObjectName(QStringLiteral("subjectEntryName"));
-    name->setWordWrap(true);
-    texts->addWidget(name);
+    name->setFont(Theme::font(Metrics::Body, QFont::DemiBold));
+    name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Text.name()));
+    grid->addWidget(name, 0, 1, Qt::AlignVCenter);
     auto *created = textLabel(QStringLiteral("创建于 ") + subject.createdAt.left(10), Metrics::Caption,
                               QFont::Normal, Colors::TextSecondary, card);
     created->setObjectName(QStringLiteral("subjectEntryCreated"));
-    texts->addWidget(created);
+    grid->addWidget(created, 1, 1, 1, 2);
 
     const bool dated = hasExamDate(subject);
-    const QColor tone = dated ? Colors::Teal : Colors::Grey;
-    const QString countdown = examCountdownText(subject.daysUntilExam());
-    auto *examRow = new QHBoxLayout;
-    examRow->setSpacing(4);
-    auto *calendarIcon = new IconLabel(QStringLiteral("calendar_today"), 14, tone, card);
-    calendarIcon->setObjectName(QStringLiteral("subjectEntryExamIcon"));
-    examRow->addWidget(calendarIcon);
-    auto *exam = textLabel(dated ? QStringLiteral("%1（%2）").arg(countdown, *subject.examDate) : countdown,
-                           Metrics::Caption, QFont::Normal, tone, card);
-    exam->setObjectName(QStringLiteral("subjectEntryExam"));
-    exam->setWordWrap(true);
-    examRow->addWidget(exam, 1);
-    texts->addLayout(examRow);
-    row->addLayout(texts, 1);
+    auto *exam = new ExamCountdownLine(card);
+    exam->set(subject.daysUntilExam(), subject.examDate);
+    exam->setObjectName(QStringLiteral("subjectEntryExamLine"));
+    exam->label()->setObjectName(QStringLiteral("subjectEntryExam"));
+    exam->icon()->setObjectName(QStringLiteral("subjectEntryExamIcon"));
+    grid->addWidget(exam, 2, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(0);
@@ -201,7 +223,7 @@ QWidget *SubjectManageScreen::_entry(const Subject &subject)
                                      QStringLiteral("deleteButton"), card);
     for (QToolButton *b : { date, rename, share, remove })
         buttons->addWidget(b);
-    row->addLayout(buttons);
+    grid->addLayout(buttons, 0, 2);
 
     connect(date, &QToolButton::clicked, this, [this, subject] { _editExamDate(subject); });
     connect(rename, &QToolButton::clicked, this, [this, subject] { _editSubject(subject); });
@@ -218,8 +240,19 @@ void SubjectManageScreen::_addSubject()
     const QString name = m_field->text().trimmed();
     if (name.isEmpty())
         return;
-    if (attempt(this, QStringLiteral("添加"), [&] { DatabaseService::instance().insertSubject(name); }))
-        m_field->clear();
+    std::optional<qint64> added;
+    if (!attempt(this, QStringLiteral("添加"),
+                 [&] { added = DatabaseService::instance().insertSubject(name).id; }))
+        return;
+    m_field->clear();
+    // The new entry may lie outside the visible part of a long list: bring it into view.
+    for (int i = 0; added && i < m_list->count(); ++i) {
+        QWidget *entry = m_list->itemAt(i)->widget();
+        if (entry && entry->property("subjectId") == QVariant(*added)) {
+            m_scroll->reveal(entry);
+            break;
+        }
+    }
 }
 
 void SubjectManageScreen::_editSubject(const Subject &subject)

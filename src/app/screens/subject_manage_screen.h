@@ -7,6 +7,7 @@
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
+class ScrollPage;
 
 /// The full list of subjects, where they are added, renamed, dated, shared and deleted.
 /// The list is the app state's; every change refreshes the app state and so redraws it.
@@ -28,5 +29,5 @@ private:
     QLineEdit *m_field;
     QVBoxLayout *m_list;
     QLabel *m_empty;
-    QWidget *m_scroll;
+    ScrollPage *m_scroll;
 };

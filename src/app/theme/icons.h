@@ -6,7 +6,9 @@
 #include <QPixmap>
 #include <QString>
 
-/// Material icons by their ligature name ("home", "event_available", ...), drawn from the bundled font.
+/// Material icons by their ligature name ("home", "event_available", ...), drawn from the bundled font,
+/// and a few drawn here in outlined and filled pairs, for the tab bar, which the font lacks:
+/// "house_outlined", "house_filled", "book_outlined", "book_filled", "person_outlined", "person_filled".
 class Icons
 {
 public:

@@ -16,8 +16,11 @@ struct Metrics
     static constexpr int PagePadding = 16;
     static constexpr int Gap = 12;
     static constexpr int IconSize = 24;
+    static constexpr int ScrollBarWidth = 8;
 
     static constexpr int WindowWidth = 480;
     static constexpr int WindowHeight = 860;
+    static constexpr int WindowMinWidth = 360;
+    static constexpr int WindowMinHeight = 560;
     static constexpr int ContentMaxWidth = 760;
 };

@@ -23,13 +23,21 @@ QString css(const QColor &c)
 QStringList Theme::fontFamilies()
 {
     // Missing families are dropped so that fontconfig does not substitute a font of its own choice.
+    // One Latin face only: Noto Sans matches the strokes of Noto Sans CJK; DejaVu Sans, wider and
+    // heavier, is the last resort of a machine without it.
     static const QStringList families = [] {
-        const QStringList wanted = { QStringLiteral("Noto Sans"),         QStringLiteral("Segoe UI"),
-                                     QStringLiteral("DejaVu Sans"),       QStringLiteral("Noto Sans CJK SC"),
-                                     QStringLiteral("Microsoft YaHei"),   QStringLiteral("PingFang SC"),
-                                     QStringLiteral("Source Han Sans SC") };
+        const QStringList latin
+            = { QStringLiteral("Noto Sans"), QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans") };
+        const QStringList chinese = { QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
+                                      QStringLiteral("PingFang SC"), QStringLiteral("Source Han Sans SC") };
         QStringList present;
-        for (const QString &f : wanted) {
+        for (const QString &f : latin) {
+            if (QFontDatabase::hasFamily(f)) {
+                present.append(f);
+                break;
+            }
+        }
+        for (const QString &f : chinese) {
             if (QFontDatabase::hasFamily(f))
                 present.append(f);
         }
@@ -55,8 +63,9 @@ QString Theme::styleSheet()
 *[page="true"] { background: @page; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
-QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
+QScrollBar:vertical { background: transparent; width: @scrollbarpx; margin: 2px; }
 QScrollBar::handle:vertical { background: rgba(0,0,0,0.18); border-radius: 3px; min-height: 32px; }
+QScrollBar[idle="true"]::handle:vertical { background: transparent; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
 QScrollBar:horizontal { background: transparent; height: 8px; margin: 2px; }
@@ -65,7 +74,8 @@ QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }
 
 Card { background: @card; border: 1px solid @cardBorder; border-radius: @radiuspx; }
 Card[tappable="true"]:hover { background: @hover; }
-Card:focus { border: 1px solid @teal; }
+
+QAbstractButton, QAbstractItemView { outline: none; }
 
 AppBar { background: @teal; }
 AppBar QToolButton { border: none; border-radius: 20px; padding: 8px; background: transparent; }
@@ -88,6 +98,11 @@ QPushButton[variant="dangerText"]:hover { background: #FDECEA; }
 QToolButton[variant="icon"] { border: none; border-radius: 20px; padding: 6px; background: transparent; }
 QToolButton[variant="icon"]:hover { background: @tealTint; }
 QToolButton[variant="icon"]:pressed { background: @pressed; }
+QToolButton[variant="headerYear"], QToolButton[variant="headerMonth"] { border: none; border-radius: 8px;
+    background: transparent; color: @text; padding-top: 4px; padding-bottom: 4px; }
+QToolButton[variant="headerYear"] { padding-left: 8px; padding-right: 0; }
+QToolButton[variant="headerMonth"] { padding-left: 0; padding-right: 8px; }
+QToolButton[variant="headerYear"]:hover, QToolButton[variant="headerMonth"]:hover { background: @tealTint; }
 
 QLineEdit { border: 1px solid #B7C4C2; border-radius: @radiuspx; padding: @fieldpx; background: white;
             color: @text; selection-background-color: @teal; selection-color: white; }
@@ -121,6 +136,7 @@ QCalendarWidget QAbstractItemView:disabled { color: #C4C4C4; }
         { "@radiuspx", QString::number(Metrics::Radius) + QStringLiteral("px") },
         { "@buttonpx", QString::number(Metrics::ButtonHeight) + QStringLiteral("px") },
         { "@fieldpx", QString::number(Metrics::FieldPadding) + QStringLiteral("px") },
+        { "@scrollbarpx", QString::number(Metrics::ScrollBarWidth) + QStringLiteral("px") },
         { "@fieldFocuspx", QString::number(Metrics::FieldPadding - 1) + QStringLiteral("px") },
     };
     for (const auto &[name, value] : vars)

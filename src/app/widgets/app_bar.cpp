@@ -1,5 +1,6 @@
 #include "app_bar.h"
 
+#include "elided_label.h"
 #include "navigator.h"
 #include "theme/colors.h"
 #include "theme/icons.h"
@@ -23,6 +24,8 @@ QToolButton *barButton(const QString &icon, const QString &toolTip, QWidget *par
     b->setAccessibleName(toolTip);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
+    // A teal ring would vanish on the teal bar.
+    b->setProperty("focusColor", QColor(Colors::White));
     return b;
 }
 } // namespace
@@ -39,7 +42,7 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     grid->setContentsMargins(4, 0, 4, 0);
     grid->setSpacing(0);
 
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = new ElidedLabel(m_title, this);
     m_titleLabel->setObjectName(QStringLiteral("appBarTitle"));
     m_titleLabel->setFont(Theme::font(Metrics::TitleLarge, QFont::DemiBold));
     m_titleLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
@@ -117,7 +120,6 @@ void AppBar::updateTitle()
 {
     // Keep clear of the wider end so the centred title never runs under a button.
     const int side = std::max(m_leading->sizeHint().width(), m_trailing->sizeHint().width()) + 12;
-    const int room = std::max(0, width() - 2 * side);
-    m_titleLabel->setText(m_titleLabel->fontMetrics().elidedText(m_title, Qt::ElideRight, room));
-    m_titleLabel->setToolTip(m_titleLabel->text() == m_title ? QString() : m_title);
+    m_titleLabel->setContentsMargins(side, 0, side, 0);
+    m_titleLabel->setText(m_title);
 }

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
+class ElidedLabel;
 class QHBoxLayout;
-class QLabel;
 class QToolButton;
 
 /// The teal bar at the top of a screen: optional back arrow, centred title, actions at the end.
@@ -30,7 +30,7 @@ private:
     void updateTitle();
 
     QString m_title;
-    QLabel *m_titleLabel;
+    ElidedLabel *m_titleLabel;
     QToolButton *m_back;
     QHBoxLayout *m_actions;
     QWidget *m_leading;

@@ -6,6 +6,7 @@
 #include "theme/theme.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -35,6 +36,8 @@ BottomSheet::BottomSheet(QWidget *context, const QString &title)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Focus goes to the entries; the arrow keys move between them and scroll them into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     auto *body = new QWidget(m_scroll);
     m_entries = new QVBoxLayout(body);
     m_entries->setContentsMargins(0, 0, 0, 0);
@@ -51,6 +54,7 @@ ListTile *BottomSheet::makeTile(const SheetEntry &entry)
         tile->setLeadingIcon(entry.icon, entry.iconColor.isValid() ? entry.iconColor : Colors::TextSecondary);
     tile->setSubtitle(entry.subtitle);
     tile->setMinimumHeight(entry.subtitle.isEmpty() ? 52 : 64);
+    tile->installEventFilter(this);
     m_entries->addWidget(tile);
     fitContent();
     return tile;
@@ -90,6 +94,55 @@ void BottomSheet::fitContent()
 {
     // A short list is shown whole; a long one scrolls within about two thirds of a default window.
     m_scroll->setMinimumHeight(std::min(m_scroll->widget()->sizeHint().height(), 560));
+}
+
+QList<ListTile *> BottomSheet::tiles() const
+{
+    QList<ListTile *> list;
+    for (int i = 0; i < m_entries->count(); ++i) {
+        if (auto *tile = qobject_cast<ListTile *>(m_entries->itemAt(i)->widget());
+            tile && tile->isEnabled() && tile->isVisibleTo(panel()))
+            list.append(tile);
+    }
+    return list;
+}
+
+bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // The entries' own keys, before the scroll area around them takes the arrows for scrolling.
+    if (event->type() == QEvent::KeyPress && qobject_cast<ListTile *>(watched)
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier
+        && moveFocus(static_cast<QKeyEvent *>(event)->key()))
+        return true;
+    return ModalOverlay::eventFilter(watched, event);
+}
+
+bool BottomSheet::moveFocus(int key)
+{
+    const QList<ListTile *> list = tiles();
+    const qsizetype at = list.indexOf(qobject_cast<ListTile *>(focusWidget()));
+    qsizetype to = -1;
+    switch (key) {
+    case Qt::Key_Down:
+        to = at < 0 ? 0 : std::min(at + 1, list.size() - 1);
+        break;
+    case Qt::Key_Up:
+        to = at < 0 ? list.size() - 1 : std::max<qsizetype>(at - 1, 0);
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = list.size() - 1;
+        break;
+    default:
+        return false;
+    }
+    if (to >= 0 && to < list.size()) {
+        list[to]->setFocus(Qt::TabFocusReason);
+        m_scroll->ensureWidgetVisible(list[to], 0, 0);
+    }
+    return true;
 }
 
 std::optional<QVariant> showBottomSheet(QWidget *context, const QList<SheetEntry> &entries,

@@ -26,7 +26,8 @@ struct SheetEntry
 };
 
 /// A modal sheet that rises from the bottom of the window and closes with the value of the tapped entry.
-/// Long content scrolls; the sheet never covers the whole window.
+/// Long content scrolls; the sheet never covers the whole window. It opens with its first entry
+/// focused; the arrow keys (and Home, End) move between entries, Enter or Space chooses one.
 class BottomSheet : public ModalOverlay
 {
     Q_OBJECT
@@ -39,8 +40,13 @@ public:
     ListTile *addAction(const SheetEntry &entry, std::function<void()> action);
     void addDivider();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     ListTile *makeTile(const SheetEntry &entry);
+    QList<ListTile *> tiles() const;
+    bool moveFocus(int key);
     void fitContent();
 
     QScrollArea *m_scroll;

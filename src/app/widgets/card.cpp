@@ -1,5 +1,6 @@
 #include "card.h"
 
+#include "theme/metrics.h"
 #include "theme/theme.h"
 
 #include <QKeyEvent>
@@ -9,6 +10,7 @@ Card::Card(QWidget *parent)
     : QFrame(parent)
 {
     setAttribute(Qt::WA_StyledBackground);
+    setProperty("focusRadius", Metrics::Radius);
 }
 
 void Card::setTappable(bool tappable)

@@ -20,6 +20,7 @@ Chip::Chip(const QString &icon, const QString &text, const QColor &background, c
     row->addWidget(m_icon);
     row->addWidget(m_text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setProperty("focusRadius", -1); // a pill, should a chip take focus
     set(icon, text, background, foreground);
 }
 

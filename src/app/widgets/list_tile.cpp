@@ -1,10 +1,12 @@
 #include "list_tile.h"
 
+#include "elided_label.h"
 #include "icon_label.h"
 #include "theme/colors.h"
 #include "theme/theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -17,6 +19,9 @@ ListTile::ListTile(const QString &title, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setText(title);
     setAccessibleName(title);
+    // Rows fill their list edge to edge: the focus ring goes inside.
+    setProperty("focusInset", true);
+    setProperty("focusRadius", 12);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 10, 16, 10);
@@ -28,7 +33,8 @@ ListTile::ListTile(const QString &title, QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new QLabel(title, this);
+    m_title = new ElidedLabel(title, this);
+    m_title->setObjectName(QStringLiteral("listTileTitle"));
     m_title->setFont(Theme::font(16));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_subtitle = new QLabel(this);
@@ -91,6 +97,22 @@ void ListTile::paintEvent(QPaintEvent *)
         p.fillRect(rect(), Colors::Pressed);
     else if (m_hovered || (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)))
         p.fillRect(rect(), Colors::Hover);
+}
+
+void ListTile::keyPressEvent(QKeyEvent *event)
+{
+    // Space is a button's own key; Enter chooses a row as well.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain && isEnabled()) {
+        click();
+        return;
+    }
+    // Up and Down belong to the list the row is in (a button would walk the whole tab chain).
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void ListTile::enterEvent(QEnterEvent *event)

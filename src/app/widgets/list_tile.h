@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QColor>
 
+class ElidedLabel;
 class IconLabel;
 class QLabel;
 
-/// One tappable row: a leading icon, a title with an optional grey second line, an optional trailing icon.
+/// One tappable row: a leading icon, a one-line title (cut with "…" when narrow) with an optional grey
+/// second line, an optional trailing icon. Click, Enter and Space choose it.
 class ListTile : public QAbstractButton
 {
     Q_OBJECT
@@ -27,11 +29,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     IconLabel *m_leading = nullptr;
     IconLabel *m_trailing = nullptr;
-    QLabel *m_title;
+    ElidedLabel *m_title;
     QLabel *m_subtitle;
     bool m_hovered = false;
 };

@@ -1,6 +1,7 @@
 #include "modal_overlay.h"
 
 #include "motion.h"
+#include "navigator.h"
 #include "theme/colors.h"
 #include "theme/metrics.h"
 
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -123,6 +125,7 @@ void ModalOverlay::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     const QRect target = panelGeometry();
     m_panel->setGeometry(target);
+    focusInitial();
     if (!Motion::enabled())
         return;
     auto *anim = new QPropertyAnimation(m_panel, "pos", this);
@@ -132,6 +135,30 @@ void ModalOverlay::showEvent(QShowEvent *event)
                                                          : target.topLeft() + QPoint(0, 24));
     anim->setEndValue(target.topLeft());
     anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ModalOverlay::focusInitial()
+{
+    if (m_initialFocus && m_panel->isAncestorOf(m_initialFocus)) {
+        m_initialFocus->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (Navigator::focusFirstTextField(m_panel))
+        return;
+    for (QPushButton *b : m_panel->findChildren<QPushButton *>()) {
+        if (b->isDefault() && b->isEnabled() && b->isVisibleTo(m_panel)) {
+            b->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QWidget *w = m_panel->nextInFocusChain();
+    for (int guard = 0; w && w != m_panel && guard < 10000; ++guard, w = w->nextInFocusChain()) {
+        if (m_panel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
+            && w->isVisibleTo(m_panel)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)

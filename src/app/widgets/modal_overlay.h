@@ -12,6 +12,8 @@ class QVBoxLayout;
 
 /// A modal layer over the whole window: the window dimmed behind, a panel at the bottom (sheets) or
 /// in the centre (dialogs). Tapping beside the panel or Escape dismisses it without a value.
+/// On opening, focus goes to the initial-focus widget when one is set, else to the first text field,
+/// else to the default button, else to the first control of the panel.
 class ModalOverlay : public QDialog
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
     std::optional<QVariant> run();
     /// Closes the overlay with `value`.
     void finish(const QVariant &value);
+    /// The control focused when the overlay opens, instead of the first text field or button.
+    void setInitialFocus(QWidget *widget) { m_initialFocus = widget; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,6 +47,7 @@ protected:
 private:
     void followHost();
     QRect panelGeometry() const;
+    void focusInitial();
 
     Placement m_placement;
     QPointer<QWidget> m_host;
@@ -50,4 +55,5 @@ private:
     QFrame *m_panel;
     QVBoxLayout *m_layout;
     std::optional<QVariant> m_result;
+    QPointer<QWidget> m_initialFocus;
 };

@@ -1,12 +1,30 @@
 #include "navigator.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTextEdit>
 
 namespace {
 const char *const RouteName = "routeName";
 const char *const RouteArguments = "routeArguments";
 const char *const Popped = "navigatorPopped";
+const char *const FocusBeforePush = "navigatorFocusBeforePush";
+
+bool isTextField(const QWidget *w)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return !plain->isReadOnly();
+    return false;
+}
 
 QPointer<Navigator> &rootNavigator()
 {
@@ -20,17 +38,25 @@ Navigator::Navigator(QWidget *root, QWidget *parent)
 {
     setObjectName(QStringLiteral("navigator"));
     addWidget(root);
-    auto *back = new QShortcut(QKeySequence::Back, this);
-    connect(back, &QShortcut::activated, this, &Navigator::pop);
+    // Window-wide keys: a dialog or sheet is another window and keeps them while it is open.
+    for (const QKeySequence &key : { QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Escape) }) {
+        auto *back = new QShortcut(key, this);
+        connect(back, &QShortcut::activated, this, &Navigator::pop);
+    }
+    // The back button goes to whichever widget is under the pointer; the application sees it first.
+    qApp->installEventFilter(this);
 }
 
 void Navigator::push(QWidget *screen, const QString &routeName, const QVariantMap &arguments)
 {
     screen->setProperty(RouteName, routeName);
     screen->setProperty(RouteArguments, arguments);
+    if (QWidget *focused = QApplication::focusWidget();
+        focused && currentWidget() && currentWidget()->isAncestorOf(focused))
+        currentWidget()->setProperty(FocusBeforePush, QVariant::fromValue(QPointer<QWidget>(focused)));
     addWidget(screen);
     setCurrentWidget(screen);
-    screen->setFocus();
+    enter(screen);
     Q_EMIT stackChanged();
 }
 
@@ -39,7 +65,12 @@ bool Navigator::pop()
     if (!canPop())
         return false;
     discard(currentWidget());
-    currentWidget()->setFocus();
+    QWidget *top = currentWidget();
+    const auto before = top->property(FocusBeforePush).value<QPointer<QWidget>>();
+    if (before && before->isVisibleTo(top))
+        before->setFocus(Qt::OtherFocusReason);
+    else
+        top->setFocus();
     Q_EMIT stackChanged();
     return true;
 }
@@ -59,6 +90,36 @@ void Navigator::popToRoot()
         discard(currentWidget());
     currentWidget()->setFocus();
     Q_EMIT stackChanged();
+}
+
+void Navigator::enter(QWidget *screen)
+{
+    if (!focusFirstTextField(screen))
+        screen->setFocus();
+}
+
+bool Navigator::focusFirstTextField(QWidget *container)
+{
+    // The tab order, not the order of creation, says which field comes first.
+    QWidget *w = container->nextInFocusChain();
+    for (int guard = 0; w && w != container && guard < 10000; ++guard, w = w->nextInFocusChain()) {
+        if (container->isAncestorOf(w) && isTextField(w) && w->isEnabled() && w->isVisibleTo(container)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Navigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton && isVisible()
+        && static_cast<QWidget *>(watched)->window() == window() && !QApplication::activeModalWidget()) {
+        pop();
+        return true;
+    }
+    return QStackedWidget::eventFilter(watched, event);
 }
 
 QString Navigator::topRouteName() const

@@ -6,6 +6,10 @@
 
 /// A stack of screens over a root (the three-tab shell). Only the top screen is shown; a popped
 /// screen is deleted, which ends everything it owned.
+///
+/// Esc, Alt+Left (the platform's Back key) and the mouse's back button close the top screen; an open
+/// dialog or sheet is a window of its own and takes those keys first. A pushed screen opens with its
+/// first text field focused; a pop gives focus back to the control that had it before the push.
 class Navigator : public QStackedWidget
 {
     Q_OBJECT
@@ -37,11 +41,18 @@ public:
     /// Whether `widget` still lies on a navigator: false once its screen was popped or deleted.
     static bool isMounted(const QWidget *widget);
 
+    /// Focuses the first enabled text field of `container` (in tab order); false when it has none.
+    static bool focusFirstTextField(QWidget *container);
+
 Q_SIGNALS:
     void stackChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void discard(QWidget *screen);
+    void enter(QWidget *screen);
 };
 
 /// The "is the screen that started this flow still shown" check after a dialog or a store call.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringDecoder>
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -20,10 +21,13 @@ inline constexpr int kMaxJsonDepth = 256;
 /// Parses with key order kept and a depth limit. Throws JsonParseError.
 nlohmann::ordered_json parseJson(std::string_view text, int maxDepth = kMaxJsonDepth);
 
+/// The string value exactly as stored: a leading U+FEFF is part of the value (QString::fromUtf8
+/// would drop it as a byte-order mark).
 inline QString jsonToQString(const nlohmann::ordered_json &s)
 {
     const auto &str = s.get_ref<const std::string &>();
-    return QString::fromUtf8(str.data(), qsizetype(str.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(str.data(), qsizetype(str.size())));
 }
 
 inline std::string toJsonString(const QString &s)

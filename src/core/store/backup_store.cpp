@@ -8,13 +8,14 @@
 #include "store_error.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
 
 #include <functional>
 #include <limits>
+#include <map>
+#include <unordered_map>
 #include <vector>
 
 using json = nlohmann::ordered_json;
@@ -97,24 +98,58 @@ private:
     std::string m_buffer;
 };
 
+/// What a column's values must satisfy beyond their kind.
+enum class Range
+{
+    Any,
+    Id, ///< 1 … 2^53
+    Stage, ///< -1 … 5
+    Mastery, ///< 0 … 2
+    WrongLevel, ///< "red" or "yellow"
+    Date, ///< YYYY-MM-DD
+    Time, ///< the stored time form
+};
+
 struct Column
 {
     QString name;
+    int index = 0;
     bool integer = false;
+    Range range = Range::Any;
 };
 
-/// The columns of a table as the file has them (a migrated file has the same names as a new one).
-QHash<QString, Column> columnsOf(const QSqlDatabase &db, const QString &table)
+Range rangeOf(const QString &table, const QString &column)
 {
-    QHash<QString, Column> out;
+    if (column == QLatin1String("id") || column.endsWith(QLatin1String("_id")))
+        return Range::Id;
+    if (column == QLatin1String("review_stage"))
+        return Range::Stage;
+    if (column == QLatin1String("mastery"))
+        return Range::Mastery;
+    if (column == QLatin1String("level") && table == QLatin1String("wrong_questions"))
+        return Range::WrongLevel;
+    if (column == QLatin1String("exam_date"))
+        return Range::Date;
+    if (column.endsWith(QLatin1String("_at")))
+        return Range::Time;
+    return Range::Any;
+}
+
+/// The columns of a table as the file has them (a migrated file has the same names as a new one),
+/// by their name as it stands in the JSON text.
+std::unordered_map<std::string, Column> columnsOf(const QSqlDatabase &db, const QString &table)
+{
+    std::unordered_map<std::string, Column> out;
     for (const Row &row : Sql::select(db, QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
         Column c;
         c.name = row.value(QStringLiteral("name")).toString();
+        c.index = int(out.size());
         c.integer = row.value(QStringLiteral("type"))
                         .toString()
                         .compare(QLatin1String("INTEGER"), Qt::CaseInsensitive)
             == 0;
-        out.insert(c.name, c);
+        c.range = rangeOf(table, c.name);
+        out.emplace(c.name.toStdString(), c);
     }
     return out;
 }
@@ -158,41 +193,66 @@ QVariant cellValue(const QString &table, qsizetype index, const Column &column, 
     return text;
 }
 
-bool isStoredTime(const QString &text)
+/// `text` has the shape of `pattern`, where 'd' stands for an ASCII digit.
+bool hasShape(QStringView text, QLatin1StringView pattern)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{3}([0-9]{3})?)?$"));
-    return form.match(text).hasMatch();
+    if (text.size() != pattern.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (pattern.at(i) == QLatin1Char('d') ? (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                                              : c != pattern.at(i))
+            return false;
+    }
+    return true;
+}
+
+bool isStoredTime(QStringView text)
+{
+    static constexpr QLatin1StringView seconds("dddd-dd-ddTdd:dd:dd");
+    if (text.size() < seconds.size() || !hasShape(text.left(seconds.size()), seconds))
+        return false;
+    const QStringView fraction = text.mid(seconds.size());
+    return fraction.isEmpty() || hasShape(fraction, QLatin1StringView(".ddd"))
+        || hasShape(fraction, QLatin1StringView(".dddddd"));
 }
 
 /// Values the app cannot work with even though their kind is right: ids the store cannot grow
 /// from, a review stage past the schedule, levels outside their tables, dates in another form.
-void checkRange(const QString &table, qsizetype index, const QString &column, const QVariant &value)
+void checkRange(const QString &table, qsizetype index, const Column &column, const QVariant &value)
 {
-    if (value.isNull())
+    if (value.isNull() || column.range == Range::Any)
         return;
-    const auto outside = [&] { refuse(table, index, QStringLiteral("列 %1 的值超出范围").arg(column)); };
+    const auto outside = [&] { refuse(table, index, QStringLiteral("列 %1 的值超出范围").arg(column.name)); };
     const auto intWithin = [&](qint64 low, qint64 high) {
         const qint64 v = value.toLongLong();
         if (v < low || v > high)
             outside();
     };
-    if (column == QLatin1String("id") || column.endsWith(QLatin1String("_id")))
+    switch (column.range) {
+    case Range::Any:
+        break;
+    case Range::Id:
         intWithin(1, kMaxId);
-    else if (column == QLatin1String("review_stage"))
+        break;
+    case Range::Stage:
         intWithin(-1, 5);
-    else if (column == QLatin1String("mastery"))
+        break;
+    case Range::Mastery:
         intWithin(0, 2);
-    else if (column == QLatin1String("level") && table == QLatin1String("wrong_questions")) {
+        break;
+    case Range::WrongLevel:
         if (value.toString() != WrongLevel::Red && value.toString() != WrongLevel::Yellow)
             outside();
-    } else if (column == QLatin1String("exam_date")) {
-        static const QRegularExpression date(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
-        if (!date.match(value.toString()).hasMatch())
-            refuse(table, index, QStringLiteral("列 %1 不是 YYYY-MM-DD 形式的日期").arg(column));
-    } else if (column.endsWith(QLatin1String("_at"))) {
+        break;
+    case Range::Date:
+        if (!hasShape(value.toString(), QLatin1StringView("dddd-dd-dd")))
+            refuse(table, index, QStringLiteral("列 %1 不是 YYYY-MM-DD 形式的日期").arg(column.name));
+        break;
+    case Range::Time:
         if (!isStoredTime(value.toString()))
-            refuse(table, index, QStringLiteral("列 %1 不是有效的时间").arg(column));
+            refuse(table, index, QStringLiteral("列 %1 不是有效的时间").arg(column.name));
+        break;
     }
 }
 
@@ -233,38 +293,38 @@ public:
     /// The column named `key`, or a refusal.
     const Column &column(const std::string &key) const
     {
-        const QString name = QString::fromStdString(key);
-        const auto col = m_columns.constFind(name);
+        const auto col = m_columns.find(key);
         if (col == m_columns.cend())
-            refuse(m_table, m_index, QStringLiteral("没有名为 %1 的列").arg(name));
-        return *col;
+            refuse(m_table, m_index, QStringLiteral("没有名为 %1 的列").arg(QString::fromStdString(key)));
+        return col->second;
     }
     void cell(const std::string &key, const json &value)
     {
         const Column &col = column(key);
-        if (m_rowColumns.contains(col.name))
+        if (m_rowColumns.find(char(col.index)) != std::string::npos)
             refuse(m_table, m_index, QStringLiteral("列 %1 出现了不止一次").arg(col.name));
         QVariant v = cellValue(m_table, m_index, col, value);
-        checkRange(m_table, m_index, col.name, v);
-        m_rowColumns.append(col.name);
+        checkRange(m_table, m_index, col, v);
+        m_rowColumns += char(col.index);
         m_rowValues.append(std::move(v));
     }
     void endRow()
     {
-        const QString key = m_rowColumns.join(QLatin1Char(','));
-        auto st = m_statements.find(key);
+        // Rows of one table nearly always have the same columns in the same order: one statement.
+        auto st = m_statements.find(m_rowColumns);
         if (st == m_statements.end()) {
             QStringList quoted;
-            for (const QString &c : m_rowColumns)
-                quoted.append(QLatin1Char('"') + c + QLatin1Char('"'));
-            const QString sql = m_rowColumns.isEmpty()
+            for (const char c : m_rowColumns)
+                quoted.append(QLatin1Char('"') + nameOf(int(c)) + QLatin1Char('"'));
+            const QString sql = m_rowColumns.empty()
                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(m_table, quoted.join(QLatin1Char(',')), Sql::placeholders(m_rowColumns.size()));
-            st = m_statements.insert(key, Sql::prepare(m_db, sql));
+                      .arg(m_table, quoted.join(QLatin1Char(',')),
+                           Sql::placeholders(qsizetype(m_rowColumns.size())));
+            st = m_statements.emplace(m_rowColumns, Sql::prepare(m_db, sql)).first;
         }
         try {
-            Sql::run(*st, m_rowValues);
+            Sql::run(st->second, m_rowValues);
         } catch (const StoreError &e) {
             refuse(m_table, m_index, e.message());
         }
@@ -272,13 +332,22 @@ public:
     }
 
 private:
+    QString nameOf(int index) const
+    {
+        for (const auto &entry : m_columns) {
+            if (entry.second.index == index)
+                return entry.second.name;
+        }
+        return {};
+    }
+
     QSqlDatabase m_db;
     QSet<QString> m_seen;
     QString m_table;
-    QHash<QString, Column> m_columns;
-    QHash<QString, QSqlQuery> m_statements;
+    std::unordered_map<std::string, Column> m_columns;
+    std::map<std::string, QSqlQuery> m_statements;
     qsizetype m_index = 0;
-    QStringList m_rowColumns;
+    std::string m_rowColumns; ///< the row's columns by index, in the order the row gives them
     QVariantList m_rowValues;
 };
 

@@ -5,6 +5,7 @@
 #include "schema.h"
 #include "sql.h"
 #include "store_error.h"
+#include "text/white_space.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -287,7 +288,7 @@ int DatabaseService::insertQuestions(const QList<Question> &questions)
     bool prepared = false;
     int count = 0;
     for (const Question &question : questions) {
-        if (question.content.trimmed().isEmpty())
+        if (WhiteSpace::isBlank(question.content))
             continue;
         auto it = nextNumber.find(question.subjectId);
         if (it == nextNumber.end()) {

@@ -5,6 +5,20 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+namespace {
+// The driver hands text to SQLite as UTF-16, and SQLite takes a leading U+FEFF there for a byte-order
+// mark and drops it. One more in front is the one it drops, so the value is stored as it was.
+QVariant bindable(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.startsWith(QChar(0xFEFF)))
+            return QString(QChar(0xFEFF) + text);
+    }
+    return value;
+}
+} // namespace
+
 namespace Sql {
 
 QSqlQuery prepare(const QSqlDatabase &db, const QString &sql)
@@ -19,7 +33,7 @@ QSqlQuery prepare(const QSqlDatabase &db, const QString &sql)
 void run(QSqlQuery &query, const QVariantList &args)
 {
     for (qsizetype i = 0; i < args.size(); ++i)
-        query.bindValue(int(i), args.at(i));
+        query.bindValue(int(i), bindable(args.at(i)));
     if (!query.exec())
         throw StoreError(query.lastError().text());
 }
