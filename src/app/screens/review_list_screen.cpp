@@ -13,6 +13,7 @@
 #include "widgets/icon_label.h"
 #include "widgets/mastery_tag.h"
 #include "widgets/navigator.h"
+#include "widgets/scroll_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,23 +176,17 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     bannerMargins->addWidget(banner);
     root->addWidget(m_banner);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("reviewScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(m_scroll);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(Metrics::PagePadding, 8, Metrics::PagePadding, 24);
-    col->setSpacing(0);
-    auto *list = new QWidget(content);
+    auto *scroll = new ScrollPage(this);
+    scroll->setObjectName(QStringLiteral("reviewScroll"));
+    scroll->setPadding(Metrics::PagePadding, 8, Metrics::PagePadding, 24);
+    auto *list = new QWidget(scroll->content());
     list->setObjectName(QStringLiteral("reviewList"));
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(10);
-    col->addWidget(list);
-    col->addStretch(1);
-    m_scroll->setWidget(content);
+    scroll->column()->addWidget(list);
+    scroll->column()->addStretch(1);
+    m_scroll = scroll;
     root->addWidget(m_scroll, 1);
 
     m_empty = new QWidget(this);

@@ -17,6 +17,7 @@
 #include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/pager.h"
+#include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -88,7 +89,8 @@ QFrame *box(QWidget *inner, const QColor &ground, const QString &objectName, int
     frame->setObjectName(objectName);
     frame->setAttribute(Qt::WA_StyledBackground);
     frame->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: %2; border-radius: 8px; }").arg(objectName, ground.name()));
+        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+            .arg(objectName, ground.name(), ReciteColors::BoxBorder.name()));
     auto *l = new QVBoxLayout(frame);
     l->setContentsMargins(padding, padding - 4, padding, padding - 4);
     l->addWidget(inner);
@@ -113,7 +115,7 @@ QString withKey(const QString &text, const QString &key)
 
 /// One page of the pager: a scrolling column. Whatever the page must remember lives in the screen;
 /// these pointers only let the screen update what is shown without building the page again.
-class QuizPage : public QScrollArea
+class QuizPage : public ScrollPage
 {
 public:
     enum Kind
@@ -126,17 +128,12 @@ public:
 
     explicit QuizPage(Kind kind)
         : kind(kind)
+        , content(ScrollPage::content())
+        , column(ScrollPage::column())
     {
         setObjectName(QStringLiteral("quizPage"));
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setFocusPolicy(Qt::StrongFocus);
-        content = new QWidget(this);
-        column = new QVBoxLayout(content);
-        column->setContentsMargins(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 24);
         column->setSpacing(Metrics::Gap);
-        setWidget(content);
+        setPadding(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 24);
     }
 
     const Kind kind;
@@ -840,9 +837,10 @@ QList<FlowRun> VoiceQuizScreen::_blankRuns(int index, int paragraph)
         }
         const auto state = m_blankStates.constFind(_blankKey(index, paragraph, t));
         if (state == m_blankStates.cend()) {
-            // As wide as the hidden text: one ideographic space per character.
-            runs.append({ QString(token.text.size(), QChar(0x3000)), Colors::Teal, ReciteColors::SlotGround,
-                          Colors::Teal, false, QStringLiteral("slot"), t });
+            // As wide as the hidden text: one invisible ideograph per character. Not U+3000: white
+            // space at a line's end hangs past the edge instead of wrapping with the slot.
+            runs.append({ QString(token.text.size(), QChar(0x4E00)), Qt::transparent,
+                          ReciteColors::SlotGround, Colors::Teal, false, QStringLiteral("slot"), t });
         } else if (*state == BlankState::Correct) {
             runs.append({ token.text,
                           ReciteColors::RightText,

@@ -8,8 +8,10 @@ struct ReciteColors
 {
     static constexpr QColor Amber { 0xFF, 0xC1, 0x07 };
 
-    static constexpr QColor ParagraphBox { 0xF7, 0xF7, 0xF7 };
-    static constexpr QColor LineBox { 0xF2, 0xF2, 0xF2 };
+    // White boxes: the page itself is a light grey.
+    static constexpr QColor ParagraphBox { 0xFF, 0xFF, 0xFF };
+    static constexpr QColor LineBox { 0xFF, 0xFF, 0xFF };
+    static constexpr QColor BoxBorder { 0xE1, 0xE8, 0xE7 };
     static constexpr QColor Ink { 0x33, 0x33, 0x33 };
     static constexpr QColor Marker { 0x75, 0x75, 0x75 };
 

@@ -19,6 +19,8 @@ FlowTextView::FlowTextView(QWidget *parent)
     setSizePolicy(policy);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
+    // The focused slot wears its own ring; one around the whole text would say nothing.
+    setProperty("focusRing", false);
     m_font = font();
     QTextOption option;
     // CJK text breaks between any two characters; a Latin word stays whole when it fits.
@@ -53,7 +55,10 @@ void FlowTextView::setRuns(const QList<FlowRun> &runs)
     if (!slotIds().contains(m_focused))
         m_focused = -1;
     setFocusPolicy(hasSlots ? Qt::StrongFocus : Qt::NoFocus);
-    setAccessibleName(m_text);
+    QString spoken;
+    for (const FlowRun &run : runs)
+        spoken += run.slot >= 0 ? QStringLiteral("（空）") : run.text;
+    setAccessibleName(spoken);
     updateGeometry();
     update();
 }
