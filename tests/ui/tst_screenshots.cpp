@@ -236,45 +236,38 @@ private Q_SLOTS:
         auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
         QVERIFY(quiz);
         auto page = [&] { return quiz->findChild<Pager *>()->currentPage(); };
-        QList<FlowTextView *> views;
-        for (QWidget *w : findAllShown(page(), QStringLiteral("blankParagraph")))
-            views.append(static_cast<FlowTextView *>(w));
-        QVERIFY(views.size() >= 3);
+        auto *view = qobject_cast<FlowTextView *>(findShown(page(), QStringLiteral("blankParagraphs")));
+        QVERIFY(view && view->blockCount() >= 4);
+        // The first slot of a paragraph.
+        auto slotIn = [&](int paragraph) {
+            for (const FlowRun &run : view->runs(paragraph)) {
+                if (run.slot >= 0)
+                    return run;
+            }
+            return FlowRun();
+        };
+        auto open = [&](int paragraph) {
+            QTest::mouseClick(view, Qt::LeftButton, {}, view->slotRect(slotIn(paragraph).slot).center());
+        };
         // One slot right, one wrong, one looked up; the rest untouched.
-        auto answer = [&](FlowTextView *view, const QString &typed, const QString &button) {
+        auto answer = [&](int paragraph, const QString &typed, const QString &button) {
             ModalDriver driver;
             driver.then([&](QWidget *dialog) {
                 typeInto(dialog, QStringLiteral("blankField"), typed);
                 tapChild(dialog, button);
             });
-            QTest::mouseClick(view, Qt::LeftButton, {}, view->slotRect(view->slotIds().first()).center());
+            open(paragraph);
             QVERIFY(driver.done());
-        };
-        auto firstBlank = [](FlowTextView *view) {
-            for (const FlowRun &run : view->runs()) {
-                if (run.slot >= 0)
-                    return QString(run.text.size(), QChar(0x4E00));
-            }
-            return QString();
         };
         const QList<BlankParagraph> tokens = BlankGenerator::blankTokensFor(
             items[0].second, quiz->hintLevel(),
             BlankGenerator::blankSeed(Clock::now().toMSecsSinceEpoch(), 0, 0));
-        for (const BlankToken &t : tokens[0]) {
-            if (t.isBlank) {
-                answer(views[0], t.text, QStringLiteral("blankConfirm"));
-                break;
-            }
-        }
-        answer(views[1], firstBlank(views[1]), QStringLiteral("blankConfirm"));
-        answer(views[2], QString(), QStringLiteral("blankPeek"));
+        answer(0, tokens[0].at(slotIn(0).slot & 0xFFFF).text, QStringLiteral("blankConfirm"));
+        answer(1, QString(slotIn(1).text.size(), QChar(0x4E00)), QStringLiteral("blankConfirm"));
+        answer(2, QString(), QStringLiteral("blankPeek"));
         save(f->app(), QStringLiteral("30_voice_quiz_screen_blank_filled"));
         modalShot(
-            QStringLiteral("31_voice_quiz_screen_blank_dialog"),
-            [&] {
-                QTest::mouseClick(views[3], Qt::LeftButton, {},
-                                  views[3]->slotRect(views[3]->slotIds().first()).center());
-            },
+            QStringLiteral("31_voice_quiz_screen_blank_dialog"), [&] { open(3); },
             [](QWidget *dialog) {
                 typeInto(dialog, QStringLiteral("blankField"), QStringLiteral("秉持诚实"));
             });

@@ -28,19 +28,19 @@ QString stored(const QDateTime &t)
     return toStoredTime(t);
 }
 
-QStringList roles(const FlowTextView *view)
+QStringList roles(const FlowTextView *view, int block = 0)
 {
     QStringList out;
-    for (const FlowRun &run : view->runs())
+    for (const FlowRun &run : view->runs(block))
         out.append(run.role);
     return out;
 }
 
 /// The tokens of a blank paragraph as the student sees them: hidden text as "[]" per slot.
-QString shown(const FlowTextView *view)
+QString shown(const FlowTextView *view, int block = 0)
 {
     QString out;
-    for (const FlowRun &run : view->runs())
+    for (const FlowRun &run : view->runs(block))
         out += run.slot >= 0 ? QStringLiteral("[%1]").arg(run.text.size()) : run.text;
     return out;
 }
@@ -74,13 +74,12 @@ class TestVoiceQuizScreen : public QObject
     }
     static Pager *pager(const QWidget *quiz) { return quiz->findChild<Pager *>(); }
     static QWidget *page(const QWidget *quiz) { return pager(quiz)->currentPage(); }
-    static QList<FlowTextView *> paragraphs(const QWidget *quiz)
+    static FlowTextView *blanks(const QWidget *quiz)
     {
-        QList<FlowTextView *> out;
-        for (QWidget *w : findAllShown(page(quiz), QStringLiteral("blankParagraph")))
-            out.append(static_cast<FlowTextView *>(w));
-        return out;
+        return qobject_cast<FlowTextView *>(findShown(page(quiz), QStringLiteral("blankParagraphs")));
     }
+    /// The slot of a blank: its paragraph and its place in the paragraph's tokens.
+    static int slot(int paragraph, int token) { return (paragraph << 16) | token; }
     static QString title(const QWidget *quiz) { return quiz->findChild<AppBar *>()->title(); }
     static QPlainTextEdit *input(const QWidget *quiz)
     {
@@ -223,13 +222,15 @@ private Q_SLOTS:
         else
             QCOMPARE(labelText(page(quiz), QStringLiteral("pointHits")), points);
         QStringList lines;
-        for (QWidget *w :
-             findAllShown(findShown(page(quiz), QStringLiteral("expectedLines")), QStringLiteral("diffLine")))
-            lines.append(roles(static_cast<FlowTextView *>(w)).join(QLatin1Char(',')));
+        auto *expected = qobject_cast<FlowTextView *>(findShown(page(quiz), QStringLiteral("expectedLines")));
+        for (int block = 0; block < expected->blockCount(); ++block) {
+            if (!expected->runs(block).isEmpty())
+                lines.append(roles(expected, block).join(QLatin1Char(',')));
+        }
         QCOMPARE(lines, expectedRoles);
-        for (QWidget *w :
-             findAllShown(findShown(page(quiz), QStringLiteral("actualLines")), QStringLiteral("diffLine")))
-            for (const QString &role : roles(static_cast<FlowTextView *>(w)))
+        auto *actual = qobject_cast<FlowTextView *>(findShown(page(quiz), QStringLiteral("actualLines")));
+        for (int block = 0; block < actual->blockCount(); ++block)
+            for (const QString &role : roles(actual, block))
                 QCOMPARE(role, QStringLiteral("plain"));
 
         const Question q = question(id);
@@ -367,10 +368,10 @@ private Q_SLOTS:
         essay(QStringLiteral("题"), QStringLiteral("甲乙，丙丁。"));
         QVERIFY(f->started());
         VoiceQuizScreen *quiz = open(1);
-        QList<FlowTextView *> views = paragraphs(quiz);
-        QCOMPARE(views.size(), 1);
-        QCOMPARE(roles(views[0]), strings({ "slot", "text", "slot", "text" }));
-        QCOMPARE(shown(views[0]), QStringLiteral("[2]，[2]。"));
+        FlowTextView *view = blanks(quiz);
+        QCOMPARE(view->blockCount(), 1);
+        QCOMPARE(roles(view), strings({ "slot", "text", "slot", "text" }));
+        QCOMPARE(shown(view), QStringLiteral("[2]，[2]。"));
 
         ModalDriver driver;
         driver.then([&](QWidget *dialog) {
@@ -395,11 +396,11 @@ private Q_SLOTS:
             else
                 QTest::keyClick(field, Qt::Key_Escape);
         });
-        tapSlot(views[0], 0);
+        tapSlot(view, slot(0, 0));
         QVERIFY(driver.done());
         QFETCH(QString, role);
-        QCOMPARE(roles(views[0]).first(), role);
-        QCOMPARE(roles(views[0]).at(2), QStringLiteral("slot"));
+        QCOMPARE(roles(view).first(), role);
+        QCOMPARE(roles(view).at(2), QStringLiteral("slot"));
         // Filling blanks records nothing.
         QCOMPARE(question(f->store().scalar(QStringLiteral("SELECT MAX(id) FROM questions")).toLongLong())
                      .reviewCount,
@@ -414,10 +415,10 @@ private Q_SLOTS:
         const qint64 id = essay(QStringLiteral("题"), QStringLiteral("甲乙，丙丁\n戊己"));
         QVERIFY(f->started());
         VoiceQuizScreen *quiz = open(1);
-        const QList<FlowTextView *> views = paragraphs(quiz);
-        QCOMPARE(views.size(), 2);
-        QTRY_VERIFY(views[0]->hasFocus());
-        QCOMPARE(views[0]->focusedSlot(), 0);
+        FlowTextView *view = blanks(quiz);
+        QCOMPARE(view->blockCount(), 2);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(view->focusedSlot(), slot(0, 0));
 
         auto fill = [&](const QString &text) {
             return [text](QWidget *dialog) {
@@ -428,28 +429,27 @@ private Q_SLOTS:
         {
             ModalDriver driver;
             driver.then(fill(QStringLiteral("甲乙")));
-            QTest::keyClick(views[0], Qt::Key_Return);
+            QTest::keyClick(view, Qt::Key_Return);
             QVERIFY(driver.done());
         }
-        QCOMPARE(roles(views[0]), strings({ "correct", "text", "slot" }));
+        QCOMPARE(roles(view), strings({ "correct", "text", "slot" }));
         QVERIFY(reactivate());
-        QVERIFY(views[0]->hasFocus());
-        QCOMPARE(views[0]->focusedSlot(), 2);
-        QTest::keyClick(views[0], Qt::Key_Tab);
-        QVERIFY(views[1]->hasFocus());
-        QTest::keyClick(views[1], Qt::Key_Backtab);
-        QVERIFY(views[0]->hasFocus());
-        QCOMPARE(views[0]->focusedSlot(), 2);
+        QVERIFY(view->hasFocus());
+        QCOMPARE(view->focusedSlot(), slot(0, 2));
+        QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(view->focusedSlot(), slot(1, 0));
+        QTest::keyClick(view, Qt::Key_Backtab);
+        QCOMPARE(view->focusedSlot(), slot(0, 2));
         {
             ModalDriver driver;
             driver.then(fill(QStringLiteral("丙丁"))).then(fill(QStringLiteral("戊已")));
-            QTest::keyClick(views[0], Qt::Key_Space);
+            QTest::keyClick(view, Qt::Key_Space);
             QVERIFY(reactivate());
-            QVERIFY(views[1]->hasFocus());
-            QTest::keyClick(views[1], Qt::Key_Space);
+            QCOMPARE(view->focusedSlot(), slot(1, 0));
+            QTest::keyClick(view, Qt::Key_Space);
             QVERIFY(driver.done());
         }
-        QCOMPARE(roles(views[1]), strings({ "wrong" }));
+        QCOMPARE(roles(view, 1), strings({ "wrong" }));
         auto *remembered = findShown(page(quiz), QStringLiteral("rememberedButton"));
         QVERIFY(reactivate());
         QVERIFY(remembered->hasFocus());
@@ -579,9 +579,9 @@ private Q_SLOTS:
         auto peekLast = [&] {
             ModalDriver driver;
             driver.then([](QWidget *dialog) { QVERIFY(tapChild(dialog, QStringLiteral("blankPeek"))); });
-            tapSlot(paragraphs(quiz)[0], 2);
+            tapSlot(blanks(quiz), slot(0, 2));
             QVERIFY(driver.done());
-            QCOMPARE(roles(paragraphs(quiz)[0]), strings({ "slot", "text", "revealed" }));
+            QCOMPARE(roles(blanks(quiz)), strings({ "slot", "text", "revealed" }));
         };
         pager(quiz)->next();
         peekLast();
@@ -590,14 +590,14 @@ private Q_SLOTS:
 
         tap(findWithProperty(page(quiz), QStringLiteral("levelChip"), "level", 2));
         QCOMPARE(quiz->hintLevel(), 2);
-        QCOMPARE(shown(paragraphs(quiz)[0]), QStringLiteral("[2]，[2]"));
-        QCOMPARE(roles(paragraphs(quiz)[0]), strings({ "slot", "text", "slot" }));
+        QCOMPARE(shown(blanks(quiz)), QStringLiteral("[2]，[2]"));
+        QCOMPARE(roles(blanks(quiz)), strings({ "slot", "text", "slot" }));
         QCOMPARE(Preferences::getInt(QStringLiteral("blank_hint_level"), -1), 2);
         pager(quiz)->next();
-        QCOMPARE(roles(paragraphs(quiz)[0]), strings({ "slot", "text", "slot" }));
+        QCOMPARE(roles(blanks(quiz)), strings({ "slot", "text", "slot" }));
         pager(quiz)->previous();
         tap(findWithProperty(page(quiz), QStringLiteral("levelChip"), "level", 4));
-        QCOMPARE(shown(paragraphs(quiz)[0]), QStringLiteral("甲[1]，丙[1]"));
+        QCOMPARE(shown(blanks(quiz)), QStringLiteral("甲[1]，丙[1]"));
     }
 
     // "换一组" draws again from the seeded generator: the current question's states go, its rating
@@ -619,23 +619,23 @@ private Q_SLOTS:
         QVERIFY(draw(1, 0) != draw(1, 1));
 
         VoiceQuizScreen *quiz = open(1);
-        QCOMPARE(shown(paragraphs(quiz)[0]), draw(0, 0));
+        QCOMPARE(shown(blanks(quiz)), draw(0, 0));
         ModalDriver driver;
         driver.then([](QWidget *dialog) { QVERIFY(tapChild(dialog, QStringLiteral("blankPeek"))); });
-        tapSlot(paragraphs(quiz)[0], paragraphs(quiz)[0]->slotIds().first());
+        tapSlot(blanks(quiz), blanks(quiz)->slotIds().first());
         QVERIFY(driver.done());
         QVERIFY(tapChild(page(quiz), QStringLiteral("rememberedButton")));
 
         QVERIFY(tapChild(page(quiz), QStringLiteral("shuffleBlanks")));
-        QCOMPARE(shown(paragraphs(quiz)[0]), draw(0, 1));
-        QVERIFY(!roles(paragraphs(quiz)[0]).contains(QStringLiteral("revealed")));
+        QCOMPARE(shown(blanks(quiz)), draw(0, 1));
+        QVERIFY(!roles(blanks(quiz)).contains(QStringLiteral("revealed")));
         QCOMPARE(labelText(page(quiz), QStringLiteral("ratingBannerText")),
                  QStringLiteral("已记牢，已排入复习计划"));
         pager(quiz)->next();
-        QCOMPARE(shown(paragraphs(quiz)[0]), draw(1, 1));
+        QCOMPARE(shown(blanks(quiz)), draw(1, 1));
         QVERIFY(reactivate());
         QTest::keyClick(page(quiz), Qt::Key_S);
-        QCOMPARE(shown(paragraphs(quiz)[0]), draw(1, 2));
+        QCOMPARE(shown(blanks(quiz)), draw(1, 2));
     }
 
     // Continuous mode turns the page after each recorded answer, never past the last one, and only

@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -82,15 +83,33 @@ QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor 
     return l;
 }
 
-/// A rounded box of one colour around `inner`.
-QFrame *box(QWidget *inner, const QColor &ground, const QString &objectName, int padding = 12)
+/// A rounded white box with a thin border, painted directly: a page holds dozens, and a style sheet
+/// of its own each would cost more than all their text.
+class Box : public QWidget
 {
-    auto *frame = new QFrame;
+public:
+    explicit Box(const QColor &ground)
+        : m_ground(ground)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(ReciteColors::BoxBorder, 1));
+        p.setBrush(m_ground);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+
+private:
+    QColor m_ground;
+};
+
+QWidget *box(QWidget *inner, const QColor &ground, const QString &objectName, int padding = 12)
+{
+    auto *frame = new Box(ground);
     frame->setObjectName(objectName);
-    frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-            .arg(objectName, ground.name(), ReciteColors::BoxBorder.name()));
     auto *l = new QVBoxLayout(frame);
     l->setContentsMargins(padding, padding - 4, padding, padding - 4);
     l->addWidget(inner);
@@ -126,12 +145,16 @@ public:
         Voice,
     };
 
-    explicit QuizPage(Kind kind)
-        : kind(kind)
+    // Built inside the pager: a finished page moved into a styled window would be styled twice over.
+    QuizPage(Kind kind, QWidget *pager)
+        : ScrollPage(pager)
+        , kind(kind)
         , content(ScrollPage::content())
         , column(ScrollPage::column())
     {
         setObjectName(QStringLiteral("quizPage"));
+        // At the pager's size from the start: a first layout at a default size would be thrown away.
+        resize(pager->size());
         column->setSpacing(Metrics::Gap);
         setPadding(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 24);
     }
@@ -141,7 +164,7 @@ public:
     QVBoxLayout *column;
     QWidget *reviewedMark = nullptr;
     // Blank mode
-    QList<FlowTextView *> paragraphs;
+    FlowTextView *blanks = nullptr;
     QWidget *rateButtons = nullptr;
     QPushButton *remembered = nullptr;
     QFrame *banner = nullptr;
@@ -174,31 +197,30 @@ FlowRun diffRun(const DisplaySpan &span)
     return { span.text, ReciteColors::Ink, {}, {}, false, QStringLiteral("plain") };
 }
 
-/// The display lines of a comparison, each in its own grey box; an empty line is a small gap.
+/// The display lines of a comparison, each in its own box; an empty line is a small gap.
 QWidget *displayLines(const QList<MatchSpan> &spans, bool highlight, const QString &objectName)
 {
-    auto *w = new QWidget;
-    w->setObjectName(objectName);
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
+    QList<FlowBlock> blocks;
     for (const DisplayLine &line : TextMatcher::toDisplaySpans(spans, highlight)) {
-        if (line.isGap()) {
-            col->addSpacing(6);
-            continue;
-        }
-        QList<FlowRun> runs;
+        FlowBlock runs;
         runs.reserve(line.spans.size());
         for (const DisplaySpan &span : line.spans)
             runs.append(diffRun(span));
-        auto *view = new FlowTextView;
-        view->setObjectName(QStringLiteral("diffLine"));
-        view->setTextFont(Theme::font(15));
-        view->setLineHeight(1.6);
-        view->setRuns(runs);
-        col->addWidget(box(view, ReciteColors::LineBox, QStringLiteral("diffLineBox"), 10));
+        blocks.append(runs);
     }
-    return w;
+    auto *view = new FlowTextView;
+    view->setObjectName(objectName);
+    view->setTextFont(Theme::font(15));
+    view->setLineHeight(1.6);
+    view->setBoxes(ReciteColors::LineBox, ReciteColors::BoxBorder);
+    view->setBlocks(blocks);
+    return view;
+}
+
+// A blank's slot number within the page's one text view.
+int slotOf(int paragraph, int token)
+{
+    return (paragraph << 16) | token;
 }
 
 /// "（　　　）" for every empty pair of full-width brackets: the blank of a fill-in question.
@@ -537,7 +559,7 @@ void VoiceQuizScreen::_toggleContinuous()
 
 QWidget *VoiceQuizScreen::_buildKeyboardModeView(int index)
 {
-    auto *page = new QuizPage(QuizPage::Keyboard);
+    auto *page = new QuizPage(QuizPage::Keyboard, m_pager);
     _buildQuestionHeader(m_questions.at(index), index, page->column, page);
     page->column->addWidget(_buildModeSwitchRow({ QuizMode::Voice, QuizMode::Blank }));
 
@@ -631,7 +653,7 @@ QWidget *VoiceQuizScreen::_buildDiffView(int index)
 {
     const Question &question = m_questions.at(index);
     const TextMatchResult &result = m_results[index];
-    auto *page = new QuizPage(QuizPage::Result);
+    auto *page = new QuizPage(QuizPage::Result, m_pager);
     QVBoxLayout *col = page->column;
 
     QLabel *number
@@ -709,7 +731,7 @@ QString VoiceQuizScreen::_blankKey(int index, int paragraph, int token) const
 
 QWidget *VoiceQuizScreen::_buildBlankModeView(int index)
 {
-    auto *page = new QuizPage(QuizPage::Blank);
+    auto *page = new QuizPage(QuizPage::Blank, m_pager);
     QVBoxLayout *col = page->column;
     _buildQuestionHeader(m_questions.at(index), index, col, page);
 
@@ -764,17 +786,14 @@ QWidget *VoiceQuizScreen::_buildBlankModeView(int index)
         none->setObjectName(QStringLiteral("noBlanks"));
         col->addWidget(none);
     }
-    for (int p = 0; p < tokens.size(); ++p) {
-        auto *view = new FlowTextView;
-        view->setObjectName(QStringLiteral("blankParagraph"));
-        view->setProperty("paragraph", p);
-        view->setTextFont(Theme::font(17));
-        view->setLineHeight(1.7);
-        connect(view, &FlowTextView::slotActivated, this,
-                [this, index, p](int token) { _attemptBlank(index, p, token); });
-        col->addWidget(box(view, ReciteColors::ParagraphBox, QStringLiteral("blankParagraphBox")));
-        page->paragraphs.append(view);
-    }
+    page->blanks = new FlowTextView;
+    page->blanks->setObjectName(QStringLiteral("blankParagraphs"));
+    page->blanks->setTextFont(Theme::font(17));
+    page->blanks->setLineHeight(1.7);
+    page->blanks->setBoxes(ReciteColors::ParagraphBox, ReciteColors::BoxBorder);
+    connect(page->blanks, &FlowTextView::slotActivated, this,
+            [this, index](int slot) { _attemptBlank(index, slot >> 16, slot & 0xFFFF); });
+    col->addWidget(page->blanks);
 
     // Rating: two buttons, or the banner with "重评".
     page->rateButtons = new QWidget;
@@ -818,8 +837,10 @@ QWidget *VoiceQuizScreen::_buildBlankModeView(int index)
     col->addWidget(_buildModeSwitchRow({ QuizMode::Voice, QuizMode::Keyboard }));
     col->addStretch(1);
 
+    QList<FlowBlock> paragraphs;
     for (int p = 0; p < tokens.size(); ++p)
-        page->paragraphs.at(p)->setRuns(_blankRuns(index, p));
+        paragraphs.append(_blankRuns(index, p));
+    page->blanks->setBlocks(paragraphs);
     _showRating(page, index);
     return page;
 }
@@ -840,7 +861,8 @@ QList<FlowRun> VoiceQuizScreen::_blankRuns(int index, int paragraph)
             // As wide as the hidden text: one invisible ideograph per character. Not U+3000: white
             // space at a line's end hangs past the edge instead of wrapping with the slot.
             runs.append({ QString(token.text.size(), QChar(0x4E00)), Qt::transparent,
-                          ReciteColors::SlotGround, Colors::Teal, false, QStringLiteral("slot"), t });
+                          ReciteColors::SlotGround, Colors::Teal, false, QStringLiteral("slot"),
+                          slotOf(paragraph, t) });
         } else if (*state == BlankState::Correct) {
             runs.append({ token.text,
                           ReciteColors::RightText,
@@ -865,8 +887,8 @@ QList<FlowRun> VoiceQuizScreen::_blankRuns(int index, int paragraph)
 void VoiceQuizScreen::_refreshBlankParagraph(int index, int paragraph)
 {
     QuizPage *page = quizPage(m_pager->page(index));
-    if (page && page->kind == QuizPage::Blank && paragraph < page->paragraphs.size())
-        page->paragraphs.at(paragraph)->setRuns(_blankRuns(index, paragraph));
+    if (page && page->kind == QuizPage::Blank)
+        page->blanks->setBlock(paragraph, _blankRuns(index, paragraph));
 }
 
 void VoiceQuizScreen::_showRating(QWidget *pageWidget, int index)
@@ -951,12 +973,10 @@ void VoiceQuizScreen::_focusNextSlot(int index, int paragraph, int token)
     QuizPage *page = quizPage(m_pager->page(index));
     if (!page || page->kind != QuizPage::Blank)
         return;
-    for (int p = paragraph; p < page->paragraphs.size(); ++p) {
-        for (int slot : page->paragraphs.at(p)->slotIds()) {
-            if (p > paragraph || slot > token) {
-                page->paragraphs.at(p)->focusSlot(slot);
-                return;
-            }
+    for (int slot : page->blanks->slotIds()) {
+        if (slot > slotOf(paragraph, token)) {
+            page->blanks->focusSlot(slot);
+            return;
         }
     }
     if (page->remembered->isVisibleTo(page))
@@ -1035,7 +1055,7 @@ void VoiceQuizScreen::_rebuildBuiltPages()
 
 QWidget *VoiceQuizScreen::_buildVoiceModeView(int index)
 {
-    auto *page = new QuizPage(QuizPage::Voice);
+    auto *page = new QuizPage(QuizPage::Voice, m_pager);
     _buildQuestionHeader(m_questions.at(index), index, page->column, page);
     QLabel *note = label(
         QStringLiteral("语音背诵暂不可用：这台电脑上没有可用的语音识别。可以改用挖空填空或键盘输入。"),
@@ -1124,12 +1144,9 @@ void VoiceQuizScreen::_focusPage()
         return;
     }
     if (page->kind == QuizPage::Blank) {
-        for (FlowTextView *paragraph : std::as_const(page->paragraphs)) {
-            const QList<int> slots = paragraph->slotIds();
-            if (!slots.isEmpty()) {
-                paragraph->focusSlot(slots.first());
-                return;
-            }
+        if (const QList<int> slots = page->blanks->slotIds(); !slots.isEmpty()) {
+            page->blanks->focusSlot(slots.first());
+            return;
         }
         if (page->rateButtons->isVisibleTo(page)) {
             page->remembered->setFocus(Qt::OtherFocusReason);
