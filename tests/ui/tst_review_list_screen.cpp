@@ -7,11 +7,13 @@
 #include "store/sql.h"
 #include "ui_fixture.h"
 #include "widgets/app_bar.h"
-#include "widgets/chip.h"
+#include "widgets/mastery_tag.h"
 #include "widgets/navigator.h"
 #include "widgets/pager.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -48,12 +50,16 @@ class TestReviewListScreen : public QObject
     }
     VoiceQuizScreen *quiz() const { return qobject_cast<VoiceQuizScreen *>(f->nav()->top()); }
     static QWidget *page(const QWidget *quiz) { return quiz->findChild<Pager *>()->currentPage(); }
-    static QStringList contents(const QWidget *list)
+    static QStringList contents(const ReviewListScreen *list)
     {
         QStringList out;
-        for (QWidget *card : findAllShown(list, QStringLiteral("reviewItem")))
-            out.append(card->accessibleName());
+        for (const Question &q : list->model()->questions())
+            out.append(q.content);
         return out;
+    }
+    static QListView *view(const QWidget *list)
+    {
+        return list->findChild<QListView *>(QStringLiteral("reviewList"));
     }
     void back() { QVERIFY(tapChild(f->nav()->top(), QStringLiteral("appBarBack"))); }
 
@@ -80,15 +86,47 @@ private Q_SLOTS:
         QCOMPARE(labelText(list, QStringLiteral("reviewBannerTitle")), QStringLiteral("今日该背 3 题"));
         QCOMPARE(contents(list), strings({ "两天前到期", "昨天到期，熟练", "一小时前到期" }));
         QStringList tags;
-        for (QWidget *card : findAllShown(list, QStringLiteral("reviewItem"))) {
-            auto *tag = card->findChild<Chip *>(QStringLiteral("masteryTag"));
-            tags.append(QStringLiteral("%1 %2 %3")
-                            .arg(tag->text(), tag->foreground().name(),
-                                 labelText(card, QStringLiteral("reviewItemCount"))));
+        QAbstractItemModel *model = list->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const int mastery = index.data(DueQuestionModel::MasteryRole).toInt();
+            tags.append(QStringLiteral("%1 %2 已背 %3 次")
+                            .arg(masteryLabel(mastery), masteryColor(mastery).name(),
+                                 index.data(DueQuestionModel::ReviewCountRole).toString()));
         }
         QCOMPARE(tags,
                  strings({ "生疏 #f44336 已背 1 次", "熟练 #4caf50 已背 5 次", "模糊 #ff9800 已背 3 次" }));
+        QVERIFY(view(list)->isVisible());
         QVERIFY(!findShown(list, QStringLiteral("reviewEmpty")));
+    }
+
+    // A refresh changes only the rows that went, moved or came; a click opens the card under it.
+    void listFollowsChanges()
+    {
+        const qint64 a = due(QStringLiteral("甲"), 30);
+        const qint64 b = due(QStringLiteral("乙"), 20);
+        const qint64 c = due(QStringLiteral("丙"), 10);
+        QVERIFY(f->started());
+        ReviewListScreen *list = openList();
+        QAbstractItemModelTester tester(list->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(contents(list), strings({ "甲", "乙", "丙" }));
+
+        f->store().store().recordReview(b, { .passed = true });
+        Sql::exec(f->store().store().db(),
+                  QStringLiteral("UPDATE questions SET next_review_at = ? WHERE id = ?"),
+                  { toStoredTime(Today9.addSecs(-3600 * 40)), c });
+        due(QStringLiteral("丁"), 5);
+        f->refresh();
+        QCOMPARE(contents(list), strings({ "丙", "甲", "丁" }));
+        QCOMPARE(labelText(list, QStringLiteral("reviewBannerTitle")), QStringLiteral("今日该背 3 题"));
+
+        QListView *cards = view(list);
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {},
+                          cards->visualRect(list->model()->index(1, 0)).center());
+        QVERIFY(quiz());
+        QCOMPARE(quiz()->questions().size(), 1);
+        QCOMPARE(*quiz()->questions().first().id, a);
     }
 
     void nothingDue()
@@ -116,10 +154,11 @@ private Q_SLOTS:
         auto *list = qobject_cast<ReviewListScreen *>(f->nav()->top());
         QVERIFY(list);
 
-        // Enter on the focused card opens a run over that question alone.
-        QWidget *card = findShown(list, QStringLiteral("reviewItem"));
-        card->setFocus();
-        QTest::keyClick(card, Qt::Key_Return);
+        // Enter on the current card opens a run over that question alone.
+        QListView *cards = view(list);
+        cards->setFocus();
+        cards->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(cards, Qt::Key_Return);
         QVERIFY(quiz());
         QCOMPARE(quiz()->questions().size(), 1);
         QCOMPARE(*quiz()->questions().first().id, first);
@@ -183,7 +222,7 @@ private Q_SLOTS:
         Sql::exec(f->store().store().db(), QStringLiteral("ALTER TABLE questions RENAME TO questions_away"));
         ReviewListScreen *list = openList();
         QVERIFY(labelText(list, QStringLiteral("reviewLoadError")).startsWith(QStringLiteral("加载失败: ")));
-        QVERIFY(!findShown(list, QStringLiteral("reviewItem")));
+        QVERIFY(!view(list)->isVisible());
 
         Sql::exec(f->store().store().db(), QStringLiteral("ALTER TABLE questions_away RENAME TO questions"));
         f->refresh();

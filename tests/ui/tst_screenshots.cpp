@@ -220,6 +220,9 @@ private Q_SLOTS:
             { QStringLiteral("什么是民事法律行为？"),
               QStringLiteral("民事法律行为是民事主体通过意思表示设立、变更、终止民事法律关系的行为。") },
             { QStringLiteral("自然人的民事权利能力始于（ ），终于（ ）。"), QStringLiteral("出生，死亡。") },
+            { QStringLiteral("试述诉讼时效期间届满的法律后果，以及义务人自愿履行后能否以诉讼时效期间届满为由"
+                             "抗辩并请求返还。"),
+              QStringLiteral("义务人可以提出不履行义务的抗辩；自愿履行的，不得请求返还。") },
         };
         for (int i = 0; i < items.size(); ++i) {
             const qint64 id = s.addEssay(law, items[i].first, items[i].second);
@@ -232,6 +235,9 @@ private Q_SLOTS:
 
         QVERIFY(tapChild(f->home(), QStringLiteral("reviewCard")));
         save(f->app(), QStringLiteral("35_review_list_screen"));
+        f->app()->resize(360, 640);
+        save(f->app(), QStringLiteral("35b_review_list_screen_narrow"));
+        f->app()->resize(480, 860);
         QVERIFY(tapChild(f->nav()->top(), QStringLiteral("startAllButton")));
         auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
         QVERIFY(quiz);

@@ -6,21 +6,21 @@
 #include "store/database_service.h"
 #include "store/store_error.h"
 #include "theme/colors.h"
+#include "theme/icons.h"
 #include "theme/metrics.h"
 #include "theme/theme.h"
 #include "widgets/app_bar.h"
-#include "widgets/card.h"
-#include "widgets/icon_label.h"
 #include "widgets/mastery_tag.h"
 #include "widgets/navigator.h"
-#include "widgets/scroll_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -34,90 +34,120 @@ QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor 
     return l;
 }
 
-/// Text wrapped to at most two lines, the second cut with an ellipsis when more would follow.
-class ClampedText : public QWidget
+/// One due question as a card: its content on at most two lines, the second cut with an ellipsis;
+/// below, the mastery tag and how often it was recited; a chevron at the end. Painted, not built of
+/// widgets, so that hundreds of due questions open at once.
+class DueCardDelegate : public QStyledItemDelegate
 {
 public:
-    explicit ClampedText(QWidget *parent = nullptr)
-        : QWidget(parent)
+    explicit DueCardDelegate(QListView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+        , m_content(Theme::font(Metrics::Body))
+        , m_tag(Theme::font(12, QFont::Medium))
+        , m_caption(Theme::font(Metrics::Caption))
+    { }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        setFont(Theme::font(Metrics::Body));
+        const int width = m_view->viewport()->width();
+        const QFontMetrics fm(m_content);
+        // Two lines unless the whole text fits on one; no more than that can be shown. No character
+        // is wider than an ideograph, nor narrower than half one: most texts need no measuring.
+        const QString text = index.data().toString();
+        const int room = textWidth(width);
+        const qsizetype em = m_content.pixelSize();
+        int lines = 2;
+        if (text.size() * em <= room)
+            lines = 1;
+        else if (text.size() * em / 2 <= room)
+            lines = fm.horizontalAdvance(text.left(room)) > room ? 2 : 1;
+        return { width, kPad + lines * fm.lineSpacing() + kRowGap + kTagHeight + kPad + kBelow };
     }
 
-    void setText(const QString &text)
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        // Line breaks of a long question would waste the two lines.
-        m_text = text.simplified();
-        setAccessibleName(m_text);
-        updateGeometry();
-        update();
-    }
-    QString text() const { return m_text; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return std::min(lineCount(width), kMaxLines) * fontMetrics().lineSpacing();
-    }
-    QSize sizeHint() const override { return { 240, heightForWidth(width() > 0 ? width() : 240) }; }
-    QSize minimumSizeHint() const override { return { 40, fontMetrics().lineSpacing() }; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setPen(Colors::Text);
-        const QFontMetrics fm = fontMetrics();
-        QTextLayout layout(m_text, font());
-        layout.setTextOption(textOption());
-        layout.beginLayout();
-        int y = 0;
-        for (int i = 0; i < kMaxLines; ++i) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width());
-            const bool last = i == kMaxLines - 1;
-            const int rest = line.textStart() + line.textLength();
-            if (last && rest < m_text.size()) {
-                const QString tail = fm.elidedText(m_text.mid(line.textStart()), Qt::ElideRight, width());
-                p.drawText(QPoint(0, y + fm.ascent()), tail);
-            } else {
-                line.draw(&p, QPointF(0, y));
-            }
-            y += fm.lineSpacing();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(option.rect).adjusted(kSide + 0.5, 0.5, -kSide - 0.5, -kBelow - 0.5);
+        const bool hovered = option.state & QStyle::State_MouseOver;
+        p->setPen(QPen(Colors::CardBorder, 1));
+        p->setBrush(hovered ? Colors::Hover : Colors::Card);
+        p->drawRoundedRect(card, Metrics::Radius, Metrics::Radius);
+        // The keyboard's current card wears the focus ring.
+        if ((option.state & QStyle::State_HasFocus) && m_view->hasFocus()) {
+            p->setPen(QPen(Colors::Teal, 2));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(card.adjusted(-2, -2, 2, 2), Metrics::Radius + 2, Metrics::Radius + 2);
         }
-        layout.endLayout();
+
+        const int left = int(card.left()) + 16;
+        const int width = textWidth(option.rect.width());
+        const QFontMetrics fm(m_content);
+        p->setFont(m_content);
+        p->setPen(Colors::Text);
+        const QString text = index.data().toString().simplified();
+        QTextLayout layout(text, m_content);
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(wrap);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        int y = int(card.top()) + kPad;
+        if (first.isValid()) {
+            first.setLineWidth(width);
+            first.setPosition(QPointF(0, 0));
+            const int rest = first.textStart() + first.textLength();
+            layout.endLayout();
+            layout.draw(p, QPointF(left, y));
+            if (rest < text.size()) {
+                y += fm.lineSpacing();
+                p->drawText(QPoint(left, y + fm.ascent()),
+                            fm.elidedText(text.mid(rest), Qt::ElideRight, width));
+            }
+        } else {
+            layout.endLayout();
+        }
+        y += fm.lineSpacing() + kRowGap;
+
+        const int mastery = index.data(DueQuestionModel::MasteryRole).toInt();
+        const QColor color = masteryColor(mastery);
+        QColor pale = color;
+        pale.setAlpha(36);
+        const QString label = masteryLabel(mastery);
+        const QFontMetrics tagMetrics(m_tag);
+        const QRectF tag(left, y, tagMetrics.horizontalAdvance(label) + 16, kTagHeight);
+        p->setPen(Qt::NoPen);
+        p->setBrush(pale);
+        p->drawRoundedRect(tag, kTagHeight / 2.0, kTagHeight / 2.0);
+        p->setFont(m_tag);
+        p->setPen(color);
+        p->drawText(tag, Qt::AlignCenter, label);
+        p->setFont(m_caption);
+        p->setPen(Colors::TextSecondary);
+        p->drawText(QRectF(tag.right() + 8, y, width, kTagHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                    QStringLiteral("已背 %1 次").arg(index.data(DueQuestionModel::ReviewCountRole).toInt()));
+
+        const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+        const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron_right"), kChevron, Colors::Grey, dpr);
+        p->drawPixmap(QPointF(card.right() - 10 - kChevron, card.center().y() - kChevron / 2.0), chevron);
+        p->restore();
     }
 
 private:
-    static constexpr int kMaxLines = 2;
+    static constexpr int kSide = Metrics::PagePadding;
+    static constexpr int kBelow = 10;
+    static constexpr int kPad = 13;
+    static constexpr int kRowGap = 8;
+    static constexpr int kTagHeight = 22;
+    static constexpr int kChevron = 24;
 
-    static QTextOption textOption()
-    {
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        return option;
-    }
-    int lineCount(int width) const
-    {
-        QTextLayout layout(m_text, font());
-        layout.setTextOption(textOption());
-        layout.beginLayout();
-        int lines = 0;
-        for (QTextLine line = layout.createLine(); line.isValid() && lines <= kMaxLines;
-             line = layout.createLine()) {
-            line.setLineWidth(std::max(1, width));
-            ++lines;
-        }
-        layout.endLayout();
-        return std::max(1, lines);
-    }
+    static int textWidth(int rowWidth) { return std::max(40, rowWidth - 2 * kSide - 16 - 10 - kChevron - 8); }
 
-    QString m_text;
+    QListView *m_view;
+    QFont m_content;
+    QFont m_tag;
+    QFont m_caption;
 };
 } // namespace
 
@@ -172,22 +202,37 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     // The banner's margins belong to the part that hides when nothing is due.
     m_banner = new QWidget(this);
     auto *bannerMargins = new QVBoxLayout(m_banner);
-    bannerMargins->setContentsMargins(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 4);
+    bannerMargins->setContentsMargins(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 12);
     bannerMargins->addWidget(banner);
     root->addWidget(m_banner);
 
-    auto *scroll = new ScrollPage(this);
-    scroll->setObjectName(QStringLiteral("reviewScroll"));
-    scroll->setPadding(Metrics::PagePadding, 8, Metrics::PagePadding, 24);
-    auto *list = new QWidget(scroll->content());
-    list->setObjectName(QStringLiteral("reviewList"));
-    m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(10);
-    scroll->column()->addWidget(list);
-    scroll->column()->addStretch(1);
-    m_scroll = scroll;
-    root->addWidget(m_scroll, 1);
+    m_model = new DueQuestionModel(this);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("reviewList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new DueCardDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAttribute(Qt::WA_Hover);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->viewport()->setCursor(Qt::PointingHandCursor);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // The current card draws its own ring.
+    m_list->setProperty("focusRing", false);
+    root->addWidget(m_list, 1);
+    auto openRow = [this](const QModelIndex &index) {
+        _openReview({ index.data(DueQuestionModel::IdRole).toLongLong() });
+    };
+    connect(m_list, &QListView::clicked, this, openRow);
+    connect(m_list, &QListView::activated, this, [this, openRow](const QModelIndex &index) {
+        // Enter; a double click already opened the run with its first click.
+        if (m_list->hasFocus() && Navigator::isMounted(this) && isVisible())
+            openRow(index);
+    });
 
     m_empty = new QWidget(this);
     m_empty->setObjectName(QStringLiteral("reviewEmpty"));
@@ -218,19 +263,13 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     startKeypad->setContext(Qt::WidgetWithChildrenShortcut);
     for (QShortcut *key : { startKey, startKeypad }) {
         connect(key, &QShortcut::activated, this, [this] {
-            if (!m_due.isEmpty())
+            if (m_model->rowCount() > 0)
                 _openReview(listedIds());
         });
     }
 
-    m_cards = std::make_unique<KeyedWidgets<qint64, Question>>(
-        m_list,
-        KeyedWidgets<qint64, Question>::Hooks {
-            [](const Question &q) { return q.id.value_or(0); },
-            [this](const Question &q) { return _createCard(q); },
-            [this](QWidget *card, const Question &q) { _updateCard(card, q); } });
     m_banner->hide();
-    m_scroll->hide();
+    m_list->hide();
     m_empty->hide();
     // Loaded when shown, and again whenever a refresh lands while shown or before it is shown again:
     // a run that recorded answers (or was replaced by one in another mode) leaves no stale entries.
@@ -242,8 +281,8 @@ ReviewListScreen::~ReviewListScreen() = default;
 QList<qint64> ReviewListScreen::listedIds() const
 {
     QList<qint64> ids;
-    ids.reserve(m_due.size());
-    for (const Question &q : m_due) {
+    ids.reserve(m_model->questions().size());
+    for (const Question &q : m_model->questions()) {
         if (q.id)
             ids.append(*q.id);
     }
@@ -272,12 +311,11 @@ void ReviewListScreen::_load()
     }
     m_loaded = true;
     m_error->hide();
-    m_due = due;
-    m_cards->sync(due);
+    m_model->sync(due);
     const bool any = !due.isEmpty();
     m_bannerTitle->setText(QStringLiteral("今日该背 %1 题").arg(due.size()));
     m_banner->setVisible(any);
-    m_scroll->setVisible(any);
+    m_list->setVisible(any);
     m_empty->setVisible(!any);
 }
 
@@ -294,43 +332,86 @@ void ReviewListScreen::_openReview(const QList<qint64> &ids)
               VoiceQuizScreen::routeArguments(today, std::nullopt, ids));
 }
 
-QWidget *ReviewListScreen::_createCard(const Question &question)
+int DueQuestionModel::rowCount(const QModelIndex &parent) const
 {
-    auto *card = new Card(m_list->parentWidget());
-    card->setObjectName(QStringLiteral("reviewItem"));
-    card->setTappable(true);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 12, 10, 12);
-    row->setSpacing(8);
-    auto *col = new QVBoxLayout;
-    col->setSpacing(8);
-    auto *content = new ClampedText(card);
-    content->setObjectName(QStringLiteral("reviewItemContent"));
-    col->addWidget(content);
-    auto *meta = new QHBoxLayout;
-    meta->setSpacing(8);
-    meta->addWidget(new MasteryTag(question.mastery, card));
-    QLabel *count = label(QString(), Metrics::Caption, QFont::Normal, Colors::TextSecondary, card);
-    count->setObjectName(QStringLiteral("reviewItemCount"));
-    meta->addWidget(count);
-    meta->addStretch(1);
-    col->addLayout(meta);
-    row->addLayout(col, 1);
-    row->addWidget(new IconLabel(QStringLiteral("chevron_right"), 24, Colors::Grey, card));
-
-    const qint64 id = question.id.value_or(0);
-    connect(card, &Card::clicked, this, [this, id] { _openReview({ id }); });
-    _updateCard(card, question);
-    return card;
+    return parent.isValid() ? 0 : int(m_questions.size());
 }
 
-void ReviewListScreen::_updateCard(QWidget *card, const Question &question)
+QVariant DueQuestionModel::data(const QModelIndex &index, int role) const
 {
-    card->setProperty("questionId", question.id ? QVariant(*question.id) : QVariant());
-    card->setAccessibleName(question.content);
-    static_cast<ClampedText *>(card->findChild<QWidget *>(QStringLiteral("reviewItemContent")))
-        ->setText(question.content);
-    card->findChild<MasteryTag *>(QStringLiteral("masteryTag"))->setLevel(question.mastery);
-    card->findChild<QLabel *>(QStringLiteral("reviewItemCount"))
-        ->setText(QStringLiteral("已背 %1 次").arg(question.reviewCount));
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Question &q = m_questions.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return q.content;
+    case IdRole:
+        return q.id ? QVariant(*q.id) : QVariant();
+    case MasteryRole:
+        return q.mastery;
+    case ReviewCountRole:
+        return q.reviewCount;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> DueQuestionModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(IdRole, "questionId");
+    names.insert(MasteryRole, "mastery");
+    names.insert(ReviewCountRole, "reviewCount");
+    return names;
+}
+
+void DueQuestionModel::sync(const QList<Question> &questions)
+{
+    QSet<qint64> wanted;
+    for (const Question &q : questions)
+        wanted.insert(q.id.value_or(0));
+    // Rows that went, from the end so that the rows before keep their numbers.
+    for (int row = int(m_questions.size()) - 1; row >= 0; --row) {
+        if (wanted.contains(m_questions.at(row).id.value_or(0)))
+            continue;
+        int first = row;
+        while (first > 0 && !wanted.contains(m_questions.at(first - 1).id.value_or(0)))
+            --first;
+        beginRemoveRows({}, first, row);
+        m_questions.remove(first, row - first + 1);
+        endRemoveRows();
+        row = first;
+    }
+    // Then row by row in the new order: in place, moved up from further down, or new.
+    for (int row = 0; row < questions.size(); ++row) {
+        const Question &q = questions.at(row);
+        if (row < m_questions.size() && m_questions.at(row).id == q.id) {
+            if (!(m_questions.at(row) == q)) {
+                m_questions[row] = q;
+                Q_EMIT dataChanged(index(row), index(row));
+            }
+            continue;
+        }
+        int from = -1;
+        for (int r = row + 1; r < m_questions.size(); ++r) {
+            if (m_questions.at(r).id == q.id) {
+                from = r;
+                break;
+            }
+        }
+        if (from >= 0) {
+            beginMoveRows({}, from, from, {}, row);
+            m_questions.move(from, row);
+            endMoveRows();
+            if (!(m_questions.at(row) == q)) {
+                m_questions[row] = q;
+                Q_EMIT dataChanged(index(row), index(row));
+            }
+        } else {
+            beginInsertRows({}, row, row);
+            m_questions.insert(row, q);
+            endInsertRows();
+        }
+    }
 }
