@@ -2,6 +2,8 @@
 
 #include "app_state.h"
 #include "main_shell.h"
+#include "screens/class_note_screen.h"
+#include "screens/import_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/review_list_screen.h"
 #include "screens/subject_manage_screen.h"
@@ -139,8 +141,14 @@ Navigator *navigatorKey()
 
 void gotoImportScreen(QWidget *context)
 {
-    openPlaceholder(context, QStringLiteral("导入题目"), QStringLiteral("importScreen"),
-                    QStringLiteral("ImportScreen"));
+    open(context, new ImportScreen, QStringLiteral("importScreen"), QStringLiteral("ImportScreen"));
+}
+
+void openTextPasteImportScreen(QWidget *context, const QString &initialText, bool fromOcr)
+{
+    open(context, new TextPasteImportScreen(initialText, fromOcr), QStringLiteral("textPasteImportScreen"),
+         QStringLiteral("TextPasteImportScreen"),
+         { { QStringLiteral("initialText"), initialText }, { QStringLiteral("fromOcr"), fromOcr } });
 }
 
 void gotoSubjectManageScreen(QWidget *context)
@@ -184,8 +192,7 @@ void openQuestionListScreen(QWidget *context, const Subject &subject)
 
 void openClassNoteScreen(QWidget *context)
 {
-    openPlaceholder(context, QStringLiteral("课堂速记"), QStringLiteral("classNoteScreen"),
-                    QStringLiteral("ClassNoteScreen"));
+    open(context, new ClassNoteScreen, QStringLiteral("classNoteScreen"), QStringLiteral("ClassNoteScreen"));
 }
 
 void shareSubject(QWidget *context, const QString &subjectName, qint64 subjectId)

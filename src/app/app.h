@@ -58,6 +58,9 @@ void openVoiceQuizScreen(QWidget *context, const Subject &subject, int initialMo
 void openWrongListScreen(QWidget *context, std::optional<qint64> subjectId);
 void openQuestionListScreen(QWidget *context, const Subject &subject);
 void openClassNoteScreen(QWidget *context);
+/// The paste import with `initialText` in its box (previewed at once) and the accuracy warning
+/// when the text was recognised from a scan.
+void openTextPasteImportScreen(QWidget *context, const QString &initialText, bool fromOcr);
 /// Writes the subject's share file and hands it to the share sheet.
 void shareSubject(QWidget *context, const QString &subjectName, qint64 subjectId);
 

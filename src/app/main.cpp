@@ -1,4 +1,5 @@
 #include "app.h"
+#include "apple_vision_native.h"
 #include "platform/app_paths.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
@@ -53,6 +54,8 @@ int main(int argc, char *argv[])
             QMessageBox::critical(nullptr, TarnVikApp::Title, e.message());
         return 1;
     }
+
+    AppleVisionNative::registerSide();
 
     TarnVikApp window;
     window.show();

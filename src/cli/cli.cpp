@@ -1,12 +1,14 @@
 #include "cli.h"
 
+#include "cli_util.h"
 #include "platform/app_paths.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
+#include "text/text_file.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QIODevice>
+#include <QStringDecoder>
 
 namespace {
 
@@ -61,16 +63,11 @@ Cli::Cli(QIODevice *in, QIODevice *out, QIODevice *err)
 
 QString Cli::readInput(const QString &path)
 {
-    QByteArray bytes;
-    if (path == QLatin1String("-")) {
-        bytes = m_in->readAll();
-    } else {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw CliError { Refused, QStringLiteral("无法读取文件 %1: %2").arg(path, f.errorString()) };
-        bytes = f.readAll();
+    try {
+        return path == QLatin1String("-") ? TextFile::read(m_in) : TextFile::read(path);
+    } catch (const TextFileError &e) {
+        throw CliError { Refused, QStringLiteral("无法读取文件 %1: %2").arg(CliUtil::shown(path), e.message()) };
     }
-    return QString::fromUtf8(bytes);
 }
 
 void Cli::openStore()

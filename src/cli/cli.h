@@ -29,7 +29,7 @@ public:
     QTextStream &out() { return m_out; }
     QTextStream &err() { return m_err; }
 
-    /// Reads FILE as UTF-8, or standard input for "-". Throws CliError.
+    /// The text of FILE, or of standard input for "-", decoded as TextFile does. Throws CliError.
     QString readInput(const QString &path);
     /// Opens the store of the data folder. Throws CliError.
     void openStore();

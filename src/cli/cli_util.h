@@ -26,4 +26,7 @@ Subject findSubject(const QString &nameOrId);
 QDateTime parseIsoTime(const QString &text, const QString &option);
 /// Writes bytes to a file atomically (never a half-written file). Throws CliError.
 void writeFile(const QString &path, const QByteArray &bytes);
+/// A text from the data or the arguments made safe to print on one line: control characters, which
+/// a terminal would obey (escape sequences, bells, line breaks), become visible symbols.
+QString shown(const QString &text);
 } // namespace CliUtil

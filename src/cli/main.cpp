@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "safe_output.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     in.open(stdin, QIODevice::ReadOnly);
     out.open(stdout, QIODevice::WriteOnly);
     err.open(stderr, QIODevice::WriteOnly);
-    Cli cli(&in, &out, &err);
+    SafeOutput safeOut(&out);
+    SafeOutput safeErr(&err);
+    Cli cli(&in, &safeOut, &safeErr);
     return cli.run(app.arguments().mid(1));
 }

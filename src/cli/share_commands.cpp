@@ -15,9 +15,17 @@ using namespace CliUtil;
 
 namespace {
 
-[[noreturn]] void refuse(const ShareError &e)
+/// The app's text, except where the command line can name the cause the app keeps to itself.
+[[noreturn]] void refuse(const ShareError &e, const QString &path = {})
 {
-    throw CliError { Cli::Refused, e.message() };
+    switch (e.kind()) {
+    case ShareError::Kind::Unreadable:
+        throw CliError { Cli::Refused, QStringLiteral("%1: %2").arg(shown(path), e.detail()) };
+    case ShareError::Kind::SaveFailed:
+        throw CliError { Cli::Refused, QStringLiteral("导入失败: %1").arg(e.detail()) };
+    default:
+        throw CliError { Cli::Refused, e.message() };
+    }
 }
 
 int exportShare(Cli &cli, const QCommandLineParser &parser)
@@ -35,7 +43,8 @@ int exportShare(Cli &cli, const QCommandLineParser &parser)
     writeFile(
         path,
         ShareService::encodeDocument(ShareService::shareDocument(subject.name, questions, Clock::now())));
-    cli.out() << QStringLiteral("已写出 %1（%2 道题）").arg(path).arg(questions.size()) << Qt::endl;
+    cli.out() << QStringLiteral("已写出 %1（%2 道题）").arg(shown(path), QString::number(questions.size()))
+              << Qt::endl;
     return Cli::Ok;
 }
 
@@ -50,12 +59,12 @@ int importShare(Cli &cli, const QCommandLineParser &parser)
     try {
         opened = ShareService::openFile(path);
     } catch (const ShareError &e) {
-        refuse(e);
+        refuse(e, path);
     }
     if (opened.kind == OpenedFile::Kind::Backup)
         throw CliError { Cli::Refused,
                          QStringLiteral("这是整库备份文件，包含 %1 道题。请用 backup restore 恢复")
-                             .arg(opened.backup.questionCount) };
+                             .arg(QString::number(opened.backup.questionCount)) };
 
     cli.openStore();
     DatabaseService &store = DatabaseService::instance();
@@ -73,6 +82,9 @@ int importShare(Cli &cli, const QCommandLineParser &parser)
     } catch (const ShareError &e) {
         refuse(e);
     }
+    // Every question taken was blank: nothing was stored and no subject was made.
+    if (result.taken > 0 && result.imported == 0)
+        throw CliError { Cli::Refused, ShareService::importMessage(result) };
     if (wantsJson(parser)) {
         printJson(cli,
                   { { "subjectId", result.subjectId },
@@ -81,7 +93,9 @@ int importShare(Cli &cli, const QCommandLineParser &parser)
                     { "imported", result.imported },
                     { "skipped", result.skipped } });
     } else {
-        cli.out() << ShareService::importMessage(result) << Qt::endl;
+        ImportResult shownResult = result;
+        shownResult.subjectName = shown(result.subjectName);
+        cli.out() << ShareService::importMessage(shownResult) << Qt::endl;
     }
     return Cli::Ok;
 }
@@ -98,7 +112,7 @@ int restoreBackup(Cli &cli, const QCommandLineParser &parser)
     if (!parser.isSet(QStringLiteral("yes"))) {
         cli.err() << QStringLiteral("备份中有 %1 道题。\n恢复会清空当前全部数据并替换为备份内容；"
                                     "确定要恢复请加上 --yes。没有做任何改动。")
-                         .arg(backup.questionCount)
+                         .arg(QString::number(backup.questionCount))
                   << Qt::endl;
         return Cli::Refused;
     }
@@ -108,7 +122,7 @@ int restoreBackup(Cli &cli, const QCommandLineParser &parser)
     } catch (const ShareError &e) {
         refuse(e);
     }
-    cli.out() << QStringLiteral("恢复完成（%1 道题）").arg(backup.questionCount) << Qt::endl;
+    cli.out() << QStringLiteral("恢复完成（%1 道题）").arg(QString::number(backup.questionCount)) << Qt::endl;
     return Cli::Ok;
 }
 

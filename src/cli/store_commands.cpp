@@ -5,6 +5,7 @@
 #include "platform/json_io.h"
 #include "services/share_service.h"
 #include "store/database_service.h"
+#include "text/white_space.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -40,12 +41,10 @@ int listSubjects(Cli &cli, const QCommandLineParser &parser)
         cli.out() << QStringLiteral("还没有科目") << Qt::endl;
     for (const SubjectOverview &o : overviews) {
         cli.out() << QStringLiteral("%1\t%2\t%3 道题\t%4 道错题待复习")
-                         .arg(*o.subject.id)
-                         .arg(o.subject.name)
-                         .arg(o.questionCount)
-                         .arg(o.pendingWrongCount);
+                         .arg(QString::number(*o.subject.id), shown(o.subject.name),
+                              QString::number(o.questionCount), QString::number(o.pendingWrongCount));
         if (o.subject.examDate)
-            cli.out() << QStringLiteral("\t考试 %1").arg(*o.subject.examDate);
+            cli.out() << QStringLiteral("\t考试 %1").arg(shown(*o.subject.examDate));
         cli.out() << Qt::endl;
     }
     return Cli::Ok;
@@ -53,7 +52,7 @@ int listSubjects(Cli &cli, const QCommandLineParser &parser)
 
 int addSubject(Cli &cli, const QCommandLineParser &parser)
 {
-    const QString name = positionals(parser, 1).first().trimmed();
+    const QString name = WhiteSpace::trim(positionals(parser, 1).first());
     if (name.isEmpty())
         throw CliError { Cli::Refused, QStringLiteral("科目名称不能为空") };
     std::optional<QString> exam;
@@ -75,7 +74,8 @@ int addSubject(Cli &cli, const QCommandLineParser &parser)
         printJson(
             cli, { { "id", *s.id }, { "name", toJsonString(s.name) }, { "examDate", jsonText(s.examDate) } });
     else
-        cli.out() << QStringLiteral("已添加科目「%1」(id %2)").arg(s.name).arg(*s.id) << Qt::endl;
+        cli.out() << QStringLiteral("已添加科目「%1」(id %2)").arg(shown(s.name), QString::number(*s.id))
+                  << Qt::endl;
     return Cli::Ok;
 }
 
@@ -85,7 +85,7 @@ json questionJson(const Question &q)
     if (q.options) {
         options = json::object();
         for (const auto &[letter, text] : *q.options)
-            options[toJsonString(letter)] = toJsonString(text);
+            appendNewMember(options, toJsonString(letter), toJsonString(text));
     }
     return { { "id", q.id.value_or(0) },
              { "subjectId", q.subjectId },
@@ -124,9 +124,8 @@ int listDue(Cli &cli, const QCommandLineParser &parser)
     cli.out() << QStringLiteral("待背 %1 题").arg(due.size()) << Qt::endl;
     for (const Question &q : due) {
         cli.out() << QStringLiteral("%1\t#%2\t%3\t到期 %4")
-                         .arg(*q.id)
-                         .arg(q.questionNumber.value_or(QStringLiteral("-")), firstLine(q.content),
-                              q.nextReviewAt.value_or(QString()))
+                         .arg(QString::number(*q.id), shown(q.questionNumber.value_or(QStringLiteral("-"))),
+                              shown(firstLine(q.content)), shown(q.nextReviewAt.value_or(QString())))
                   << Qt::endl;
     }
     return Cli::Ok;
@@ -169,16 +168,15 @@ int recordReview(Cli &cli, const QCommandLineParser &parser)
     cli.openStore();
     DatabaseService &store = DatabaseService::instance();
     if (store.getQuestionsByIds({ id }).isEmpty())
-        throw CliError { Cli::Refused, QStringLiteral("没有 id 为 %1 的题目").arg(id) };
+        throw CliError { Cli::Refused, QStringLiteral("没有 id 为 %1 的题目").arg(QString::number(id)) };
     store.recordReview(id, outcome);
     const Question q = store.getQuestionsByIds({ id }).first();
     if (wantsJson(parser)) {
         printJson(cli, questionJson(q));
     } else {
         cli.out() << QStringLiteral("已记录：阶段 %1，掌握程度 %2，下次复习 %3")
-                         .arg(q.reviewStage)
-                         .arg(q.mastery)
-                         .arg(q.nextReviewAt.value_or(QStringLiteral("无")))
+                         .arg(QString::number(q.reviewStage), QString::number(q.mastery),
+                              shown(q.nextReviewAt.value_or(QStringLiteral("无"))))
                   << Qt::endl;
     }
     return Cli::Ok;
@@ -196,7 +194,7 @@ int exportBackup(Cli &cli, const QCommandLineParser &parser)
     } catch (const ShareError &e) {
         throw CliError { Cli::Refused, e.message() };
     }
-    cli.out() << QStringLiteral("已导出到 %1").arg(path) << Qt::endl;
+    cli.out() << QStringLiteral("已导出到 %1").arg(shown(path)) << Qt::endl;
     return Cli::Ok;
 }
 

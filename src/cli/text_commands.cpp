@@ -1,6 +1,7 @@
 // Question text in the paste grammar: parse it, import it, and turn class notes into it.
 #include "cli.h"
 #include "cli_util.h"
+#include "documents/pdf_text_extractor.h"
 #include "platform/json_io.h"
 #include "store/database_service.h"
 #include "text/class_note_text.h"
@@ -16,19 +17,49 @@ using namespace CliUtil;
 
 namespace {
 
+const QString NoPdfText = QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）");
+
+/// FILE's text: a .pdf through the same extraction as the app's import hub (OCR of scanned pages
+/// included), anything else, and standard input, as a text file.
+DocumentText readQuestionText(Cli &cli, const QString &path)
+{
+    if (path == QLatin1String("-") || !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return { cli.readInput(path) };
+    try {
+        return PdfTextExtractor::extract(path);
+    } catch (const DocumentTextError &e) {
+        throw CliError { Cli::Refused, QStringLiteral("%1: PDF提取失败: %2").arg(path, e.message()) };
+    }
+}
+
+bool isPdf(const DocumentText &input)
+{
+    return input.pages > 0;
+}
+
+/// No subject has this name (trimmed or not), so `--create` may make it.
+bool subjectMissing(const QString &name)
+{
+    for (const Subject &s : DatabaseService::instance().getSubjects()) {
+        if (s.name == name)
+            return false;
+    }
+    return true;
+}
+
 int parseText(Cli &cli, const QCommandLineParser &parser)
 {
-    const QString text = cli.readInput(positionals(parser, 1).first());
-    json out = json::array();
-    for (const ParsedQuestion &q : TxtParserService::parse(text)) {
+    const DocumentText input = readQuestionText(cli, positionals(parser, 1).first());
+    json questions = json::array();
+    for (const ParsedQuestion &q : TxtParserService::parse(input.text)) {
         json options = json::object();
         for (const auto &[letter, optionText] : q.options)
-            options[toJsonString(letter)] = toJsonString(optionText);
-        out.push_back({ { "stem", toJsonString(q.stem) },
-                        { "options", options },
-                        { "answer", q.answer ? json(toJsonString(*q.answer)) : json(nullptr) } });
+            appendNewMember(options, toJsonString(letter), toJsonString(optionText));
+        questions.push_back({ { "stem", toJsonString(q.stem) },
+                              { "options", options },
+                              { "answer", q.answer ? json(toJsonString(*q.answer)) : json(nullptr) } });
     }
-    printJson(cli, out);
+    printJson(cli, { { "pages", input.pages }, { "ocr", input.ocr }, { "questions", questions } });
     return Cli::Ok;
 }
 
@@ -38,28 +69,43 @@ int importText(Cli &cli, const QCommandLineParser &parser)
     const QString subjectName = WhiteSpace::trim(parser.value(QStringLiteral("subject")));
     if (subjectName.isEmpty())
         throw CliError { Cli::Usage, QStringLiteral("give the subject with --subject NAME") };
-    const QString text = WhiteSpace::trim(cli.readInput(path));
+    const DocumentText input = readQuestionText(cli, path);
+    const QString text = WhiteSpace::trim(input.text);
     if (text.isEmpty())
-        throw CliError { Cli::Refused, QStringLiteral("请先粘贴题目文本") };
+        throw CliError { Cli::Refused, isPdf(input) ? NoPdfText : QStringLiteral("请先粘贴题目文本") };
     const QList<ParsedQuestion> parsed = TxtParserService::parse(text);
     if (parsed.isEmpty())
         throw CliError { Cli::Refused, QStringLiteral("未解析出题目，请检查格式") };
 
     cli.openStore();
     DatabaseService &store = DatabaseService::instance();
-    Subject subject;
+    const QList<ImportDraft> drafts = PasteImport::draftsFrom(parsed);
+    const bool create = parser.isSet(QStringLiteral("create"));
+    std::optional<Subject> existing;
     try {
-        subject = findSubject(subjectName);
-    } catch (const CliError &e) {
-        if (!parser.isSet(QStringLiteral("create")) || e.message.startsWith(QStringLiteral("有 ")))
+        existing = findSubject(subjectName);
+    } catch (const CliError &) {
+        if (!create || !subjectMissing(subjectName))
             throw;
-        subject = store.insertSubject(subjectName);
     }
-    const QList<Question> questions
-        = PasteImport::questionsFrom(PasteImport::draftsFrom(parsed), *subject.id);
-    if (questions.isEmpty())
+    Subject subject;
+    QList<Question> questions;
+    int stored = 0;
+    if (existing) {
+        subject = *existing;
+        questions = PasteImport::questionsFrom(drafts, *subject.id);
+        if (!questions.isEmpty())
+            stored = store.insertQuestions(questions);
+    } else {
+        // The new subject and its questions are stored together, or neither is.
+        questions = PasteImport::questionsFrom(drafts, 0);
+        if (const auto created = PasteImport::importIntoNewSubject(store, subjectName, drafts)) {
+            subject = created->subject;
+            stored = created->inserted;
+        }
+    }
+    if (stored == 0)
         throw CliError { Cli::Refused, QStringLiteral("没有可导入的题目（题干都是空的）") };
-    const int stored = store.insertQuestions(questions);
     int choice = 0;
     for (const Question &q : questions)
         choice += q.isMultipleChoice() ? 1 : 0;
@@ -70,15 +116,16 @@ int importText(Cli &cli, const QCommandLineParser &parser)
                     { "subject", toJsonString(subject.name) },
                     { "imported", stored },
                     { "choice", choice },
-                    { "essay", essay } });
+                    { "essay", essay },
+                    { "ocr", input.ocr } });
     } else {
         cli.out() << QStringLiteral("已导入 %1 题到「%2」：选择题 %3，问答题 %4")
-                         .arg(stored)
-                         .arg(subject.name)
-                         .arg(choice)
-                         .arg(essay)
+                         .arg(QString::number(stored), shown(subject.name), QString::number(choice),
+                              QString::number(essay))
                   << Qt::endl;
     }
+    if (input.ocr)
+        cli.err() << QStringLiteral("注意：有页面来自扫描版的文字识别，准确率有限，请抽查校对") << Qt::endl;
     return Cli::Ok;
 }
 
@@ -142,7 +189,8 @@ QList<CliCommand> textCommands()
 {
     return {
         { QStringLiteral("import"),
-          QStringLiteral("Import question text (numbered questions, A-D options, 答/答案 lines)."),
+          QStringLiteral("Import question text (numbered questions, A-D options, 答/答案 lines) from a "
+                         ".txt or .pdf file."),
           [](QCommandLineParser &p) {
               addJsonOption(p);
               p.addOption(QCommandLineOption(QStringLiteral("subject"),
@@ -153,8 +201,9 @@ QList<CliCommand> textCommands()
           },
           QStringLiteral("FILE|-"), importText },
         { QStringLiteral("parse"),
-          QStringLiteral("Print the questions found in question text as JSON; stores nothing."), nullptr,
-          QStringLiteral("FILE|-"), parseText },
+          QStringLiteral("Print the questions found in a .txt or .pdf file as JSON (with the page count "
+                         "and whether OCR read any page); stores nothing."),
+          nullptr, QStringLiteral("FILE|-"), parseText },
         { QStringLiteral("notes"),
           QStringLiteral(
               "Turn class notes (one per line, 【】 around the words to recall) into question text."),

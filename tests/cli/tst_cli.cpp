@@ -1,8 +1,11 @@
 // The command-line companion end to end: the real binary on a temporary data folder.
+#include "document_fixtures.h"
 #include "platform/json_io.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -177,6 +180,15 @@ private Q_SLOTS:
                                                       << QStringLiteral("没有 id 为 999 的题目");
         QTest::newRow("notes without marks")
             << QStringLiteral("notes -") << QByteArray("没有标记\n") << QStringLiteral("还没有可转换的条目");
+        QTest::newRow("endless binary device") << QStringLiteral("import /dev/zero --subject 政治")
+                                               << QByteArray() << QStringLiteral("这不是文本文件");
+        QTest::newRow("binary on standard input")
+            << QStringLiteral("import - --subject 政治") << QByteArray("1、\0\x01\x02\xFF", 8)
+            << QStringLiteral("这不是文本文件");
+        QTest::newRow("undecodable text") << QStringLiteral("parse -") << QByteArray("1\xFF\xFE\x80\x80")
+                                          << QStringLiteral("文件编码无法识别（请另存为 UTF-8）");
+        QTest::newRow("notes in an unknown encoding")
+            << QStringLiteral("notes -") << QByteArray("\xFF\xFF【a】") << QStringLiteral("文件编码无法识别");
     }
     void refusalsChangeNothing()
     {
@@ -191,11 +203,107 @@ private Q_SLOTS:
         QCOMPARE(snapshot(), before);
     }
 
+    // A name holding "%1" was expanded by the next arg() of a chain: 「1」(id %2), 「2(%2)」.
+    void namesWithPlaceholders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("%1") << QStringLiteral("%1");
+        QTest::newRow("%2") << QStringLiteral("%2");
+        QTest::newRow("%L1") << QStringLiteral("%L1");
+        QTest::newRow("several") << QStringLiteral("a%1b%2c%3");
+    }
+    void namesWithPlaceholders()
+    {
+        QFETCH(QString, name);
+        Result r = run({ QStringLiteral("subject"), QStringLiteral("add"), name });
+        QCOMPARE(r.out, QStringLiteral("已添加科目「%1」(id 1)\n").arg(name));
+        r = run({ QStringLiteral("import"), QStringLiteral("-"), QStringLiteral("--subject"), name },
+                "1、问%1题%2\n答：答案\n");
+        QCOMPARE(r.out, QStringLiteral("已导入 1 题到「%1」：选择题 0，问答题 1\n").arg(name));
+        r = run(QStringLiteral("subjects"));
+        QCOMPARE(r.out, QStringLiteral("1\t%1\t1 道题\t0 道错题待复习\n").arg(name));
+        QCOMPARE(run(QStringLiteral("review 1 --failed")).exit, 0);
+        r = run({ QStringLiteral("due"), QStringLiteral("--as-of"), QStringLiteral("2999-01-01") });
+        QVERIFY2(r.out.contains(QStringLiteral("\t#1\t问%1题%2\t")), qPrintable(r.out));
+
+        const QString file = m_dir->filePath(QStringLiteral("s.qorvel"));
+        r = run({ QStringLiteral("share"), QStringLiteral("export"), name, QStringLiteral("-o"), file });
+        QCOMPARE(r.out, QStringLiteral("已写出 %1（1 道题）\n").arg(file));
+        // The default file name, in the current folder.
+        const QString named = QDir::current().filePath(name + QStringLiteral("-1题.qorvel"));
+        r = run({ QStringLiteral("share"), QStringLiteral("export"), name });
+        const bool written = QFile::remove(named);
+        QCOMPARE(r.out, QStringLiteral("已写出 %1（1 道题）\n").arg(named));
+        QVERIFY(written);
+        r = run({ QStringLiteral("share"), QStringLiteral("import"), file, QStringLiteral("--new") });
+        QCOMPARE(r.out, QStringLiteral("导入成功！「%1(2)」新增 1 道\n").arg(name));
+
+        QCOMPARE(run({ QStringLiteral("subject"), QStringLiteral("add"), name }).exit, 0);
+        r = run({ QStringLiteral("import"), QStringLiteral("-"), QStringLiteral("--subject"), name },
+                "1、q\n");
+        QVERIFY2(r.err.contains(QStringLiteral("有 2 个科目都叫「%1」").arg(name)), qPrintable(r.err));
+        r = run({ QStringLiteral("import"), QStringLiteral("-"), QStringLiteral("--subject"),
+                  name + QStringLiteral("x") },
+                "1、q\n");
+        QVERIFY2(r.err.contains(QStringLiteral("没有名为「%1x」的科目").arg(name)), qPrintable(r.err));
+    }
+
+    // Names are trimmed where they are added, and the same way where they are looked up.
+    void namesAreTrimmedAlike()
+    {
+        QCOMPARE(run({ QStringLiteral("subject"), QStringLiteral("add"), QStringLiteral("  x　") }).out,
+                 QStringLiteral("已添加科目「x」(id 1)\n"));
+        QCOMPARE(run({ QStringLiteral("import"), QStringLiteral("-"), QStringLiteral("--subject"),
+                       QStringLiteral(" x ") },
+                     "1、q\n")
+                     .exit,
+                 0);
+        const QString file = m_dir->filePath(QStringLiteral("x.qorvel"));
+        const Result r = run({ QStringLiteral("share"), QStringLiteral("export"), QStringLiteral("  x  "),
+                               QStringLiteral("-o"), file });
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+        QVERIFY(QFile::exists(file));
+    }
+
+    // Escape sequences in a received subject name must not reach the terminal as commands.
+    void noControlCharactersFromData()
+    {
+        const QByteArray name = "\x1b]0;title\x07\x1b[31mRED\xc2\x9b"
+                                "2J\x7f\rX";
+        // The same name as JSON escapes (moc cannot read raw strings holding these).
+        const QByteArray escaped = "\\u001b]0;title\\u0007\\u001b[31mRED\\u009b2J\\u007f\\rX";
+        const QString file = writeFile(QStringLiteral("esc.qorvel"),
+                                       "{\"app\":\"tarnvik_share\",\"subject\":\"" + escaped
+                                           + "\",\"questions\":[{\"content\":\"q\\u001b[2J\"}]}");
+        const auto clean = [](const QString &text) {
+            for (const QChar c : text) {
+                const char16_t u = c.unicode();
+                if ((u < 0x20 && u != '\n' && u != '\t') || (u >= 0x7F && u <= 0x9F))
+                    return false;
+            }
+            return true;
+        };
+        Result r = run({ QStringLiteral("share"), QStringLiteral("import"), file });
+        QCOMPARE(r.exit, 0);
+        QVERIFY2(clean(r.out) && r.out.contains(QStringLiteral("RED")), qPrintable(r.out));
+        r = run(QStringLiteral("subjects"));
+        QVERIFY2(clean(r.out) && r.out.count(QLatin1Char('\n')) == 1, qPrintable(r.out));
+        QCOMPARE(run(QStringLiteral("review 1 --failed")).exit, 0);
+        r = run(QStringLiteral("due --as-of 2999-01-01"));
+        QVERIFY2(clean(r.out), qPrintable(r.out));
+        // JSON keeps the name exactly, escaped.
+        r = run(QStringLiteral("subjects --json"));
+        QVERIFY2(clean(r.out), qPrintable(r.out));
+        QCOMPARE(QByteArray::fromStdString(r.outJson()[0]["name"].get<std::string>()), name);
+    }
+
     void parseAndNotes()
     {
         Result r = run(QStringLiteral("parse -"), kBank);
         QCOMPARE(r.exit, 0);
-        const json j = r.outJson();
+        const json doc = r.outJson();
+        QVERIFY(doc["pages"] == 0 && doc["ocr"] == false);
+        const json &j = doc["questions"];
         QCOMPARE(int(j.size()), 3);
         QVERIFY(j[0]["options"].begin().key() == "A");
         QVERIFY(j[0]["answer"] == "b");
@@ -206,7 +314,68 @@ private Q_SLOTS:
         QCOMPARE(r.out, QStringLiteral("1、水的沸点是（　　）摄氏度\n答案：100\n"));
         QVERIFY(r.err.contains(QStringLiteral("1 条没有【】标记")));
         // The notes' text reads back through the parser.
-        QVERIFY(run(QStringLiteral("parse -"), r.out.toUtf8()).outJson()[0]["answer"] == json("100"));
+        QVERIFY(run(QStringLiteral("parse -"), r.out.toUtf8()).outJson()["questions"][0]["answer"]
+                == json("100"));
+    }
+
+    void readsTextFilesInTheirEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString bank = QString::fromUtf8(kBank);
+        QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + bank.toUtf8();
+        QTest::newRow("UTF-16 with BOM")
+            << "\xFF\xFE" + QStringEncoder(QStringConverter::Utf16LE).encode(bank);
+        QTest::newRow("GB18030") << QByteArray(QStringEncoder("GB18030").encode(bank));
+    }
+    void readsTextFilesInTheirEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = writeFile(QStringLiteral("bank.txt"), bytes);
+        const Result parsed = run({ QStringLiteral("parse"), path });
+        QCOMPARE(parsed.exit, 0);
+        QVERIFY(parsed.outJson()["questions"][0]["stem"] == "中国的首都是？");
+        const Result r
+            = run({ QStringLiteral("import"), path, QStringLiteral("--subject"), QStringLiteral("政治"),
+                    QStringLiteral("--create"), QStringLiteral("--json") });
+        QCOMPARE(r.exit, 0);
+        QVERIFY(r.outJson()["imported"] == 3);
+    }
+
+    void readsPdfs()
+    {
+        const QString bank = DocumentFixtures::sampleBank();
+        const QString text = m_dir->filePath(QStringLiteral("题库.PDF"));
+        const QString scan = m_dir->filePath(QStringLiteral("scan.pdf"));
+        const QString blank = m_dir->filePath(QStringLiteral("blank.pdf"));
+        QVERIFY(DocumentFixtures::writeTextPdf(text, { bank }));
+        QVERIFY(DocumentFixtures::writeScannedPdf(scan, { bank }));
+        QVERIFY(DocumentFixtures::writeTextPdf(blank, { QString() }));
+
+        Result r = run({ QStringLiteral("parse"), scan });
+        QCOMPARE(r.exit, 0);
+        json j = r.outJson();
+        QVERIFY(j["pages"] == 1 && j["ocr"] == true);
+        QCOMPARE(int(j["questions"].size()), 3);
+
+        r = run({ QStringLiteral("import"), text, QStringLiteral("--subject"), QStringLiteral("政治"),
+                  QStringLiteral("--create"), QStringLiteral("--json") });
+        QCOMPARE(r.exit, 0);
+        j = r.outJson();
+        QVERIFY(j["imported"] == 3 && j["choice"] == 1 && j["ocr"] == false);
+        r = run({ QStringLiteral("import"), scan, QStringLiteral("--subject"), QStringLiteral("政治") });
+        QCOMPARE(r.exit, 0);
+        QVERIFY2(r.err.contains(QStringLiteral("文字识别")), qPrintable(r.err));
+
+        const QString before = snapshot();
+        r = run({ QStringLiteral("import"), blank, QStringLiteral("--subject"), QStringLiteral("政治") });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）")),
+                 qPrintable(r.err));
+        const QString damaged = writeFile(QStringLiteral("damaged.pdf"), "%PDF-1.4\n\x93 obj <<");
+        r = run({ QStringLiteral("import"), damaged, QStringLiteral("--subject"), QStringLiteral("政治") });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("PDF提取失败: PDF 文件已损坏")), qPrintable(r.err));
+        QCOMPARE(snapshot(), before);
     }
 
     void dueAndReview()
@@ -271,6 +440,9 @@ private Q_SLOTS:
             << QStringLiteral("文件损坏或格式不对");
         QTest::newRow("a backup") << QByteArray(R"({"app":"tarn_vik","questions":[]})")
                                   << QStringLiteral("backup restore");
+        QTest::newRow("only blank questions") << QByteArray(
+            R"({"app":"tarnvik_share","subject":"新","questions":[{"content":" "},{"type":"essay"}]})")
+                                              << QStringLiteral("没有可导入的题目（题干都是空的）");
     }
     void shareRefusals()
     {
@@ -284,6 +456,53 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(snapshot(), before);
         QCOMPARE(run(QStringLiteral("share export 政治")).exit, 1); // a subject without questions
+    }
+
+    // The app shows one text for every failure; the command line names the cause it has.
+    void shareImportNamesTheCause()
+    {
+        Result r = run({ QStringLiteral("share"), QStringLiteral("import"),
+                         m_dir->filePath(QStringLiteral("missing.qorvel")) });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("missing.qorvel: "))
+                     && !r.err.contains(QStringLiteral("文件损坏")),
+                 qPrintable(r.err));
+        r = run({ QStringLiteral("share"), QStringLiteral("import"), m_dir->path() });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.startsWith(m_dir->path() + QStringLiteral(": ")), qPrintable(r.err));
+        r = run({ QStringLiteral("share"), QStringLiteral("import"),
+                  writeFile(QStringLiteral("bad.qorvel"), "{\"app\":") });
+        QCOMPARE(r.err, QStringLiteral("文件损坏或格式不对，导入失败\n"));
+    }
+
+    // Two imports at the same moment: the second waits for the first instead of failing.
+    void concurrentWritersBothSucceed()
+    {
+        QCOMPARE(run(QStringLiteral("subject add 甲")).exit, 0);
+        QByteArray bank;
+        for (int i = 1; i <= 2000; ++i)
+            bank += "1、题" + QByteArray::number(i) + "\n答：答案\n";
+        const QString file = writeFile(QStringLiteral("bank.txt"), bank);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARNVIK_DATA_DIR"), m_dir->filePath(QStringLiteral("data")));
+        for (int trial = 0; trial < 3; ++trial) {
+            QProcess a;
+            QProcess b;
+            for (QProcess *p : { &a, &b })
+                p->setProcessEnvironment(env);
+            a.start(QStringLiteral(TARNVIK_CLI_PATH),
+                    { QStringLiteral("import"), file, QStringLiteral("--subject"), QStringLiteral("甲") });
+            b.start(QStringLiteral(TARNVIK_CLI_PATH),
+                    { QStringLiteral("import"), file, QStringLiteral("--subject"), QStringLiteral("乙"),
+                      QStringLiteral("--create") });
+            for (QProcess *p : { &a, &b }) {
+                QVERIFY(p->waitForFinished(60000));
+                QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            }
+        }
+        const json subjects = run(QStringLiteral("subjects --json")).outJson();
+        QCOMPARE(subjects[0]["questionCount"].get<int>(), 6000);
+        QCOMPARE(subjects[1]["questionCount"].get<int>(), 6000);
     }
 
     void backupRestore()
@@ -381,5 +600,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCli)
+QTEST_MAIN(TestCli)
 #include "tst_cli.moc"

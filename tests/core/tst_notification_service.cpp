@@ -124,6 +124,8 @@ private Q_SLOTS:
     void dueCountsAndTexts();
     void dailyCountsInOneQuery_data();
     void dailyCountsInOneQuery();
+    void examGreetingKeepsTheName_data();
+    void examGreetingKeepsTheName();
     void channelForm();
     void settings_data();
     void settings();
@@ -261,6 +263,30 @@ void NotificationServiceTest::dueCountsAndTexts()
     QCOMPARE(items.at(6),
              (ReminderItem { s("exam_12"), QDateTime(first, QTime(8, 0)).toMSecsSinceEpoch(), s("Solvane 🍀"),
                              s("今天「高等数学」考试，旗开得胜，一路绿灯！") }));
+}
+
+// A name holding "%1" must come out as typed (a chained arg() would expand it).
+void NotificationServiceTest::examGreetingKeepsTheName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("%1") << s("%1");
+    QTest::newRow("%2") << s("%2");
+    QTest::newRow("%L1") << s("%L1");
+    QTest::newRow("several") << s("a%1b%2");
+}
+
+void NotificationServiceTest::examGreetingKeepsTheName()
+{
+    QFETCH(QString, name);
+    const QDateTime now = at(2026, 3, 5, 21);
+    Subject exam;
+    exam.id = 1;
+    exam.name = name;
+    exam.examDate = now.date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QList<ReminderItem> items
+        = NotificationService::planReminders({}, now, { exam }, [](const QDateTime &) { return 0; });
+    QVERIFY(!items.isEmpty());
+    QCOMPARE(items.last().body, s("今天「") + name + s("」考试，旗开得胜，一路绿灯！"));
 }
 
 void NotificationServiceTest::channelForm()

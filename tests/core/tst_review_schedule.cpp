@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -139,6 +140,59 @@ private Q_SLOTS:
         QCOMPARE(q.lastReviewedAt, toStoredTime(f->now()));
         QCOMPARE(q.reviewCount, 4);
         QCOMPARE(wrongEntry(id), newEntry);
+    }
+
+    // Rows restored from a crafted backup or edited by hand: the schedule reads them at the
+    // nearest end of its tables instead of past them.
+    void valuesOutsideTheTables_data()
+    {
+        QTest::addColumn<qint64>("stage");
+        QTest::addColumn<qint64>("mastery");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<bool>("passed");
+        QTest::addColumn<int>("newStage");
+        QTest::addColumn<int>("dueInHours");
+        QTest::addColumn<int>("newMastery");
+
+        const qint64 big = std::numeric_limits<qint64>::max();
+        QTest::newRow("largest int stage passed stays finished")
+            << qint64(2147483647) << qint64(0) << qint64(0) << true << 5 << -1 << 1;
+        QTest::newRow("stage past the table passed")
+            << qint64(6) << qint64(1) << qint64(0) << true << 5 << -1 << 2;
+        QTest::newRow("64-bit stage passed") << big << qint64(0) << qint64(0) << true << 5 << -1 << 1;
+        QTest::newRow("stage past the table failed")
+            << big << qint64(2) << qint64(0) << false << 0 << 24 << 0;
+        QTest::newRow("stage below -1 passed starts the schedule")
+            << qint64(-2147483648LL) << qint64(0) << qint64(0) << true << 0 << 24 << 1;
+        QTest::newRow("huge mastery passed stays 2") << qint64(0) << big << qint64(0) << true << 1 << 48 << 2;
+        QTest::newRow("negative mastery passed gives 1")
+            << qint64(0) << qint64(-5) << qint64(0) << true << 1 << 48 << 1;
+        QTest::newRow("largest count does not wrap") << qint64(0) << qint64(0) << big << true << 1 << 48 << 1;
+    }
+    void valuesOutsideTheTables()
+    {
+        QFETCH(qint64, stage);
+        QFETCH(qint64, mastery);
+        QFETCH(qint64, count);
+        QFETCH(bool, passed);
+        QFETCH(int, newStage);
+        QFETCH(int, dueInHours);
+        QFETCH(int, newMastery);
+
+        const qint64 id = f->addEssay(f->addSubject());
+        Sql::exec(store().db(),
+                  QStringLiteral(
+                      "UPDATE questions SET review_stage = ?, mastery = ?, review_count = ? WHERE id = ?"),
+                  { stage, mastery, count, id });
+        store().recordReview(id, { .passed = passed });
+        const Question q = question(id);
+        QCOMPARE(q.reviewStage, newStage);
+        QCOMPARE(q.mastery, newMastery);
+        QCOMPARE(q.nextReviewAt, dueInHours < 0 ? std::nullopt : std::optional<QString>(inHours(dueInHours)));
+        const qint64 storedCount
+            = f->scalar(QStringLiteral("SELECT review_count FROM questions WHERE id = ?"), { id })
+                  .toLongLong();
+        QVERIFY2(storedCount > 0, "the review count wrapped round");
     }
 
     void unknownQuestionChangesNothing()

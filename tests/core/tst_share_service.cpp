@@ -128,6 +128,9 @@ private Q_SLOTS:
     void import_storesQuestionsAsShared();
     void byteOrderMarksSurviveTheRoundTrip();
     void import_failedSaveLeavesNoEmptySubject();
+    void import_nothingStoredMakesNoSubject();
+    void namesWithPlaceholders_data();
+    void namesWithPlaceholders();
     void restore_throughBothEntries();
     void pendingAndOpenedFiles();
 };
@@ -531,18 +534,23 @@ void ShareServiceTest::refusesFilesThatCannotBeRead()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 
-    // Over the size limit: refused before reading (the file is sparse, nothing is written to disk).
+    // Past the share-file limit and no JSON: found at its first byte by the streaming pass that
+    // tells backups (which have no size limit) from share files (the file is sparse).
     const QString huge = dir.filePath(QStringLiteral("huge.qorvel"));
     {
         QFile f(huge);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(ShareService::kMaxFileBytes + 1));
     }
+    const auto hugeOpened = failureOf([&] { ShareService::openFile(huge); });
+    QVERIFY(hugeOpened && hugeOpened->kind() == Kind::Corrupt);
+    QCOMPARE(hugeOpened->message(), expectedMessage(Kind::Corrupt));
     const QString missing = dir.filePath(QStringLiteral("missing.qorvel"));
 
-    for (const QString &path : { huge, missing, dir.path() }) {
+    for (const QString &path : { missing, dir.path() }) {
+        // The app shows its one text; the cause is kept for the command line.
         const auto opened = failureOf([&] { ShareService::openFile(path); });
-        QVERIFY2(opened && opened->kind() == Kind::Corrupt, qPrintable(path));
+        QVERIFY2(opened && opened->kind() == Kind::Unreadable, qPrintable(path));
         QCOMPARE(opened->message(), expectedMessage(Kind::Corrupt));
         QVERIFY(!opened->detail().isEmpty());
 
@@ -866,18 +874,82 @@ void ShareServiceTest::import_failedSaveLeavesNoEmptySubject()
 
     auto failure = failureOf([&] { ShareService::importShared(fx.store(), file, std::nullopt, true); });
     QVERIFY(failure);
-    QCOMPARE(failure->kind(), Kind::Corrupt);
+    QCOMPARE(failure->kind(), Kind::SaveFailed);
     QCOMPARE(failure->message(), expectedMessage(Kind::Corrupt));
     QVERIFY(failure->detail().contains(QStringLiteral("disk full")));
     QCOMPARE(countRows(fx, "subjects"), 1);
 
     failure = failureOf([&] { ShareService::importShared(fx.store(), file, id, true); });
-    QVERIFY(failure && failure->kind() == Kind::Corrupt);
+    QVERIFY(failure && failure->kind() == Kind::SaveFailed);
     QCOMPARE(countRows(fx, "subjects"), 1);
 
     failure = failureOf([&] { ShareService::importShared(fx.store(), file, id + 100, true); });
     QVERIFY(failure && failure->kind() == Kind::Corrupt);
     QCOMPARE(countRows(fx, "subjects"), 1);
+}
+
+void ShareServiceTest::import_nothingStoredMakesNoSubject()
+{
+    StoreFixture fx;
+    const qint64 id = fx.addSubject(s("政治"));
+    const ShareFile blank
+        = ShareService::readOpenedFile(shareWith(R"([{"content":"  "},{"content":"\n　"},{"type":"essay"}])"))
+              .share;
+
+    ImportResult result = ShareService::importShared(fx.store(), blank, std::nullopt, true);
+    QVERIFY(!result.createdSubject);
+    QCOMPARE(result.imported, 0);
+    QCOMPARE(ShareService::importMessage(result), s("没有可导入的题目（题干都是空的）"));
+    QCOMPARE(countRows(fx, "subjects"), 1);
+
+    result = ShareService::importShared(fx.store(), blank, id, false);
+    QCOMPARE(result.imported, 0);
+    QCOMPARE(ShareService::importMessage(result), s("没有可导入的题目（题干都是空的）"));
+
+    const ShareFile none { s("空的"), {} };
+    result = ShareService::importShared(fx.store(), none, std::nullopt, true);
+    QCOMPARE(ShareService::importMessage(result), s("都是重复题目，没有需要导入的（共 0 道重复）"));
+    QCOMPARE(countRows(fx, "subjects"), 1);
+    QCOMPARE(countRows(fx, "questions"), 0);
+}
+
+// A name holding "%1" was expanded by the next arg() of a chain: "%1" became "2(%2)".
+void ShareServiceTest::namesWithPlaceholders_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("%1") << s("%1");
+    QTest::newRow("%2") << s("%2");
+    QTest::newRow("%L1") << s("%L1");
+    QTest::newRow("several") << s("a%1b%2c%3%99");
+    QTest::newRow("percent before a placeholder") << s("%%1");
+}
+
+void ShareServiceTest::namesWithPlaceholders()
+{
+    QFETCH(QString, name);
+    const QString tail = s("，下载Solvane打开此文件即可导入背诵 📚");
+    QCOMPARE(ShareService::shareText(name, 3), s("我用「Solvane」整理了《") + name + s("》共 3 道题") + tail);
+    QCOMPARE(ShareService::shareFileName(name, 12), name + s("-12题.qorvel"));
+    QCOMPARE(ShareService::uniqueSubjectName(name, { name }), name + s("(2)"));
+    ImportResult shown;
+    shown.subjectName = name;
+    shown.taken = 4;
+    shown.imported = 3;
+    shown.skipped = 1;
+    QCOMPARE(ShareService::importMessage(shown), s("导入成功！「") + name + s("」新增 3 道，跳过重复 1 道"));
+
+    StoreFixture fx;
+    fx.addSubject(name);
+    const ShareFile file { name, { shared("essay", "题") } };
+    const ImportResult result = ShareService::importShared(fx.store(), file, std::nullopt, true);
+    QCOMPARE(result.subjectName, name + s("(2)"));
+    QCOMPARE(fx.store().getSubjects().first().name, name + s("(2)"));
+    QCOMPARE(ShareService::importMessage(result), s("导入成功！「") + name + s("(2)」新增 1 道"));
+    QTemporaryDir out;
+    const SubjectShareFile written
+        = ShareService::exportSubject(fx.store(), result.subjectId, result.subjectName, out.path());
+    QCOMPARE(QFileInfo(written.path).fileName(), name + s("(2)-1题.qorvel"));
+    QCOMPARE(ShareService::openFile(written.path).share.subjectName, name + s("(2)"));
 }
 
 void ShareServiceTest::restore_throughBothEntries()

@@ -1,4 +1,5 @@
 // Subjects, questions with their numbering, statistics, practice records and the wrong-answer book.
+#include "store/row_ids.h"
 #include "store/sql.h"
 #include "store/store_error.h"
 #include "store_fixture.h"
@@ -7,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -159,6 +161,83 @@ private Q_SLOTS:
             QVERIFY2(e.message().contains(QStringLiteral("NOT NULL")), qPrintable(e.message()));
         }
         QCOMPARE(store().getQuestionsBySubject(s).size(), 0);
+    }
+
+    void subjectWithQuestionsIsAllOrNothing()
+    {
+        const qint64 before = f->addSubject(QStringLiteral("旧"));
+        // Stored together, numbered from 1.
+        const auto made = store().insertSubjectWithQuestions(QStringLiteral("新"),
+                                                             { makeEssay(0, QStringLiteral("一")),
+                                                               makeEssay(0, QStringLiteral("  ")),
+                                                               makeEssay(0, QStringLiteral("二")) });
+        QVERIFY(made);
+        QCOMPARE(made->inserted, 2);
+        QCOMPARE(made->subject.name, QStringLiteral("新"));
+        QCOMPARE(numbersOf(store().getQuestionsBySubject(*made->subject.id)), split("1,2"));
+
+        // Nothing to store: no subject either.
+        QVERIFY(!store().insertSubjectWithQuestions(QStringLiteral("空"),
+                                                    { makeEssay(0, QStringLiteral(" \n")) }));
+        QVERIFY(!store().insertSubjectWithQuestions(QStringLiteral("空"), {}));
+
+        // A failure half-way takes the new subject with it, and the store stays usable.
+        Question broken = makeEssay(0, QStringLiteral("坏"));
+        broken.questionType = QString();
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 store().insertSubjectWithQuestions(
+                                     QStringLiteral("半"), { makeEssay(0, QStringLiteral("好")), broken }));
+        QCOMPARE(store().getSubjects().size(), 2);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM questions")).toInt(), 2);
+        QCOMPARE(store().insertQuestions({ makeEssay(before, QStringLiteral("后")) }), 1);
+    }
+
+    // A row with an id at the end of the 64-bit range, left by an old restore or a crafted file,
+    // made every later insert fail with "database or disk is full".
+    void hugeIdsDoNotLockTheStudentOut()
+    {
+        const qint64 top = std::numeric_limits<qint64>::max();
+        const qint64 s = f->addSubject(QStringLiteral("正常"));
+        const qint64 q = f->addEssay(s);
+        Sql::exec(store().db(),
+                  QStringLiteral("INSERT INTO subjects (id, name, created_at) VALUES (?, 'x', 't')"),
+                  { top });
+        Sql::exec(store().db(),
+                  QStringLiteral("INSERT INTO questions (id, subject_id, question_type, content, created_at) "
+                                 "VALUES (?, ?, 'essay', 'x', 't')"),
+                  { top, s });
+        Sql::exec(store().db(),
+                  QStringLiteral("INSERT INTO exam_records (id, subject_id, total_count, correct_count, "
+                                 "answered_at) VALUES (?, ?, 0, 0, 't')"),
+                  { top, s });
+        Sql::exec(store().db(),
+                  QStringLiteral("INSERT INTO answer_details (id, record_id, question_id, user_answer, "
+                                 "is_correct) VALUES (?, 1, 1, '', 0)"),
+                  { top });
+        Sql::exec(store().db(),
+                  QStringLiteral("INSERT INTO wrong_questions (id, question_id, subject_id, added_at) "
+                                 "VALUES (?, 99, ?, 't')"),
+                  { top, s });
+        // Deleting the rows keeps the numbering where they left it.
+        Sql::exec(store().db(), QStringLiteral("DELETE FROM wrong_questions"));
+
+        const Subject added = store().insertSubject(QStringLiteral("新"));
+        QCOMPARE(added.id, std::optional<qint64>(s + 1));
+        QCOMPARE(
+            store().insertQuestions({ makeEssay(s, QStringLiteral("a")), makeEssay(s, QStringLiteral("b")) }),
+            2);
+        QList<qint64> ids;
+        for (const Question &question : store().getQuestionsBySubject(s))
+            ids.append(*question.id);
+        QCOMPARE(ids, (QList<qint64> { q, q + 1, q + 2, top }));
+        const Question essay = store().getQuestionsByIds({ q }).first();
+        const qint64 record
+            = store().saveExamResult(s, GradeResult { { answer(essay, QStringLiteral("x"), false) } });
+        QCOMPARE(record, qint64(1));
+        store().recordReview(q + 1, { .passed = false });
+        const qint64 highest = f->scalar(QStringLiteral("SELECT MAX(id) FROM wrong_questions")).toLongLong();
+        QVERIFY2(highest <= RowIds::kMaxSafeId, "a new row got an id a backup cannot carry");
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM answer_details")).toInt(), 2);
     }
 
     void filters_data()

@@ -3,13 +3,20 @@
 #include "store/database_service.h"
 #include "store/sql.h"
 #include "store/store_error.h"
+#include "store_fixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -140,6 +147,49 @@ int fileVersion(const QString &path)
     }
     QSqlDatabase::removeDatabase(kFixtureConnection);
     return v;
+}
+
+/// A second connection to the file, as another program would hold it.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QString &path, const QString &name = QStringLiteral("other_program"))
+        : m_name(name)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(db.open());
+    }
+    ~OtherProgram()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    void exec(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        QVERIFY2(q.exec(sql), qPrintable(sql + QLatin1Char(' ') + q.lastError().text()));
+    }
+    QVariant scalar(const QString &sql) { return Sql::scalar(QSqlDatabase::database(m_name, false), sql); }
+
+private:
+    QString m_name;
+};
+
+bool copyWithWal(const QString &from, const QString &to)
+{
+    // The database and its write-ahead log, as a crash or a copy of a live folder leaves them.
+    return QFile::copy(from, to) && QFile::copy(from + QStringLiteral("-wal"), to + QStringLiteral("-wal"));
+}
+
+QString journalMode()
+{
+    return scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
 }
 
 } // namespace
@@ -386,6 +436,150 @@ private Q_SLOTS:
         QVERIFY2(!subjectColumns.contains(QStringLiteral("exam_date")),
                  "the exam-date step was not rolled back");
         QCOMPARE(number, QStringLiteral("7"));
+    }
+
+    void journalModes_data()
+    {
+        QTest::addColumn<int>("version"); // 0: no file yet
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("new file") << 0 << QStringLiteral("wal");
+        QTest::newRow("old file migrated") << 1 << QStringLiteral("wal");
+        QTest::newRow("current file in rollback mode") << 5 << QStringLiteral("wal");
+        QTest::newRow("newer file keeps its mode") << 7 << QStringLiteral("delete");
+    }
+    void journalModes()
+    {
+        QFETCH(int, version);
+        QFETCH(QString, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
+        if (version > 0)
+            buildOldFile(path, version);
+        DatabaseService::instance().open(path);
+        QCOMPARE(journalMode(), mode);
+        DatabaseService::instance().insertSubject(QStringLiteral("写得进"));
+        DatabaseService::instance().close();
+        DatabaseService::instance().open(path);
+        QCOMPARE(journalMode(), mode);
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), version > 5 ? version : 5);
+    }
+
+    // What sits only in the -wal file (never checkpointed, as after a kill) is read, and migrated.
+    void readsWhatTheLogHolds()
+    {
+        QTemporaryDir dir;
+        const QString live = dir.filePath(QStringLiteral("live.db"));
+        const QString copy = dir.filePath(QStringLiteral("copy.db"));
+        DatabaseService::instance().open(live);
+        Sql::exec(DatabaseService::instance().db(), QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        DatabaseService::instance().insertSubject(QStringLiteral("只在日志里"));
+        QVERIFY(copyWithWal(live, copy));
+        DatabaseService::instance().close();
+        DatabaseService::instance().open(copy);
+        QCOMPARE(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(DatabaseService::instance().getSubjects().size(), 1);
+        DatabaseService::instance().close();
+
+        // A version-1 file in WAL mode whose newest question is only in the log.
+        const QString old = dir.filePath(QStringLiteral("old.db"));
+        const QString oldCopy = dir.filePath(QStringLiteral("old_copy.db"));
+        buildOldFile(old, 1);
+        {
+            OtherProgram writer(old);
+            writer.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+            writer.exec(
+                QStringLiteral("INSERT INTO questions (id, subject_id, question_type, content, created_at) "
+                               "VALUES (20, 1, 'essay', 'f', 't')"));
+            QVERIFY(copyWithWal(old, oldCopy));
+        }
+        DatabaseService::instance().open(oldCopy);
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(DatabaseService::instance().getQuestionsByIds({ 20 }).first().questionNumber,
+                 std::optional<QString>(QStringLiteral("4")));
+    }
+
+    void busyFileSaysSo()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
+        DatabaseService &store = DatabaseService::instance();
+        store.setBusyTimeout(200);
+        const auto restore = qScopeGuard([&] { store.setBusyTimeout(DatabaseService::kBusyTimeoutMs); });
+        store.open(path);
+        const qint64 subject = *store.insertSubject(QStringLiteral("已有")).id;
+        {
+            OtherProgram writer(path);
+            writer.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            writer.exec(QStringLiteral("INSERT INTO subjects (name, created_at) VALUES ('未提交', 't')"));
+            // Readers do not wait for the writer and see the file as it was.
+            QCOMPARE(store.getSubjects().size(), 1);
+            const auto expectBusy = [](auto &&write) {
+                try {
+                    write();
+                    QFAIL("a write went through while another program held the file");
+                } catch (const StoreError &e) {
+                    QVERIFY(e.isBusy());
+                    QCOMPARE(e.message(), QStringLiteral("数据库正被另一个程序使用，请稍后再试"));
+                }
+            };
+            expectBusy([&] { store.insertSubject(QStringLiteral("新")); });
+            expectBusy([&] { store.insertQuestions({ makeEssay(subject, QStringLiteral("题")) }); });
+            expectBusy([&] { store.deleteSubject(subject); });
+        }
+        QCOMPARE(store.insertQuestions({ makeEssay(subject, QStringLiteral("题")) }), 1);
+        store.close();
+
+        // Start-up with a file to migrate that another program is writing: the same text.
+        const QString old = dir.filePath(QStringLiteral("old.db"));
+        buildOldFile(old, 4);
+        {
+            OtherProgram writer(old);
+            writer.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            writer.exec(QStringLiteral("DELETE FROM wrong_questions"));
+            try {
+                store.open(old);
+                QFAIL("a busy file was migrated");
+            } catch (const StoreError &e) {
+                QCOMPARE(e.message(), StoreError::BusyMessage);
+            }
+            QVERIFY(!store.isOpen());
+        }
+        QCOMPARE(fileVersion(old), 4);
+    }
+
+    // Another program's write that ends within the busy wait: the store's write waits for it,
+    // also when the store's transaction reads before it writes (the numbering of new questions).
+    void secondWriterWaits()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
+        DatabaseService &store = DatabaseService::instance();
+        store.open(path);
+        const qint64 subject = *store.insertSubject(QStringLiteral("科目")).id;
+        std::promise<void> locked;
+        std::thread other([&] {
+            OtherProgram writer(path, QStringLiteral("other_thread"));
+            writer.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            writer.exec(QStringLiteral("INSERT INTO questions (subject_id, question_number, question_type, "
+                                       "content, created_at) VALUES (1, '1', 'essay', '另一个程序', 't')"));
+            locked.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            writer.exec(QStringLiteral("COMMIT"));
+        });
+        locked.get_future().wait();
+        int stored = 0;
+        QString failure;
+        try {
+            stored = store.insertQuestions({ makeEssay(subject, QStringLiteral("本程序")) });
+        } catch (const StoreError &e) {
+            failure = e.message();
+        }
+        other.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(stored, 1);
+        QCOMPARE(store.getQuestionsBySubject(subject).last().questionNumber,
+                 std::optional<QString>(QStringLiteral("2")));
     }
 
     void refusesBrokenFiles_data()

@@ -61,7 +61,9 @@ void saveExam(StoreFixture &store, qint64 subjectId, const QList<bool> &correct)
 
 QString topTitle(Navigator *nav)
 {
-    auto *bar = nav->top()->findChild<AppBar *>();
+    if (auto *placeholder = qobject_cast<PlaceholderScreen *>(nav->top()))
+        return placeholder->title();
+    const AppBar *bar = nav->top()->findChild<AppBar *>();
     return bar ? bar->title() : QString();
 }
 } // namespace

@@ -1,8 +1,12 @@
 #include "app.h"
 #include "main_shell.h"
 #include "platform/clock.h"
+#include "platform/method_channel.h"
+#include "screens/import_screen.h"
 #include "screens/voice_quiz_screen.h"
+#include "services/apple_vision_engine.h"
 #include "text/blank_generator.h"
+#include "theme/metrics.h"
 #include "ui_fixture.h"
 #include "widgets/flow_text_view.h"
 #include "widgets/navigator.h"
@@ -12,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QPromise>
 #include <QScrollArea>
 #include <QTest>
 
@@ -318,8 +323,73 @@ private Q_SLOTS:
         f->nav()->popToRoot();
         openVoiceQuizScreen(f->home(), f->store().store().getSubjects().first(), 1);
         save(f->app(), QStringLiteral("38_voice_quiz_screen_empty"));
-    }
-};
+        void importScreens()
+        {
+            f = std::make_unique<UiFixture>(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+            fill();
+            QVERIFY(f->started());
+            gotoImportScreen(f->home());
+            save(f->app(), QStringLiteral("30_import_screen_hub"));
 
-TARNVIK_UI_TEST_MAIN(TestScreenshots)
+            // A PDF being read: the progress dialog over the hub.
+            auto promise = std::make_shared<QPromise<QVariant>>();
+            MethodChannel::registerNativeSide(AppleVisionEngine::Channel,
+                                              [promise](const QString &, const QVariant &) {
+                                                  promise->start();
+                                                  return promise->future();
+                                              });
+            auto *hub = qobject_cast<ImportScreen *>(f->nav()->top());
+            hub->importDocument(QStringLiteral("/tmp/题库.pdf"));
+            promise->setProgressRange(0, 40);
+            promise->setProgressValueAndText(3, QStringLiteral("第 3/40 页"));
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            QTest::qWait(20);
+            save(dialog, QStringLiteral("31_import_screen_pdf_progress"));
+            QVERIFY(tapChild(dialog, QStringLiteral("pdfProgressCancel")));
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            promise->finish();
+
+            const QString bank = QStringLiteral(
+                "1、下列关于细胞结构的说法中，正确的是\nA. 细胞膜具有选择透过性\nB. "
+                "线粒体是有氧呼吸的主要场所\n"
+                "C. 核糖体没有膜结构\nD. 中心体只存在于动物细胞中\n答案：A\n"
+                "2、简述光合作用的过程\n答：光反应在类囊体薄膜上进行\n暗反应在叶绿体基质中进行\n"
+                "3、民法的基本原则有哪些？\n答案：平等、自愿、公平、诚信、守法与公序良俗、绿色");
+            openTextPasteImportScreen(f->home(), QString(), false);
+            save(f->app(), QStringLiteral("32_import_screen_paste_empty"));
+            f->nav()->pop();
+            openTextPasteImportScreen(f->home(), bank, false);
+            save(f->app(), QStringLiteral("33_import_screen_paste_drafts"));
+            auto *scroll = f->nav()->top()->findChild<QScrollArea *>(QStringLiteral("pasteImportScroll"));
+            scroll->ensureVisible(0, scroll->widget()->height());
+            save(f->app(), QStringLiteral("34_import_screen_paste_drafts_scrolled"));
+            f->nav()->pop();
+            openTextPasteImportScreen(f->home(), bank, true);
+            save(f->app(), QStringLiteral("35_import_screen_paste_ocr_warning"));
+            f->app()->resize(360, 640);
+            save(f->app(), QStringLiteral("36_import_screen_paste_narrow"));
+            f->app()->resize(Metrics::WindowWidth, Metrics::WindowHeight);
+            f->nav()->popToRoot();
+
+            openClassNoteScreen(f->home());
+            QWidget *notes = f->nav()->top();
+            const QStringList entries
+                = { QStringLiteral("水的沸点是【100】摄氏度"),
+                    QStringLiteral("【北京】是首都，【上海】是最大城市"), QStringLiteral("没有标记的条目"),
+                    QStringLiteral("民法的基本原则包括【平等】、【自愿】、【公平】、【诚信】、"
+                                   "【守法与公序良俗】和【绿色】原则") };
+            for (int i = 0; i < entries.size(); ++i) {
+                auto *e
+                    = qobject_cast<QPlainTextEdit *>(findAllShown(notes, QStringLiteral("entryEditor"))[i]);
+                e->setPlainText(entries[i]);
+            }
+            save(f->app(), QStringLiteral("37_class_note_screen"));
+            modalShot(QStringLiteral("38_class_note_screen_leave_dialog"),
+                      [&] { tapChild(notes, QStringLiteral("appBarBack")); });
+            f->nav()->popToRoot();
+        }
+    };
+
+    TARNVIK_UI_TEST_MAIN(TestScreenshots)
 #include "tst_screenshots.moc"

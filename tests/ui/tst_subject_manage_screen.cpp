@@ -359,6 +359,60 @@ private Q_SLOTS:
         QCOMPARE(findShown(card, QStringLiteral("examCountdownChip")) != nullptr, !after.isEmpty());
     }
 
+    // A name holding "%1" must show as typed in every message (a chained arg() would expand it).
+    void namesWithPlaceholders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("%1") << QStringLiteral("%1");
+        QTest::newRow("%2") << QStringLiteral("%2");
+        QTest::newRow("%L1") << QStringLiteral("%L1");
+        QTest::newRow("several") << QStringLiteral("a%1b%2");
+    }
+    void namesWithPlaceholders()
+    {
+        QFETCH(QString, name);
+        openScreen();
+        const qint64 id = f->store().addSubject(name);
+        QVERIFY(showScreen());
+        QCOMPARE(labelText(findWithProperty(f->home(), QStringLiteral("subjectCard"), "subjectId", id),
+                           QStringLiteral("subjectCardName")),
+                 name);
+
+        ModalDriver picker;
+        picker.then([&](QWidget *dialog) {
+            QCOMPARE(labelText(dialog, QStringLiteral("dialogTitle")),
+                     QStringLiteral("选择「") + name + QStringLiteral("」的考试日期"));
+            QVERIFY(tapChild(dialog, QStringLiteral("datePickerOk")));
+        });
+        QVERIFY(tapChild(entry(id), QStringLiteral("examDateButton")));
+        QVERIFY(picker.done());
+
+        ModalDriver existing;
+        existing.then([&](QWidget *dialog) {
+            QCOMPARE(labelText(dialog, QStringLiteral("dialogTitle")),
+                     QStringLiteral("「") + name + QStringLiteral("」考试时间"));
+            tapOutside(dialog);
+        });
+        QVERIFY(tapChild(entry(id), QStringLiteral("examDateButton")));
+        QVERIFY(existing.done());
+
+        ModalDriver confirm;
+        confirm.then([&](QWidget *dialog) {
+            QCOMPARE(
+                labelText(dialog, QStringLiteral("dialogMessage")),
+                QStringLiteral("确定删除「") + name
+                    + QStringLiteral("」吗？\n该科目下的所有题目、答题记录和错题都会被删除，且无法恢复。"));
+            tapOutside(dialog);
+        });
+        QVERIFY(tapChild(entry(id), QStringLiteral("deleteButton")));
+        QVERIFY(confirm.done());
+
+        QVERIFY(tapChild(entry(id), QStringLiteral("shareButton")));
+        SnackBar *bar = SnackBar::current(f->app());
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("「") + name + QStringLiteral("」的分享功能即将上线"));
+    }
+
     void remove_data()
     {
         QTest::addColumn<QString>("answer");

@@ -322,9 +322,9 @@ void SubjectManageScreen::_editExamDate(const Subject &subject)
     if (!picked || !mounted(self))
         return;
     const QString text = QStringLiteral("%1-%2-%3")
-                             .arg(picked->year())
-                             .arg(picked->month(), 2, 10, QLatin1Char('0'))
-                             .arg(picked->day(), 2, 10, QLatin1Char('0'));
+                             .arg(QString::number(picked->year()),
+                                  QString::number(picked->month()).rightJustified(2, QLatin1Char('0')),
+                                  QString::number(picked->day()).rightJustified(2, QLatin1Char('0')));
     attempt(this, QStringLiteral("设置考试时间"),
             [&] { DatabaseService::instance().updateSubjectExamDate(*subject.id, text); });
 }

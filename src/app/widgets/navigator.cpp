@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -63,6 +64,11 @@ void Navigator::push(QWidget *screen, const QString &routeName, const QVariantMa
 bool Navigator::pop()
 {
     if (!canPop())
+        return false;
+    // A screen keeps itself open by ignoring the close event (it asked about unsaved text).
+    QCloseEvent close;
+    QCoreApplication::sendEvent(currentWidget(), &close);
+    if (!close.isAccepted() || !canPop())
         return false;
     discard(currentWidget());
     QWidget *top = currentWidget();

@@ -19,7 +19,7 @@ public:
     /// Shows `screen` on top. The route name and arguments say what was opened (tests and
     /// code outside the screens read them back).
     void push(QWidget *screen, const QString &routeName = {}, const QVariantMap &arguments = {});
-    /// Closes the top screen; false at the root.
+    /// Closes the top screen; false at the root, or when the screen ignores its close event.
     bool pop();
     /// Closes the top screen (never the root) and shows `screen` in its place.
     void replace(QWidget *screen, const QString &routeName = {}, const QVariantMap &arguments = {});

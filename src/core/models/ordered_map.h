@@ -32,6 +32,10 @@ public:
         m_entries.append({ key, value });
     }
 
+    /// Appends a key known not to be present (the keys of a parsed JSON object), without the search
+    /// that makes insert() quadratic over many keys.
+    void appendNew(const QString &key, const V &value) { m_entries.append({ key, value }); }
+
     bool contains(const QString &key) const { return indexOf(key) >= 0; }
     V value(const QString &key, const V &fallback = V()) const
     {

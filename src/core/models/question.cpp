@@ -13,7 +13,7 @@ QString encodeOptions(const OptionMap &options)
 {
     nlohmann::ordered_json obj = nlohmann::ordered_json::object();
     for (const auto &[letter, text] : options)
-        obj[toJsonString(letter)] = toJsonString(text);
+        appendNewMember(obj, toJsonString(letter), toJsonString(text));
     return QString::fromStdString(obj.dump());
 }
 
@@ -35,7 +35,7 @@ OptionMap decodeOptions(const QString &json)
             text = jsonToQString(value);
         else if (!value.is_null())
             text = QString::fromStdString(value.dump());
-        out.insert(QString::fromStdString(key), text);
+        out.appendNew(QString::fromStdString(key), text);
     }
     return out;
 }

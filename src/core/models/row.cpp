@@ -5,6 +5,9 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <limits>
+
 Row rowFromRecord(const QSqlRecord &record)
 {
     Row row;
@@ -62,7 +65,9 @@ qint64 requiredInt(const Row &row, const QString &column)
 int intOr(const Row &row, const QString &column, int fallback)
 {
     const auto v = optionalInt(row, column);
-    return v ? int(*v) : fallback;
+    // Saturate: a huge stored value must not wrap round to a small or negative one.
+    return v ? int(std::clamp<qint64>(*v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+             : fallback;
 }
 
 std::optional<QString> optionalText(const Row &row, const QString &column)

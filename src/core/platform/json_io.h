@@ -18,11 +18,17 @@ public:
 /// and a file of 100,000 nested brackets would otherwise overflow the stack later.
 inline constexpr int kMaxJsonDepth = 256;
 
-/// Parses with key order kept and a depth limit. Throws JsonParseError.
+/// Parses with key order kept and a depth limit, in time linear in the text (also for objects with
+/// very many keys). A key that repeats keeps its first place and takes its last value.
+/// Throws JsonParseError.
 nlohmann::ordered_json parseJson(std::string_view text, int maxDepth = kMaxJsonDepth);
 
 /// The string value exactly as stored: a leading U+FEFF is part of the value (QString::fromUtf8
 /// would drop it as a byte-order mark).
+/// Appends a key that `object` does not hold yet, in constant time: ordered_json's operator[]
+/// searches every key first, which makes building a large object quadratic.
+void appendNewMember(nlohmann::ordered_json &object, std::string key, nlohmann::ordered_json value);
+
 inline QString jsonToQString(const nlohmann::ordered_json &s)
 {
     const auto &str = s.get_ref<const std::string &>();

@@ -1,6 +1,7 @@
 #include "share_service.h"
 
 #include "platform/clock.h"
+#include "platform/file_write.h"
 #include "platform/json_io.h"
 #include "platform/json_stream.h"
 #include "platform/method_channel.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -21,6 +21,7 @@ const QString kCorrupt = QStringLiteral("文件损坏或格式不对，导入失
 const QString kNotShareFile = QStringLiteral("不是Solvane的分享文件，无法导入");
 const QString kNotBackup = QStringLiteral("文件格式不对，不是本应用的备份");
 const QString kNothingToShare = QStringLiteral("该科目还没有题目，先录几道再分享吧");
+const QString kAllBlank = QStringLiteral("没有可导入的题目（题干都是空的）");
 
 ShareError corrupt(const QString &detail)
 {
@@ -40,9 +41,16 @@ struct FormatFault
     QString detail;
 };
 
+/// A file that was read but is no JSON document of either kind.
+struct Malformed
+{
+    QString detail;
+};
+
 /// A share file over the size limit: said as it is, not as a damaged file.
 struct TooLarge
-{ };
+{
+};
 
 const QString kTooLarge = QStringLiteral("文件过大");
 
@@ -82,7 +90,9 @@ std::optional<QString> optionalText(const json &obj, const char *key, qsizetype 
     if (it == obj.end() || it->is_null())
         return std::nullopt;
     if (!it->is_string())
-        throw FormatFault { QStringLiteral("第 %1 题的 %2 不是文字").arg(index + 1).arg(QLatin1String(key)) };
+        throw FormatFault {
+            QStringLiteral("第 %1 题的 %2 不是文字").arg(QString::number(index + 1), QLatin1String(key))
+        };
     return jsonToQString(*it);
 }
 
@@ -103,9 +113,8 @@ SharedQuestion readQuestion(const json &element, qsizetype index)
         for (const auto &[letter, text] : opts->items()) {
             if (!text.is_string())
                 throw FormatFault { QStringLiteral("第 %1 题的选项 %2 不是文字")
-                                        .arg(index + 1)
-                                        .arg(QString::fromStdString(letter)) };
-            options.insert(QString::fromStdString(letter), jsonToQString(text));
+                                        .arg(QString::number(index + 1), QString::fromStdString(letter)) };
+            options.appendNew(QString::fromStdString(letter), jsonToQString(text));
         }
         q.options = std::move(options);
     }
@@ -193,7 +202,7 @@ private:
     bool value(bool isNull)
     {
         if (depth() == 0)
-            throw FormatFault { QStringLiteral("顶层不是 JSON 对象") };
+            throw Malformed { QStringLiteral("顶层不是 JSON 对象") };
         if (depth() == 1 && m_key == "questions") {
             hasQuestions = !isNull;
             questionsIsArray = false;
@@ -205,7 +214,7 @@ private:
     bool start(bool object)
     {
         if (depth() == 0 && !object)
-            throw FormatFault { QStringLiteral("顶层不是 JSON 对象") };
+            throw Malformed { QStringLiteral("顶层不是 JSON 对象") };
         if (depth() == 1 && m_key == "questions") {
             hasQuestions = true;
             questionsIsArray = !object;
@@ -238,7 +247,7 @@ TopLevelSax scanTopLevel(const QString &path)
     try {
         parseJsonStream(file, sax);
     } catch (const JsonParseError &e) {
-        throw FormatFault { QString::fromUtf8(e.what()) };
+        throw Malformed { QString::fromUtf8(e.what()) };
     }
     return sax;
 }
@@ -246,11 +255,7 @@ TopLevelSax scanTopLevel(const QString &path)
 /// Replaces the file at `path` with `bytes` as a whole; throws with the system's text.
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+    AtomicFile::replace(path, bytes);
 }
 
 QString keyOf(const QString &type, const QString &content, const std::optional<OptionMap> &options)
@@ -306,7 +311,7 @@ nlohmann::ordered_json ShareService::shareDocument(const QString &subjectName,
         if (q.options) {
             json options = json::object();
             for (const auto &[letter, text] : *q.options)
-                options[toJsonString(letter)] = toJsonString(text);
+                appendNewMember(options, toJsonString(letter), toJsonString(text));
             item["options"] = std::move(options);
         } else {
             item["options"] = nullptr;
@@ -338,7 +343,7 @@ QString ShareService::shareFileName(const QString &subjectName, int count)
         if (refused.contains(c))
             c = QLatin1Char('_');
     }
-    return QStringLiteral("%1-%2题.qorvel").arg(name).arg(count);
+    return QStringLiteral("%1-%2题.qorvel").arg(name, QString::number(count));
 }
 
 QString ShareService::backupFileName(qint64 msecsSinceEpoch)
@@ -349,8 +354,7 @@ QString ShareService::backupFileName(qint64 msecsSinceEpoch)
 QString ShareService::shareText(const QString &subjectName, int count)
 {
     return QStringLiteral("我用「Solvane」整理了《%1》共 %2 道题，下载Solvane打开此文件即可导入背诵 📚")
-        .arg(subjectName)
-        .arg(count);
+        .arg(subjectName, QString::number(count));
 }
 
 // ---- Duplicate keys ----
@@ -421,7 +425,7 @@ QString ShareService::uniqueSubjectName(const QString &name, const QStringList &
     if (!existingNames.contains(name))
         return name;
     for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1(%2)").arg(name).arg(n);
+        const QString candidate = QStringLiteral("%1(%2)").arg(name, QString::number(n));
         if (!existingNames.contains(candidate))
             return candidate;
     }
@@ -431,7 +435,10 @@ QString ShareService::importMessage(const ImportResult &result)
 {
     if (result.taken == 0)
         return QStringLiteral("都是重复题目，没有需要导入的（共 %1 道重复）").arg(result.skipped);
-    QString text = QStringLiteral("导入成功！「%1」新增 %2 道").arg(result.subjectName).arg(result.imported);
+    if (result.imported == 0)
+        return kAllBlank;
+    QString text = QStringLiteral("导入成功！「%1」新增 %2 道")
+                       .arg(result.subjectName, QString::number(result.imported));
     if (result.skipped > 0)
         text += QStringLiteral("，跳过重复 %1 道").arg(result.skipped);
     return text;
@@ -483,7 +490,7 @@ OpenedFile ShareService::openFile(const QString &path)
         const TopLevelSax top = scanTopLevel(path);
         if (top.marker == BackupMarker) {
             if (top.hasQuestions && !top.questionsIsArray)
-                throw FormatFault { QStringLiteral("questions 不是数组") };
+                throw Malformed { QStringLiteral("questions 不是数组") };
             OpenedFile file;
             file.kind = OpenedFile::Kind::Backup;
             file.backup.questionCount = clampedCount(top.questionCount);
@@ -492,6 +499,8 @@ OpenedFile ShareService::openFile(const QString &path)
         }
         bytes = readBytes(path);
     } catch (const FormatFault &fault) {
+        throw ShareError(ShareError::Kind::Unreadable, kCorrupt, fault.detail);
+    } catch (const Malformed &fault) {
         throw corrupt(fault.detail);
     } catch (const TooLarge &) {
         throw ShareError(ShareError::Kind::Corrupt, kTooLarge, kTooLarge);
@@ -528,12 +537,15 @@ BackupFile ShareService::readBackupFile(const QString &path)
         if (top.marker != BackupMarker || !top.hasQuestions)
             throw ShareError(ShareError::Kind::NotBackup, kNotBackup);
         if (!top.questionsIsArray)
-            throw FormatFault { QStringLiteral("questions 不是数组") };
+            throw Malformed { QStringLiteral("questions 不是数组") };
         BackupFile file;
         file.questionCount = clampedCount(top.questionCount);
         file.path = path;
         return file;
     } catch (const FormatFault &fault) {
+        throw ShareError(ShareError::Kind::RestoreFailed, QStringLiteral("恢复失败: %1").arg(fault.detail),
+                         fault.detail);
+    } catch (const Malformed &fault) {
         throw ShareError(ShareError::Kind::RestoreFailed, QStringLiteral("恢复失败: %1").arg(fault.detail),
                          fault.detail);
     }
@@ -595,33 +607,30 @@ ImportResult ShareService::importShared(DatabaseService &db, const ShareFile &fi
             QStringList names;
             for (const Subject &s : subjects)
                 names.append(s.name);
-            const Subject created = db.insertSubject(uniqueSubjectName(file.subjectName, names));
-            result.subjectId = created.id.value_or(0);
-            result.subjectName = created.name;
-            result.createdSubject = true;
+            result.subjectName = uniqueSubjectName(file.subjectName, names);
         }
 
         const ImportSelection selection = selectForImport(file.questions, stored, skipDuplicates);
         result.skipped = selection.skipped;
         result.taken = int(selection.taken.size());
-        if (!selection.taken.isEmpty()) {
-            QList<Question> questions;
-            questions.reserve(selection.taken.size());
-            for (const int i : selection.taken)
-                questions.append(file.questions.at(i).toQuestion(result.subjectId));
+        if (selection.taken.isEmpty())
+            return result;
+        QList<Question> questions;
+        questions.reserve(selection.taken.size());
+        for (const int i : selection.taken)
+            questions.append(file.questions.at(i).toQuestion(result.subjectId));
+        if (targetSubjectId) {
             result.imported = db.insertQuestions(questions);
+        } else if (const auto created = db.insertSubjectWithQuestions(result.subjectName, questions)) {
+            result.subjectId = created->subject.id.value_or(0);
+            result.createdSubject = true;
+            result.imported = created->inserted;
         }
         return result;
+    } catch (const ShareError &) {
+        throw;
     } catch (const std::exception &e) {
-        // A subject made only for this import would otherwise stay behind empty.
-        if (result.createdSubject) {
-            try {
-                db.deleteSubject(result.subjectId);
-            } catch (const std::exception &) { }
-        }
-        if (dynamic_cast<const ShareError *>(&e))
-            throw;
-        throw corrupt(textOf(e));
+        throw ShareError(ShareError::Kind::SaveFailed, kCorrupt, textOf(e));
     }
 }
 

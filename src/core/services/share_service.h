@@ -26,6 +26,11 @@ public:
     enum class Kind
     {
         Corrupt, ///< "文件损坏或格式不对，导入失败"
+        /// The same text for the student; detail() says why the file could not be read (missing,
+        /// a folder, too large, a read error), which the command line shows.
+        Unreadable,
+        /// The same text for the student; detail() is the store's failure while saving.
+        SaveFailed,
         NotShareFile, ///< "不是Solvane的分享文件，无法导入"
         NotBackup, ///< "文件格式不对，不是本应用的备份"
         RestoreFailed, ///< "恢复失败: {error}"
@@ -109,6 +114,7 @@ struct ImportResult
     QString subjectName;
     bool createdSubject = false;
     /// Questions handed to the store; `imported` of them were stored (the store skips blank ones).
+    /// When none was stored, no subject was created either.
     int taken = 0;
     int imported = 0;
     int skipped = 0;
@@ -167,7 +173,8 @@ public:
                                            const QSet<QString> &storedKeys, bool skipDuplicates);
     /// `name`, or the first free "{name}(2)", "{name}(3)", ...
     static QString uniqueSubjectName(const QString &name, const QStringList &existingNames);
-    /// "导入成功！「…」新增 n 道[，跳过重复 k 道]" or "都是重复题目，没有需要导入的（共 k 道重复）".
+    /// "导入成功！「…」新增 n 道[，跳过重复 k 道]", "都是重复题目，没有需要导入的（共 k 道重复）", or
+    /// "没有可导入的题目（题干都是空的）" when every question taken was blank.
     static QString importMessage(const ImportResult &result);
 
     // ---- Reading files (every failure: ShareError) ----
@@ -175,6 +182,7 @@ public:
     /// A file opened with the app. Corrupt for anything that is not a well-formed document of either
     /// kind, NotShareFile for JSON of another app or a share file without questions.
     static OpenedFile readOpenedFile(const QByteArray &bytes);
+    /// As readOpenedFile, after reading the file; Unreadable when it cannot be read.
     static OpenedFile openFile(const QString &path);
     /// A file chosen in the profile's restore: NotBackup without the marker or without questions,
     /// RestoreFailed (with the parser's text) for anything unreadable.
@@ -192,7 +200,8 @@ public:
     /// Keys of the stored questions of a subject; empty for none (a subject still to be created).
     static QSet<QString> storedKeys(DatabaseService &db, std::optional<qint64> subjectId);
     /// Imports into the subject `targetSubjectId`, or into a new subject named after the file when
-    /// none. Any failure: Corrupt; a subject created for this import is removed again.
+    /// none; a new subject and its questions are stored in one transaction, and no subject is made
+    /// when nothing is stored. A missing target: Corrupt; a failure of the store: SaveFailed.
     static ImportResult importShared(DatabaseService &db, const ShareFile &file,
                                      std::optional<qint64> targetSubjectId, bool skipDuplicates);
     /// Restore of a backup opened with the app; any failure: Corrupt, data unchanged.

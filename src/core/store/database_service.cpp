@@ -2,6 +2,7 @@
 
 #include "platform/app_paths.h"
 #include "platform/clock.h"
+#include "row_ids.h"
 #include "schema.h"
 #include "sql.h"
 #include "store_error.h"
@@ -51,10 +52,7 @@ int toInt(const QVariant &v)
 
 bool isReadOnly(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *raw = Sql::handle(db);
     return raw && sqlite3_db_readonly(raw, "main") == 1;
 }
 
@@ -108,6 +106,7 @@ void DatabaseService::open(const QString &filePath)
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         d.setDatabaseName(filePath);
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
         const QFileInfo info(filePath);
         QString failure;
         if (info.exists() && !info.isFile())
@@ -132,6 +131,8 @@ void DatabaseService::open(const QString &filePath)
         Sql::exec(db(), QStringLiteral("PRAGMA cache_size = -65536"));
     } catch (const StoreError &e) {
         close();
+        if (e.isBusy())
+            throw;
         throw StoreError(QStringLiteral("无法打开数据库 %1: %2").arg(shown, e.message()));
     }
 }
@@ -139,23 +140,38 @@ void DatabaseService::open(const QString &filePath)
 void DatabaseService::initDb()
 {
     const QSqlDatabase d = db();
-    // Creation, upgrade and the version number change together or not at all.
-    Sql::exec(d, QStringLiteral("BEGIN EXCLUSIVE"));
-    try {
-        const int version = toInt(Sql::scalar(d, QStringLiteral("PRAGMA user_version")));
-        if (version == 0)
-            onCreate();
-        else if (version < kSchemaVersion)
-            onUpgrade(version);
-        // A newer file is used as it is: relabelling it would make the newer app migrate it again.
-        if (version < kSchemaVersion)
-            Sql::exec(d, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-        if (version <= kSchemaVersion)
-            createIndexes();
-        Sql::exec(d, QStringLiteral("COMMIT"));
-    } catch (...) {
-        QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
-        throw;
+    // A current file needs no write at all, so the app starts while the command line is writing.
+    int version = toInt(Sql::scalar(d, QStringLiteral("PRAGMA user_version")));
+    if (version < kSchemaVersion) {
+        // Creation, upgrade and the version number change together or not at all.
+        Sql::exec(d, QStringLiteral("BEGIN EXCLUSIVE"));
+        try {
+            version = toInt(Sql::scalar(d, QStringLiteral("PRAGMA user_version")));
+            if (version == 0)
+                onCreate();
+            else if (version < kSchemaVersion)
+                onUpgrade(version);
+            // A newer file is used as it is: relabelling it would make the newer app migrate it again.
+            if (version < kSchemaVersion)
+                Sql::exec(d, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+            Sql::exec(d, QStringLiteral("COMMIT"));
+        } catch (...) {
+            QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
+    if (version <= kSchemaVersion)
+        createIndexes();
+    // Readers never wait for a writer, and a writer never waits for readers. The mode is kept in
+    // the file; a newer app's file keeps whatever mode that app chose.
+    if (version <= kSchemaVersion
+        && Sql::scalar(d, QStringLiteral("PRAGMA journal_mode"))
+                .toString()
+                .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+            != 0) {
+        // Switching needs the file to itself; while another program has it open the switch is left
+        // for the next start (the old mode works, only with less concurrency).
+        QSqlQuery(d).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     }
 }
 
@@ -218,10 +234,17 @@ void DatabaseService::createIndexes()
     for (const Row &row :
          Sql::select(d, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
         present.insert(row.value(QStringLiteral("name")).toString());
-    for (const auto &[name, on] : indexes) {
-        if (!present.contains(name))
-            Sql::exec(d, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(name, on));
+    QList<std::pair<QString, QString>> missing;
+    for (const auto &entry : indexes) {
+        if (!present.contains(entry.first))
+            missing.append(entry);
     }
+    if (missing.isEmpty())
+        return;
+    Transaction tx(d);
+    for (const auto &[name, on] : std::as_const(missing))
+        Sql::exec(d, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(name, on));
+    tx.commit();
 }
 
 // ---- Subjects ----
@@ -230,12 +253,15 @@ Subject DatabaseService::insertSubject(const QString &name)
 {
     const QSqlDatabase d = db();
     const QString now = nowText();
-    QSqlQuery q = Sql::exec(d, QStringLiteral("INSERT INTO subjects (name, created_at) VALUES (?, ?)"),
-                            { name, now });
+    Transaction tx(d); // the id chosen is still free when the row is written
+    RowIds ids(d, QStringLiteral("subjects"));
+    QSqlQuery q = Sql::exec(d, QStringLiteral("INSERT INTO subjects (id, name, created_at) VALUES (?, ?, ?)"),
+                            { ids.next(), name, now });
     Subject s;
     s.id = q.lastInsertId().toLongLong();
     s.name = name;
     s.createdAt = now;
+    tx.commit();
     return s;
 }
 
@@ -283,6 +309,7 @@ int DatabaseService::insertQuestions(const QList<Question> &questions)
     const QSqlDatabase d = db();
     const QString now = nowText();
     Transaction tx(d);
+    RowIds ids(d, QStringLiteral("questions"));
     QHash<qint64, qint64> nextNumber;
     QSqlQuery insert;
     bool prepared = false;
@@ -299,7 +326,7 @@ int DatabaseService::insertQuestions(const QList<Question> &questions)
             it = nextNumber.insert(question.subjectId, m.isNull() ? 1 : m.toLongLong() + 1);
         }
         Row row = question.toMap();
-        row.insert(QStringLiteral("id"), QVariant());
+        row.insert(QStringLiteral("id"), ids.next());
         row.insert(QStringLiteral("question_number"), QString::number(*it));
         row.insert(QStringLiteral("created_at"), now);
         if (!prepared) {
@@ -318,6 +345,21 @@ int DatabaseService::insertQuestions(const QList<Question> &questions)
     }
     tx.commit();
     return count;
+}
+
+std::optional<NewSubjectImport> DatabaseService::insertSubjectWithQuestions(const QString &name,
+                                                                            QList<Question> questions)
+{
+    Transaction tx(db());
+    NewSubjectImport out;
+    out.subject = insertSubject(name);
+    for (Question &q : questions)
+        q.subjectId = *out.subject.id;
+    out.inserted = insertQuestions(questions);
+    if (out.inserted == 0)
+        return std::nullopt; // the transaction rolls back: no empty subject is left behind
+    tx.commit();
+    return out;
 }
 
 QList<Question> DatabaseService::getQuestionsBySubject(qint64 subjectId, QuestionFilter filter)
@@ -464,19 +506,22 @@ qint64 DatabaseService::saveExamResult(qint64 subjectId, const GradeResult &resu
     const QSqlDatabase d = db();
     const QString now = nowText();
     Transaction tx(d);
-    QSqlQuery rec
-        = Sql::exec(d,
-                    QStringLiteral("INSERT INTO exam_records (subject_id, total_count, correct_count, "
-                                   "answered_at) VALUES (?, ?, ?, ?)"),
-                    { subjectId, qint64(result.answers.size()), result.correctCount(), now });
+    RowIds recordIds(d, QStringLiteral("exam_records"));
+    RowIds detailIds(d, QStringLiteral("answer_details"));
+    RowIds wrongIds(d, QStringLiteral("wrong_questions"));
+    QSqlQuery rec = Sql::exec(
+        d,
+        QStringLiteral("INSERT INTO exam_records (id, subject_id, total_count, correct_count, "
+                       "answered_at) VALUES (?, ?, ?, ?, ?)"),
+        { recordIds.next(), subjectId, qint64(result.answers.size()), result.correctCount(), now });
     const qint64 recordId = rec.lastInsertId().toLongLong();
     QSqlQuery detail = Sql::prepare(d,
-                                    QStringLiteral("INSERT INTO answer_details (record_id, question_id, "
-                                                   "user_answer, is_correct) VALUES (?, ?, ?, ?)"));
+                                    QStringLiteral("INSERT INTO answer_details (id, record_id, question_id, "
+                                                   "user_answer, is_correct) VALUES (?, ?, ?, ?, ?)"));
     for (const GradedAnswer &a : result.answers) {
         const qint64 questionId = a.question.id.value_or(0);
         const QString userAnswer = a.userAnswer.isNull() ? QStringLiteral("") : a.userAnswer;
-        Sql::run(detail, { recordId, questionId, userAnswer, a.isCorrect ? 1 : 0 });
+        Sql::run(detail, { detailIds.next(), recordId, questionId, userAnswer, a.isCorrect ? 1 : 0 });
         if (a.isCorrect)
             continue;
         const QVariant existing
@@ -489,11 +534,10 @@ qint64 DatabaseService::saveExamResult(qint64 subjectId, const GradeResult &resu
                                "WHERE question_id = ?"),
                 { userAnswer, now, questionId });
         } else {
-            Sql::exec(
-                d,
-                QStringLiteral("INSERT INTO wrong_questions (question_id, subject_id, user_answer, status, "
-                               "added_at) VALUES (?, ?, ?, 'pending', ?)"),
-                { questionId, subjectId, userAnswer, now });
+            Sql::exec(d,
+                      QStringLiteral("INSERT INTO wrong_questions (id, question_id, subject_id, user_answer, "
+                                     "status, added_at) VALUES (?, ?, ?, ?, 'pending', ?)"),
+                      { wrongIds.next(), questionId, subjectId, userAnswer, now });
         }
     }
     tx.commit();

@@ -45,12 +45,22 @@ struct ReviewSnapshot
     QList<Row> wrongEntries;
 };
 
+/// What insertSubjectWithQuestions made.
+struct NewSubjectImport
+{
+    Subject subject;
+    int inserted = 0;
+};
+
 /// The one owner of the database file. Every call is synchronous on the calling (GUI) thread and
 /// throws StoreError with the driver's text after rolling back its own transaction.
 class DatabaseService
 {
 public:
     static constexpr int kSchemaVersion = 5;
+    /// How long a write waits for another program's write to end before failing with
+    /// StoreError::BusyMessage. The app and the command line share the file.
+    static constexpr int kBusyTimeoutMs = 10000;
     /// Review intervals in days, indexed by the new stage after a success.
     static constexpr int kReviewIntervalsDays[] = { 1, 2, 4, 7, 15 };
 
@@ -64,6 +74,8 @@ public:
     QString filePath() const { return m_path; }
     /// Closes the file (tests, and before a second open).
     void close();
+    /// The busy wait of the next open, in milliseconds (tests shorten it).
+    void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
     /// The open handle; throws when the store has not been opened.
     QSqlDatabase db() const;
 
@@ -76,6 +88,11 @@ public:
 
     // Questions
     int insertQuestions(const QList<Question> &questions);
+    /// Creates a subject and stores the questions in it (their subject id is replaced) in one
+    /// transaction, so no half-made subject survives a failure or a kill. When no question is
+    /// stored (every text blank), nothing is created and the result is empty.
+    std::optional<NewSubjectImport> insertSubjectWithQuestions(const QString &name,
+                                                               QList<Question> questions);
     QList<Question> getQuestionsBySubject(qint64 subjectId, QuestionFilter filter = {});
     QList<Question> getQuestionsByIds(const QList<qint64> &ids);
     void updateQuestion(qint64 id, const QString &content, const QString &correctAnswer);
@@ -145,4 +162,5 @@ private:
         qint64 dataVersion = -1;
         QHash<qint64, int> counts;
     } m_questionCounts;
+    int m_busyTimeoutMs = kBusyTimeoutMs;
 };

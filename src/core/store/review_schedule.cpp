@@ -1,14 +1,19 @@
 // The spaced-review schedule and the wrong-book upkeep that follows each recitation.
 #include "database_service.h"
 #include "platform/clock.h"
+#include "row_ids.h"
 #include "sql.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace {
 constexpr qint64 kSecondsPerDay = 24 * 60 * 60;
+constexpr int kFinishedStage = int(std::size(DatabaseService::kReviewIntervalsDays));
+constexpr qint64 kMaxReviewCount = std::numeric_limits<qint64>::max() - 1;
 
 const QString kDueCondition = QStringLiteral("question_type = 'essay' AND correct_answer IS NOT NULL "
                                              "AND correct_answer != '' AND next_review_at IS NOT NULL "
@@ -95,9 +100,14 @@ void DatabaseService::recordReviewIn(const QSqlDatabase &d, qint64 questionId, c
         return;
     const Row &row = rows.first();
     const qint64 subjectId = RowRead::requiredInt(row, QStringLiteral("subject_id"));
-    const int oldMastery = RowRead::intOr(row, QStringLiteral("mastery"), 0);
-    const int oldStage = RowRead::intOr(row, QStringLiteral("review_stage"), -1);
-    const int oldCount = RowRead::intOr(row, QStringLiteral("review_count"), 0);
+    // A restored or hand-edited row may hold anything: values outside the tables count as their
+    // nearest end, so the interval table is never read past either end.
+    const int oldMastery
+        = int(std::clamp<qint64>(RowRead::optionalInt(row, QStringLiteral("mastery")).value_or(0), 0, 2));
+    const int oldStage = int(std::clamp<qint64>(
+        RowRead::optionalInt(row, QStringLiteral("review_stage")).value_or(-1), -1, kFinishedStage));
+    const qint64 oldCount = std::clamp<qint64>(
+        RowRead::optionalInt(row, QStringLiteral("review_count")).value_or(0), 0, kMaxReviewCount);
 
     const QDateTime nowTime = Clock::now();
     const QString now = toStoredTime(nowTime);
@@ -115,10 +125,10 @@ void DatabaseService::recordReviewIn(const QSqlDatabase &d, qint64 questionId, c
     QVariant next;
     if (success) {
         stage = oldStage < 0 ? 0 : oldStage + 1;
-        if (stage < 5)
+        if (stage < kFinishedStage)
             next = toStoredTime(nowTime.addSecs(kReviewIntervalsDays[stage] * kSecondsPerDay));
         else
-            stage = 5;
+            stage = kFinishedStage;
     } else {
         next = toStoredTime(nowTime.addSecs(kSecondsPerDay));
     }
@@ -157,11 +167,12 @@ void DatabaseService::upsertWrongQuestion(const QString &level, qint64 questionI
                                  "added_at = ? WHERE question_id = ?"),
                   { toVariant(userAnswer), level, now, questionId });
     } else {
+        RowIds ids(d, QStringLiteral("wrong_questions"));
         Sql::exec(d,
                   QStringLiteral(
-                      "INSERT INTO wrong_questions (question_id, subject_id, user_answer, status, level, "
-                      "added_at) VALUES (?, ?, ?, 'pending', ?, ?)"),
-                  { questionId, subjectId, toVariant(userAnswer), level, now });
+                      "INSERT INTO wrong_questions (id, question_id, subject_id, user_answer, status, level, "
+                      "added_at) VALUES (?, ?, ?, ?, 'pending', ?, ?)"),
+                  { ids.next(), questionId, subjectId, toVariant(userAnswer), level, now });
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include "store_error.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace {
 // The driver hands text to SQLite as UTF-16, and SQLite takes a leading U+FEFF there for a byte-order
@@ -21,12 +24,35 @@ QVariant bindable(const QVariant &value)
 
 namespace Sql {
 
+StoreError error(const QSqlError &error)
+{
+    // Qt reports SQLite's primary result code; SQLITE_BUSY and SQLITE_LOCKED both mean another
+    // connection held the file for longer than the busy timeout.
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (ok && ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED))
+        return StoreError::busy();
+    if (ok && (code & 0xFF) == SQLITE_FULL)
+        return StoreError(QStringLiteral("磁盘空间不足，无法写入数据库"));
+    return StoreError(error.text());
+}
+
+sqlite3 *handle(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
 QSqlQuery prepare(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw StoreError(q.lastError().text());
+        throw error(q.lastError());
     return q;
 }
 
@@ -35,7 +61,7 @@ void run(QSqlQuery &query, const QVariantList &args)
     for (qsizetype i = 0; i < args.size(); ++i)
         query.bindValue(int(i), bindable(args.at(i)));
     if (!query.exec())
-        throw StoreError(query.lastError().text());
+        throw error(query.lastError());
 }
 
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &args)
@@ -44,11 +70,11 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &a
     q.setForwardOnly(true);
     if (args.isEmpty()) {
         if (!q.exec(sql))
-            throw StoreError(q.lastError().text());
+            throw error(q.lastError());
         return q;
     }
     if (!q.prepare(sql))
-        throw StoreError(q.lastError().text());
+        throw error(q.lastError());
     run(q, args);
     return q;
 }
@@ -60,7 +86,7 @@ QList<Row> select(const QSqlDatabase &db, const QString &sql, const QVariantList
     while (q.next())
         rows.append(rowFromRecord(q.record()));
     if (q.lastError().isValid())
-        throw StoreError(q.lastError().text());
+        throw error(q.lastError());
     return rows;
 }
 
@@ -70,7 +96,7 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &
     if (q.next())
         return q.value(0);
     if (q.lastError().isValid())
-        throw StoreError(q.lastError().text());
+        throw error(q.lastError());
     return {};
 }
 
@@ -91,24 +117,43 @@ QString placeholders(qsizetype n)
 Transaction::Transaction(const QSqlDatabase &db)
     : m_db(db)
 {
-    if (!m_db.transaction())
-        throw StoreError(m_db.lastError().text());
+    sqlite3 *raw = Sql::handle(db);
+    if (raw && sqlite3_get_autocommit(raw) == 0) {
+        static quint64 serial = 0;
+        m_savepoint = QStringLiteral("nested_%1").arg(++serial);
+        Sql::exec(m_db, QStringLiteral("SAVEPOINT ") + m_savepoint);
+    } else {
+        Sql::exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    }
     m_open = true;
 }
 
 Transaction::~Transaction()
 {
     if (m_open)
-        m_db.rollback();
+        rollback();
+}
+
+void Transaction::rollback() noexcept
+{
+    m_open = false;
+    QSqlQuery q(m_db);
+    if (m_savepoint.isEmpty()) {
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        q.exec(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+        q.exec(QStringLiteral("RELEASE ") + m_savepoint);
+    }
 }
 
 void Transaction::commit()
 {
-    if (!m_db.commit()) {
-        const QString error = m_db.lastError().text();
-        m_db.rollback();
-        m_open = false;
-        throw StoreError(error);
+    QSqlQuery q(m_db);
+    if (!q.exec(m_savepoint.isEmpty() ? QStringLiteral("COMMIT")
+                                      : QStringLiteral("RELEASE ") + m_savepoint)) {
+        const StoreError failure = Sql::error(q.lastError());
+        rollback();
+        throw failure;
     }
     m_open = false;
 }

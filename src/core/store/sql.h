@@ -7,6 +7,10 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
+struct sqlite3;
+class QSqlError;
+class StoreError;
+
 /// Thin helpers over QSqlQuery that throw StoreError with the driver's text.
 namespace Sql {
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &args = {});
@@ -18,9 +22,16 @@ QSqlQuery prepare(const QSqlDatabase &db, const QString &sql);
 void run(QSqlQuery &query, const QVariantList &args);
 /// "?,?,?" for n parameters.
 QString placeholders(qsizetype n);
+/// The driver's failure as a StoreError; a file still locked after the busy wait gets the busy text.
+StoreError error(const QSqlError &error);
+/// The SQLite connection under a QSQLITE database, or null.
+sqlite3 *handle(const QSqlDatabase &db);
 } // namespace Sql
 
 /// Groups writes: rolls back unless commit() was reached, so an exception leaves nothing half-done.
+/// The outermost one takes the write lock at once (BEGIN IMMEDIATE): a deferred transaction that
+/// reads first fails at once with "database is locked" when another writer got in between, without
+/// waiting. Inside another transaction it is a savepoint, so operations nest.
 class Transaction
 {
 public:
@@ -30,6 +41,9 @@ public:
 
 private:
     Q_DISABLE_COPY_MOVE(Transaction)
+    void rollback() noexcept;
+
     QSqlDatabase m_db;
+    QString m_savepoint; // empty for the outermost transaction
     bool m_open = false;
 };

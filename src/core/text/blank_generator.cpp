@@ -181,12 +181,15 @@ QList<BlankParagraph> BlankGenerator::blankTokensFor(const QString &correctAnswe
 
 QString BlankGenerator::cacheKey(int index, int hintLevel, int shuffleCount)
 {
-    return QStringLiteral("%1-%2-%3").arg(index).arg(hintLevel).arg(shuffleCount);
+    return QStringLiteral("%1-%2-%3")
+        .arg(QString::number(index), QString::number(hintLevel), QString::number(shuffleCount));
 }
 
 QString BlankGenerator::blankKey(int index, int paragraph, int token, int shuffleCount)
 {
-    return QStringLiteral("%1-%2-%3-%4").arg(index).arg(paragraph).arg(token).arg(shuffleCount);
+    return QStringLiteral("%1-%2-%3-%4")
+        .arg(QString::number(index), QString::number(paragraph), QString::number(token),
+             QString::number(shuffleCount));
 }
 
 QString BlankGenerator::questionKeyPrefix(int index)

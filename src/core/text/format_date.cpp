@@ -12,7 +12,6 @@ QString formatDate(const std::optional<QString> &text)
         return *text;
     const QDate d = parsed.date();
     return QStringLiteral("%1-%2-%3")
-        .arg(d.year())
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'));
+        .arg(QString::number(d.year()), QString::number(d.month()).rightJustified(2, QLatin1Char('0')),
+             QString::number(d.day()).rightJustified(2, QLatin1Char('0')));
 }

@@ -44,3 +44,12 @@ QList<Question> PasteImport::questionsFrom(const QList<ImportDraft> &drafts, qin
     }
     return out;
 }
+
+std::optional<NewSubjectImport> PasteImport::importIntoNewSubject(DatabaseService &store, const QString &name,
+                                                                  const QList<ImportDraft> &drafts)
+{
+    const QList<Question> questions = questionsFrom(drafts, 0);
+    if (questions.isEmpty())
+        return std::nullopt;
+    return store.insertSubjectWithQuestions(name, questions);
+}

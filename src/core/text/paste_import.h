@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/question.h"
+#include "store/database_service.h"
 #include "text/txt_parser_service.h"
 
 #include <QList>
@@ -27,4 +28,8 @@ public:
     /// The records to store: stems and answers trimmed, choice answers reduced to their letter,
     /// empty answers absent, drafts with an empty stem skipped. Source "text".
     static QList<Question> questionsFrom(const QList<ImportDraft> &drafts, qint64 subjectId);
+    /// Creates the subject `name` and stores the drafts in it in one transaction, so a failure or a
+    /// kill never leaves an empty subject behind. Nothing is created when no draft has a stem.
+    static std::optional<NewSubjectImport> importIntoNewSubject(DatabaseService &store, const QString &name,
+                                                                const QList<ImportDraft> &drafts);
 };

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class Card;
+class GrowingTextEdit;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+/// Quick notes in class: one key point per entry, the words to recall marked with 【】. "下课！生成题库"
+/// turns the marked entries into question text and hands it to the paste import; nothing is
+/// stored here, and the entries stay until the screen is left.
+class ClassNoteScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ClassNoteScreen(QWidget *parent = nullptr);
+
+    int entryCount() const { return int(m_entries.size()); }
+
+protected:
+    /// Asks before typed notes are thrown away.
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Entry
+    {
+        Card *card = nullptr;
+        QLabel *number = nullptr;
+        GrowingTextEdit *editor = nullptr;
+    };
+
+    void _addEntry();
+    void _removeEntry(int index);
+    void _insertBracket(GrowingTextEdit *entry);
+    int _noMarkCount() const;
+    std::optional<QString> _buildImportText() const;
+    void _generate();
+    void _updateExamStrip();
+    void _renumber();
+    void _onEntryEdited(GrowingTextEdit *entry);
+    int _indexOf(const QObject *editorOrCard) const;
+    QStringList _texts() const;
+
+    QWidget *m_examStrip;
+    QVBoxLayout *m_list;
+    QList<Entry> m_entries;
+};

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "text/paste_import.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class Card;
+class GrowingTextEdit;
+class QLabel;
+class QMimeData;
+class QPushButton;
+class QVBoxLayout;
+class ModalOverlay;
+class ScrollPage;
+
+/// Gets the text of a picked or dropped document for an import screen: a .txt file at once
+/// (TextFile), anything else as a PDF through "tarn_vik/apple_vision", behind a progress dialog that
+/// shows the page being read and stops the work on "取消". Failures are shown on the screen; nothing
+/// is handed on once the screen has gone, and destroying the reader cancels its work.
+class DocumentReader : public QObject
+{
+    Q_OBJECT
+public:
+    using Done = std::function<void(const QString &text, bool fromOcr)>;
+
+    DocumentReader(QWidget *screen, Done done);
+    ~DocumentReader() override;
+
+    void read(const QString &path);
+    bool isReading() const { return !m_dialog.isNull(); }
+
+    /// The one local .txt or .pdf file in dragged data, if that is what it holds.
+    static std::optional<QString> documentIn(const QMimeData *data);
+
+private:
+    void _finished();
+    void _cancel();
+    void _closeDialog();
+    void _checkShown();
+
+    QPointer<QWidget> m_screen;
+    Done m_done;
+    QFutureWatcher<QVariant> m_watcher;
+    QPointer<ModalOverlay> m_dialog;
+    bool m_cancelled = false;
+};
+
+/// The import hub: help for files received in a chat app, "从文件导入（PDF / TXT）" and
+/// "粘贴文本批量导入". Both ways end in the paste-import screen; the hub stays underneath.
+class ImportScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ImportScreen(QWidget *parent = nullptr);
+
+    /// What choosing `path` in the file dialog does; a dropped file goes the same way.
+    void importDocument(const QString &path);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void _pickDocument();
+
+    DocumentReader *m_reader;
+};
+
+/// Pasted (or recognised, or generated) question text → editable drafts → questions of a subject.
+class TextPasteImportScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TextPasteImportScreen(const QString &initialText = {}, bool fromOcr = false,
+                                   QWidget *parent = nullptr);
+    ~TextPasteImportScreen() override;
+
+    int draftCount() const { return int(m_drafts.size()); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    /// Asks before typed text that was never imported is thrown away.
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    /// One question under review. Its card (which owns the two editors) is built when it comes
+    /// near the view; until then the parsed values stand in for the editors.
+    struct QaDraft
+    {
+        ImportDraft parsed;
+        Card *card = nullptr;
+        QLabel *number = nullptr;
+        GrowingTextEdit *stem = nullptr;
+        GrowingTextEdit *answer = nullptr;
+
+        bool isChoice() const { return parsed.isChoice(); }
+        /// The draft as the student left it.
+        ImportDraft current() const;
+    };
+
+    void _parse();
+    void _removeDraft(int index);
+    void _import();
+    void _primaryAction();
+    void _pasteIntoEmptyBox();
+    void _addDocumentText(const QString &text, bool fromOcr);
+    void _showOcrWarning();
+    void _clearDrafts();
+    static void _discard(QWidget *card);
+    void _buildCard(QaDraft &draft);
+    void _buildMoreCards();
+    void _updateDrafts();
+    void _setImporting(bool importing);
+    bool _hasUnsavedText() const;
+
+    QString m_initialText;
+    bool m_parsedOnShow = false;
+    bool m_importing = false;
+    bool m_imported = false;
+    ScrollPage *m_scroll;
+    QLabel *m_ocrWarning;
+    GrowingTextEdit *m_box;
+    QLabel *m_usage;
+    QPushButton *m_parseButton;
+    QPushButton *m_importButton;
+    QLabel *m_summary;
+    QVBoxLayout *m_draftList;
+    QList<QaDraft> m_drafts;
+    qsizetype m_built = 0; // drafts [0, m_built) have their card
+    DocumentReader *m_reader;
+};

@@ -1,0 +1,160 @@
+#include "document_fixtures.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <vector>
+
+namespace {
+constexpr int ScanDpi = 150;
+
+// Latin first, as the app sets its fonts: Qt writes no character map for the digits of Noto Sans
+// CJK, so a PDF written with it alone has question numbers that no reader can extract.
+QFont pageFont(int pixelSize)
+{
+    QFont f;
+    f.setFamilies(
+        { QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK SC") });
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+QImage scannedImage(const QString &text)
+{
+    // An A4 page at 150 dpi, as a phone scanner app saves it.
+    QImage image(1240, 1754, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(pageFont(34));
+    p.setPen(Qt::black);
+    p.drawText(image.rect().adjusted(110, 120, -110, -120), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               text);
+    return image;
+}
+
+bool writePdf(const QString &path, const QStringList &pages)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(ScanDpi);
+    QPainter p;
+    if (!p.begin(&writer))
+        return false;
+    const QRect page(0, 0, writer.width(), writer.height());
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        const QString &entry = pages[i];
+        if (entry.startsWith(QLatin1String("scan:"))) {
+            p.drawImage(page, scannedImage(entry.mid(5)));
+        } else if (!entry.isEmpty()) {
+            p.setFont(pageFont(22));
+            p.drawText(page.adjusted(110, 120, -110, -120), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                       entry);
+        }
+    }
+    return p.end();
+}
+
+QString comparable(const QString &s)
+{
+    QString out;
+    for (QChar c : s) {
+        if (c.isSpace())
+            continue;
+        // Recognition gives ASCII "?" and ":" where the page has "？" and "：".
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFEE0));
+        out.append(c);
+    }
+    return out;
+}
+} // namespace
+
+QString DocumentFixtures::sampleBank()
+{
+    return QStringLiteral("1、中国的首都是哪座城市？\n"
+                          "A. 上海\nB. 北京\nC. 广州\nD. 长沙\n"
+                          "答案：B\n"
+                          "2、简述实事求是的内涵\n"
+                          "答：从实际出发，理论联系实际，长期坚持。\n"
+                          "3、我国的根本政治制度是什么？\n"
+                          "答案：人民代表大会制度");
+}
+
+bool DocumentFixtures::writeTextPdf(const QString &path, const QStringList &pages)
+{
+    for (const QString &page : pages) {
+        if (page.startsWith(QLatin1String("scan:")))
+            return false;
+    }
+    return writePdf(path, pages);
+}
+
+bool DocumentFixtures::writeScannedPdf(const QString &path, const QStringList &pages)
+{
+    QStringList scans;
+    for (const QString &page : pages)
+        scans.append(QStringLiteral("scan:") + page);
+    return writePdf(path, scans);
+}
+
+bool DocumentFixtures::writeMixedPdf(const QString &path, const QStringList &pages)
+{
+    return writePdf(path, pages);
+}
+
+bool DocumentFixtures::writeLockedPdf(const QString &path)
+{
+    // Written by hand: Qt cannot encrypt. Readers try the empty user password first; these /O and
+    // /U entries accept none, so a reader must ask for one.
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+        "<< /Filter /Standard /V 1 /R 2 /P -44 /O <" + QByteArray(64, 'a') + "> /U <" + QByteArray(64, 'b')
+            + "> >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
+        + " /Root 1 0 R /Encrypt 4 0 R /ID [<0123456789abcdef0123456789abcdef> "
+          "<0123456789abcdef0123456789abcdef>] >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return writeFile(path, pdf);
+}
+
+bool DocumentFixtures::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+double DocumentFixtures::characterAccuracy(const QString &expected, const QString &actual)
+{
+    // Longest common subsequence over characters.
+    const QString a = comparable(expected);
+    const QString b = comparable(actual);
+    if (a.isEmpty())
+        return 1.0;
+    std::vector<int> prev(size_t(b.size()) + 1, 0);
+    std::vector<int> cur(prev.size(), 0);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        for (qsizetype j = 1; j <= b.size(); ++j)
+            cur[size_t(j)] = a[i - 1] == b[j - 1] ? prev[size_t(j - 1)] + 1
+                                                  : std::max(prev[size_t(j)], cur[size_t(j - 1)]);
+        std::swap(prev, cur);
+    }
+    return double(prev[size_t(b.size())]) / double(a.size());
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// Documents written by the tests themselves, as a student's files would arrive: PDFs written by
+/// Qt with Chinese text, scanned pages (text drawn into an image, the image into the PDF), blank
+/// pages and broken files. Needs a QGuiApplication (fonts).
+namespace DocumentFixtures {
+/// A question bank in the paste grammar, with characters whose glyphs fonts share with radicals.
+QString sampleBank();
+
+/// One PDF page per entry of `pages`, each with its text as real text.
+bool writeTextPdf(const QString &path, const QStringList &pages);
+/// One PDF page per entry, each a single grey-scale image of its text and no text of its own.
+bool writeScannedPdf(const QString &path, const QStringList &pages);
+/// One page per entry: real text, or a scanned image when the entry starts with "scan:",
+/// or nothing when it is empty.
+bool writeMixedPdf(const QString &path, const QStringList &pages);
+/// A PDF whose encryption dictionary asks for a password.
+bool writeLockedPdf(const QString &path);
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+/// The share of `expected`'s characters that `actual` has in the same order (white space and the
+/// width of punctuation ignored): 1.0 when recognition read every character.
+double characterAccuracy(const QString &expected, const QString &actual);
+} // namespace DocumentFixtures

@@ -1,0 +1,598 @@
+#include "app.h"
+#include "app_state.h"
+#include "apple_vision_native.h"
+#include "document_fixtures.h"
+#include "platform/method_channel.h"
+#include "screens/import_screen.h"
+#include "services/apple_vision_engine.h"
+#include "text/text_file.h"
+#include "ui_fixture.h"
+#include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+namespace {
+const QString kBank = QStringLiteral("1、中国的首都是？\nA. 上海\nB. 北京\n答案： b \n"
+                                     "2、简述实事求是的内涵\n答：从实际出发\n理论联系实际\n"
+                                     "3、第三题\n答案：三");
+
+QPlainTextEdit *edit(const QWidget *root, const QString &name, int index = 0)
+{
+    const QList<QWidget *> all = findAllShown(root, name);
+    return index < all.size() ? qobject_cast<QPlainTextEdit *>(all[index]) : nullptr;
+}
+
+QString snackText(QWidget *window)
+{
+    SnackBar *bar = SnackBar::current(window);
+    return bar ? bar->text() : QString();
+}
+
+/// A native side for the vision channel that answers every call with `reply` (a map, or a failure).
+void fakeVision(const std::function<QFuture<QVariant>()> &reply)
+{
+    MethodChannel::registerNativeSide(AppleVisionEngine::Channel,
+                                      [reply](const QString &, const QVariant &) { return reply(); });
+}
+
+QFuture<QVariant> failedWith(const ChannelError &error)
+{
+    QPromise<QVariant> p;
+    p.start();
+    p.setException(std::make_exception_ptr(error));
+    p.finish();
+    return p.future();
+}
+
+void dropFile(QWidget *target, const QString &path)
+{
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(path) });
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+}
+} // namespace
+
+class TestImportScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<UiFixture> f;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QWidget *top() const { return f->nav()->top(); }
+    QString route() const { return f->nav()->topRouteName(); }
+
+    ImportScreen *openHub()
+    {
+        gotoImportScreen(f->home());
+        return qobject_cast<ImportScreen *>(top());
+    }
+
+    TextPasteImportScreen *openPaste(const QString &text = {}, bool ocr = false)
+    {
+        openTextPasteImportScreen(f->home(), text, ocr);
+        auto *screen = qobject_cast<TextPasteImportScreen *>(top());
+        QCoreApplication::processEvents(); // the first show runs the preview
+        return screen;
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir->filePath(name);
+        return DocumentFixtures::writeFile(path, bytes) ? path : QString();
+    }
+
+    QStringList rows(const QString &sql)
+    {
+        QStringList out;
+        QSqlQuery q(f->store().store().db());
+        if (!q.exec(sql))
+            return { q.lastError().text() };
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i)
+                cols.append(q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+            out.append(cols.join(u'|'));
+        }
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<UiFixture>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(f->started());
+    }
+    void cleanup()
+    {
+        f.reset();
+        m_dir.reset();
+    }
+
+    void hubShowsItsTextsAndOpensThePasteScreen()
+    {
+        ImportScreen *hub = openHub();
+        QVERIFY(hub);
+        QCOMPARE(labelText(hub, QStringLiteral("importHelpSteps")),
+                 QStringLiteral(
+                     "① 在微信里点开 PDF / 文件\n② 点右上角\"…\" → 用其他应用打开 → 存储到\"文件\"\n"
+                     "③ 回到本 app，点下方\"从文件导入\"选择它\n④ 自动提取文字 → 预览 → 选科目 → 导入完成"));
+        QVERIFY(tapChild(hub, QStringLiteral("pasteTextCard")));
+        QCOMPARE(route(), QStringLiteral("TextPasteImportScreen"));
+        QWidget *paste = top();
+        QVERIFY(findShown(paste, QStringLiteral("usageBox")));
+        QVERIFY(!findShown(paste, QStringLiteral("ocrWarning")));
+        auto *import = qobject_cast<QPushButton *>(findShown(paste, QStringLiteral("importButton")));
+        QCOMPARE(import->text(), QStringLiteral("先解析"));
+        QVERIFY(!import->isEnabled());
+    }
+
+    void pasteEditAndImportIntoANewSubject()
+    {
+        const int revision = AppState::instance().revision();
+        TextPasteImportScreen *screen = openPaste();
+        edit(screen, QStringLiteral("pasteBox"))->setPlainText(kBank);
+        QVERIFY(tapChild(screen, QStringLiteral("parseButton")));
+        QCOMPARE(screen->draftCount(), 3);
+        QCOMPARE(
+            labelText(screen, QStringLiteral("draftSummary")),
+            QStringLiteral("解析出 3 道题（选择题 1 · 问答 2）\n题干、答案均可修改，不要的题点右上角删除："));
+        QVERIFY(!findShown(screen, QStringLiteral("usageBox")));
+        QCOMPARE(labelText(screen, QStringLiteral("draftOptions")), QStringLiteral("A. 上海\nB. 北京"));
+        QCOMPARE(edit(screen, QStringLiteral("draftAnswer"), 0)->placeholderText(),
+                 QStringLiteral("答案（选项字母）"));
+        QCOMPARE(edit(screen, QStringLiteral("draftAnswer"), 1)->placeholderText(), QStringLiteral("答案"));
+        QCOMPARE(edit(screen, QStringLiteral("draftAnswer"), 1)->toPlainText(),
+                 QStringLiteral("从实际出发\n理论联系实际"));
+
+        // Edit, then throw the second draft away: the third becomes the second.
+        edit(screen, QStringLiteral("draftAnswer"), 0)->setPlainText(QStringLiteral(" bd "));
+        edit(screen, QStringLiteral("draftStem"), 2)->setPlainText(QStringLiteral("第三题（改）"));
+        QVERIFY(
+            tapChild(findAllShown(screen, QStringLiteral("draftCard"))[1], QStringLiteral("draftDelete")));
+        QCOMPARE(screen->draftCount(), 2);
+        QCOMPARE(
+            labelText(findAllShown(screen, QStringLiteral("draftCard"))[1], QStringLiteral("draftNumber")),
+            QStringLiteral("2."));
+        auto *import = qobject_cast<QPushButton *>(findShown(screen, QStringLiteral("importButton")));
+        QCOMPARE(import->text(), QStringLiteral("导入 2 题"));
+
+        ModalDriver driver;
+        driver.then([&](QWidget *sheet) {
+            QCOMPARE(labelText(sheet, QStringLiteral("sheetTitle")),
+                     QStringLiteral("导入 2 道题到哪个科目？"));
+            QVERIFY(tapChild(sheet, QStringLiteral("pickerCreate")));
+        });
+        driver.then([&](QWidget *dialog) {
+            QVERIFY(typeInto(dialog, QStringLiteral("createSubjectField"), QStringLiteral("政治")));
+            QVERIFY(tapChild(dialog, QStringLiteral("createSubjectButton")));
+        });
+        tap(import);
+        QVERIFY(driver.done());
+
+        QCOMPARE(
+            rows(QStringLiteral("SELECT s.name, q.question_number, q.question_type, q.content, q.options, "
+                                "q.correct_answer, q.source, q.mastery, q.review_stage FROM questions q "
+                                "JOIN subjects s ON s.id = q.subject_id ORDER BY q.id")),
+            QStringList(
+                { QStringLiteral(
+                      "政治|1|multiple_choice|中国的首都是？|{\"A\":\"上海\",\"B\":\"北京\"}|B|text|0|-1"),
+                  QStringLiteral("政治|2|essay|第三题（改）|NULL|三|text|0|-1") }));
+        // Closed, back on the opener; the message belongs to the window; the home counts follow.
+        QCOMPARE(route(), QString());
+        QCOMPARE(snackText(f->app()), QStringLiteral("已导入 2 道题到「政治」"));
+        QVERIFY(AppState::instance().revision() > revision + 1);
+        QCOMPARE(AppState::instance().subjects().size(), 1);
+    }
+
+    void largeBankBuildsCardsAsScrolledAndImportsEveryDraft()
+    {
+        const qint64 subject = f->store().addSubject(QStringLiteral("政治"));
+        f->refresh();
+        QString text;
+        for (int i = 1; i <= 200; ++i)
+            text += QStringLiteral("%1、第%1题\n答案：%1\n").arg(i);
+        TextPasteImportScreen *screen = openPaste(text);
+        QCOMPARE(screen->draftCount(), 200);
+        QCOMPARE(labelText(screen, QStringLiteral("draftSummary")).section(u'\n', 0, 0),
+                 QStringLiteral("解析出 200 道题（选择题 0 · 问答 200）"));
+        const int built = int(findAllShown(screen, QStringLiteral("draftCard")).size());
+        QVERIFY2(built > 0 && built < 200, qPrintable(QString::number(built)));
+        edit(screen, QStringLiteral("draftStem"))->setPlainText(QStringLiteral("改过的第一题"));
+
+        auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("pasteImportScroll"));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_VERIFY(findAllShown(screen, QStringLiteral("draftCard")).size() > built);
+        QCOMPARE(labelText(findAllShown(screen, QStringLiteral("draftCard")).last(),
+                           QStringLiteral("draftNumber")),
+                 QStringLiteral("%1.").arg(findAllShown(screen, QStringLiteral("draftCard")).size()));
+
+        ModalDriver driver;
+        driver.then([&](QWidget *sheet) {
+            QCOMPARE(labelText(sheet, QStringLiteral("sheetTitle")),
+                     QStringLiteral("导入 200 道题到哪个科目？"));
+            tap(findWithProperty(sheet, QStringLiteral("pickerSubject"), "subjectId", subject));
+        });
+        QVERIFY(tapChild(screen, QStringLiteral("importButton")));
+        QVERIFY(driver.done());
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM questions")).toInt(), 200);
+        QCOMPARE(rows(QStringLiteral(
+                     "SELECT content, correct_answer FROM questions WHERE question_number IN (1, 200) "
+                     "ORDER BY question_number")),
+                 QStringList({ QStringLiteral("改过的第一题|1"), QStringLiteral("第200题|200") }));
+    }
+
+    void previewMessagesAndRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("drafts");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty box") << QStringLiteral(" \n\u3000") << 0 << QStringLiteral("请先粘贴题目文本");
+        QTest::newRow("nothing recognised")
+            << QStringLiteral("答案：B") << 0 << QStringLiteral("未解析出题目，请检查格式");
+        QTest::newRow("options without a stem: no drafts, no message")
+            << QStringLiteral("1、\nA. 甲\nB. 乙") << 0 << QString();
+        QTest::newRow("three questions") << kBank << 3 << QString();
+    }
+    void previewMessagesAndRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, drafts);
+        QFETCH(QString, message);
+        TextPasteImportScreen *screen = openPaste();
+        edit(screen, QStringLiteral("pasteBox"))->setPlainText(text);
+        QVERIFY(tapChild(screen, QStringLiteral("parseButton")));
+        QCOMPARE(screen->draftCount(), drafts);
+        QCOMPARE(snackText(f->app()), message);
+        QCOMPARE(findShown(screen, QStringLiteral("usageBox")) != nullptr, drafts == 0);
+    }
+
+    void secondPreviewDiscardsEdits()
+    {
+        TextPasteImportScreen *screen = openPaste(kBank);
+        QCOMPARE(screen->draftCount(), 3); // previewed on opening
+        edit(screen, QStringLiteral("draftStem"))->setPlainText(QStringLiteral("改过的题干"));
+        QVERIFY(tapChild(screen, QStringLiteral("parseButton")));
+        QCOMPARE(screen->draftCount(), 3);
+        QCOMPARE(edit(screen, QStringLiteral("draftStem"))->toPlainText(), QStringLiteral("中国的首都是？"));
+    }
+
+    void emptiedStemsAndDismissedPicker()
+    {
+        const qint64 subject = f->store().addSubject(QStringLiteral("政治"));
+        f->refresh();
+        TextPasteImportScreen *screen = openPaste(kBank);
+
+        // Dismissed picker: nothing changes.
+        {
+            ModalDriver driver;
+            driver.then([](QWidget *sheet) { tapOutside(sheet); });
+            QVERIFY(tapChild(screen, QStringLiteral("importButton")));
+            QVERIFY(driver.done());
+            QCOMPARE(screen->draftCount(), 3);
+        }
+        // Every stem emptied: nothing stored, and the button is usable again.
+        for (QWidget *stem : findAllShown(screen, QStringLiteral("draftStem")))
+            qobject_cast<QPlainTextEdit *>(stem)->setPlainText(QStringLiteral("\u3000 "));
+        {
+            ModalDriver driver;
+            driver.then([&](QWidget *sheet) {
+                tap(findWithProperty(sheet, QStringLiteral("pickerSubject"), "subjectId", subject));
+            });
+            QVERIFY(tapChild(screen, QStringLiteral("importButton")));
+            QVERIFY(driver.done());
+        }
+        QCOMPARE(snackText(f->app()), QStringLiteral("没有可导入的题目（题干都是空的）"));
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM questions")).toInt(), 0);
+        QVERIFY(findShown(screen, QStringLiteral("importButton"))->isEnabled());
+        QCOMPARE(top(), screen);
+    }
+
+    void failedStoreClearsImportingAndStoresNothing()
+    {
+        const qint64 subject = f->store().addSubject(QStringLiteral("政治"));
+        f->refresh();
+        // The second question fails inside the store's one transaction.
+        f->store().scalar(
+            QStringLiteral("CREATE TRIGGER fail BEFORE INSERT ON questions WHEN NEW.content = '第三题' "
+                           "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        TextPasteImportScreen *screen = openPaste(kBank);
+        ModalDriver driver;
+        driver.then([&](QWidget *sheet) {
+            tap(findWithProperty(sheet, QStringLiteral("pickerSubject"), "subjectId", subject));
+        });
+        QVERIFY(tapChild(screen, QStringLiteral("importButton")));
+        QVERIFY(driver.done());
+        QVERIFY2(snackText(f->app()).startsWith(QStringLiteral("导入失败: ")),
+                 qPrintable(snackText(f->app())));
+        QVERIFY(snackText(f->app()).contains(QStringLiteral("disk I/O error")));
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM questions")).toInt(), 0);
+        auto *import = qobject_cast<QPushButton *>(findShown(screen, QStringLiteral("importButton")));
+        QVERIFY(import->isEnabled());
+        QCOMPARE(import->text(), QStringLiteral("导入 3 题"));
+        QCOMPARE(top(), screen);
+    }
+
+    void visionReplies_data()
+    {
+        QTest::addColumn<QVariant>("reply"); // a map, a ChannelError message, or nothing: no native side
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<QString>("message");
+        const auto map = [](std::initializer_list<std::pair<QString, QVariant>> entries) {
+            QVariantMap m;
+            for (const auto &[k, v] : entries)
+                m.insert(k, v);
+            return QVariant(m);
+        };
+        QTest::newRow("recognised text shows the accuracy warning")
+            << map({ { QStringLiteral("text"), kBank }, { QStringLiteral("ocr"), true } }) << true << true
+            << QString();
+        QTest::newRow("reply without ocr: no warning")
+            << map({ { QStringLiteral("text"), QStringLiteral("  \n") + kBank } }) << true << false
+            << QString();
+        QTest::newRow("only spaces") << map({ { QStringLiteral("text"), QStringLiteral(" \n\u3000") } })
+                                     << false << false
+                                     << QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）");
+        QTest::newRow("text that is not text")
+            << map({ { QStringLiteral("text"), 42 } }) << false << false
+            << QStringLiteral("PDF提取失败: 识别结果格式不对（text 应为文本）");
+        QTest::newRow("native failure") << QVariant(QStringLiteral("PDF 文件已损坏，无法打开")) << false
+                                        << false << QStringLiteral("PDF提取失败: PDF 文件已损坏，无法打开");
+        QTest::newRow("no native side") << QVariant() << false << false
+                                        << QStringLiteral("PDF提取失败: No implementation found for method "
+                                                          "pdfToText on channel tarn_vik/apple_vision");
+    }
+    void visionReplies()
+    {
+        QFETCH(QVariant, reply);
+        QFETCH(bool, opens);
+        QFETCH(bool, warning);
+        QFETCH(QString, message);
+        if (reply.typeId() == QMetaType::QVariantMap)
+            fakeVision([reply] { return QtFuture::makeReadyFuture(reply); });
+        else if (reply.isValid())
+            fakeVision(
+                [reply] { return failedWith(ChannelError(QStringLiteral("pdf_error"), reply.toString())); });
+
+        ImportScreen *hub = openHub();
+        hub->importDocument(QStringLiteral("/tmp/题库.pdf"));
+        QTRY_VERIFY(route() != QLatin1String("ImportScreen") || !snackText(f->app()).isEmpty());
+        QCOMPARE(snackText(f->app()), message);
+        QCOMPARE(route(), opens ? QStringLiteral("TextPasteImportScreen") : QStringLiteral("ImportScreen"));
+        if (opens) {
+            auto *paste = qobject_cast<TextPasteImportScreen *>(top());
+            QTRY_COMPARE(paste->draftCount(), 3);
+            QCOMPARE(findShown(paste, QStringLiteral("ocrWarning")) != nullptr, warning);
+            if (warning)
+                QCOMPARE(labelText(paste, QStringLiteral("ocrWarning")),
+                         QStringLiteral("本内容来自PDF识别（手写/扫描版准确率有限），导入前请抽查校对"));
+            // The recognised text as trimmed, in the box.
+            QCOMPARE(edit(paste, QStringLiteral("pasteBox"))->toPlainText(), kBank);
+        }
+    }
+
+    void leavingOrCancellingDuringExtractionOpensNothing_data()
+    {
+        QTest::addColumn<bool>("leave"); // else: the dialog's "取消"
+        QTest::newRow("hub left") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void leavingOrCancellingDuringExtractionOpensNothing()
+    {
+        QFETCH(bool, leave);
+        auto promise = std::make_shared<QPromise<QVariant>>();
+        fakeVision([promise] {
+            promise->start();
+            return promise->future();
+        });
+        ImportScreen *hub = openHub();
+        hub->importDocument(QStringLiteral("/tmp/scan.pdf"));
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("pdfProgressDialog"));
+        QCOMPARE(labelText(dialog, QStringLiteral("pdfProgressText")),
+                 QStringLiteral("正在提取PDF文字…\n扫描版每页约1~3秒，请耐心等待"));
+        promise->setProgressRange(0, 40);
+        promise->setProgressValueAndText(3, QStringLiteral("第 3/40 页"));
+        QTRY_COMPARE(labelText(dialog, QStringLiteral("pdfProgressPage")), QStringLiteral("第 3/40 页"));
+        // A tap beside the dialog does not stop the extraction.
+        tapOutside(dialog);
+        QVERIFY(dialog->isVisible());
+
+        if (leave)
+            f->nav()->popToRoot();
+        else
+            QVERIFY(tapChild(dialog, QStringLiteral("pdfProgressCancel")));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(promise->isCanceled());
+        // The worker answers anyway: nothing opens, nothing is said.
+        promise->addResult(QVariant(QVariantMap { { QStringLiteral("text"), kBank } }));
+        promise->finish();
+        QTest::qWait(50);
+        QCOMPARE(route(), leave ? QString() : QStringLiteral("ImportScreen"));
+        QCOMPARE(snackText(f->app()), QString());
+    }
+
+    void realDocumentsEndToEnd_data()
+    {
+        QTest::addColumn<bool>("scanned");
+        QTest::newRow("text PDF") << false;
+        QTest::newRow("scanned PDF") << true;
+    }
+    void realDocumentsEndToEnd()
+    {
+        QFETCH(bool, scanned);
+        AppleVisionNative::registerSide();
+        const QString path = m_dir->filePath(QStringLiteral("题库.pdf"));
+        const QStringList pages { DocumentFixtures::sampleBank() };
+        QVERIFY(scanned ? DocumentFixtures::writeScannedPdf(path, pages)
+                        : DocumentFixtures::writeTextPdf(path, pages));
+        ImportScreen *hub = openHub();
+        hub->importDocument(path);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("TextPasteImportScreen"), 30000);
+        auto *paste = qobject_cast<TextPasteImportScreen *>(top());
+        QTRY_COMPARE(paste->draftCount(), 3);
+        QCOMPARE(findShown(paste, QStringLiteral("ocrWarning")) != nullptr, scanned);
+        const QString stem = edit(paste, QStringLiteral("draftStem"))->toPlainText();
+        if (scanned)
+            QVERIFY2(DocumentFixtures::characterAccuracy(QStringLiteral("中国的首都是哪座城市？"), stem)
+                         > 0.8,
+                     qPrintable(stem));
+        else
+            QCOMPARE(stem, QStringLiteral("中国的首都是哪座城市？"));
+    }
+
+    void textFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<int>("drafts");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("GB18030, upper-case extension")
+            << QStringLiteral("NOTES.TXT") << QByteArray(QStringEncoder("GB18030").encode(kBank)) << true << 3
+            << QString();
+        QTest::newRow("UTF-16 with BOM")
+            << QStringLiteral("bank.txt")
+            << "\xFF\xFE" + QStringEncoder(QStringConverter::Utf16LE).encode(kBank) << true << 3 << QString();
+        QTest::newRow("empty file: empty box, no preview")
+            << QStringLiteral("empty.txt") << QByteArray() << true << 0 << QString();
+        QTest::newRow("spaces only: kept in the box, preview says so")
+            << QStringLiteral("blank.txt") << QByteArray("  \n\n ") << true << 0
+            << QStringLiteral("请先粘贴题目文本");
+        QTest::newRow("unknown encoding")
+            << QStringLiteral("garbage.txt") << QByteArray("\xFF\xFE\xFD\x80\x81", 5) << false << 0
+            << QStringLiteral("文件读取失败: 文件编码无法识别（请另存为 UTF-8）");
+    }
+    void textFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, opens);
+        QFETCH(int, drafts);
+        QFETCH(QString, message);
+        const QString path = writeFile(name, bytes);
+        ImportScreen *hub = openHub();
+        hub->importDocument(path);
+        QCoreApplication::processEvents();
+        QCOMPARE(route(), opens ? QStringLiteral("TextPasteImportScreen") : QStringLiteral("ImportScreen"));
+        QCOMPARE(snackText(f->app()), message);
+        if (opens) {
+            auto *paste = qobject_cast<TextPasteImportScreen *>(top());
+            QCOMPARE(paste->draftCount(), drafts);
+            QCOMPARE(edit(paste, QStringLiteral("pasteBox"))->toPlainText(), TextFile::decode(bytes));
+        }
+    }
+
+    void pickedInTheFileDialog()
+    {
+        const QString path = writeFile(QStringLiteral("bank.txt"), kBank.toUtf8());
+        ImportScreen *hub = openHub();
+        ModalDriver driver;
+        driver.then([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(dialog);
+            QVERIFY(dialog->nameFilters().join(u' ').contains(QStringLiteral("*.pdf *.txt")));
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QVERIFY(tapChild(hub, QStringLiteral("pickDocumentCard")));
+        QVERIFY(driver.done());
+        QCOMPARE(route(), QStringLiteral("TextPasteImportScreen"));
+        QTRY_COMPARE(qobject_cast<TextPasteImportScreen *>(top())->draftCount(), 3);
+    }
+
+    void droppedFilesGoTheSameWay()
+    {
+        const QString path = writeFile(QStringLiteral("bank.txt"), kBank.toUtf8());
+        ImportScreen *hub = openHub();
+        dropFile(hub, path);
+        QCOMPARE(route(), QStringLiteral("TextPasteImportScreen"));
+        auto *paste = qobject_cast<TextPasteImportScreen *>(top());
+        QTRY_COMPARE(paste->draftCount(), 3);
+
+        // On the box of a paste screen: the text goes after what is there, and is previewed.
+        f->nav()->popToRoot();
+        paste = openPaste();
+        QPlainTextEdit *box = edit(paste, QStringLiteral("pasteBox"));
+        box->setPlainText(QStringLiteral("9、已有的题\n答案：有"));
+        dropFile(box->viewport(), path);
+        QCOMPARE(paste->draftCount(), 4);
+        QVERIFY(box->toPlainText().startsWith(QStringLiteral("9、已有的题\n答案：有\n\n1、")));
+    }
+
+    void keyboard()
+    {
+        TextPasteImportScreen *screen = openPaste();
+        // Ctrl+V with no field focused fills the empty box.
+        QApplication::clipboard()->setText(kBank);
+        screen->setFocus();
+        QTest::keyClick(screen, Qt::Key_V, Qt::ControlModifier);
+        QPlainTextEdit *box = edit(screen, QStringLiteral("pasteBox"));
+        QCOMPARE(box->toPlainText(), kBank);
+        // Ctrl+Enter in the box previews.
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(screen->draftCount(), 3);
+        // Ctrl+Enter in a draft imports (the picker asks for the subject).
+        ModalDriver driver;
+        driver.then([](QWidget *sheet) {
+            QCOMPARE(sheet->objectName(), QStringLiteral("subjectPicker"));
+            tapOutside(sheet);
+        });
+        QPlainTextEdit *answer = edit(screen, QStringLiteral("draftAnswer"));
+        answer->setFocus();
+        QTest::keyClick(answer, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(driver.done());
+        QCOMPARE(screen->draftCount(), 3);
+    }
+
+    void closingWithTypedTextAsks()
+    {
+        // Opened with text from elsewhere and left alone: no question.
+        openPaste(kBank);
+        QVERIFY(tapChild(top(), QStringLiteral("appBarBack")));
+        QCOMPARE(route(), QString());
+
+        TextPasteImportScreen *screen = openPaste();
+        edit(screen, QStringLiteral("pasteBox"))->setPlainText(kBank);
+        ModalDriver driver;
+        driver.then([](QWidget *dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("confirmDialog"));
+            QVERIFY(tapChild(dialog, QStringLiteral("dialogCancel")));
+        });
+        driver.then([](QWidget *dialog) { QVERIFY(tapChild(dialog, QStringLiteral("dialogConfirm"))); });
+        QVERIFY(tapChild(screen, QStringLiteral("appBarBack")));
+        QCOMPARE(top(), screen);
+        QVERIFY(tapChild(screen, QStringLiteral("appBarBack")));
+        QVERIFY(driver.done());
+        QCOMPARE(route(), QString());
+    }
+};
+
+TARNVIK_UI_TEST_MAIN(TestImportScreen)
+#include "tst_import_screen.moc"
