@@ -2,6 +2,7 @@
 #include "app_state.h"
 #include "main_shell.h"
 #include "screens/home_screen.h"
+#include "screens/placeholder_screen.h"
 #include "ui_fixture.h"
 #include "widgets/app_bar.h"
 #include "widgets/card.h"

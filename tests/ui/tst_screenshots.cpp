@@ -209,6 +209,71 @@ private Q_SLOTS:
         save(f->app(), QStringLiteral("23_subject_manage_screen_wide"));
     }
 
+    void importScreens()
+    {
+        f = std::make_unique<UiFixture>(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        fill();
+        QVERIFY(f->started());
+        gotoImportScreen(f->home());
+        save(f->app(), QStringLiteral("30_import_screen_hub"));
+
+        // A PDF being read: the progress dialog over the hub.
+        auto promise = std::make_shared<QPromise<QVariant>>();
+        MethodChannel::registerNativeSide(AppleVisionEngine::Channel,
+                                          [promise](const QString &, const QVariant &) {
+                                              promise->start();
+                                              return promise->future();
+                                          });
+        auto *hub = qobject_cast<ImportScreen *>(f->nav()->top());
+        hub->importDocument(QStringLiteral("/tmp/题库.pdf"));
+        promise->setProgressRange(0, 40);
+        promise->setProgressValueAndText(3, QStringLiteral("第 3/40 页"));
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QTest::qWait(20);
+        save(dialog, QStringLiteral("31_import_screen_pdf_progress"));
+        QVERIFY(tapChild(dialog, QStringLiteral("pdfProgressCancel")));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        promise->finish();
+
+        const QString bank = QStringLiteral(
+            "1、下列关于细胞结构的说法中，正确的是\nA. 细胞膜具有选择透过性\nB. 线粒体是有氧呼吸的主要场所\n"
+            "C. 核糖体没有膜结构\nD. 中心体只存在于动物细胞中\n答案：A\n"
+            "2、简述光合作用的过程\n答：光反应在类囊体薄膜上进行\n暗反应在叶绿体基质中进行\n"
+            "3、民法的基本原则有哪些？\n答案：平等、自愿、公平、诚信、守法与公序良俗、绿色");
+        openTextPasteImportScreen(f->home(), QString(), false);
+        save(f->app(), QStringLiteral("32_import_screen_paste_empty"));
+        f->nav()->pop();
+        openTextPasteImportScreen(f->home(), bank, false);
+        save(f->app(), QStringLiteral("33_import_screen_paste_drafts"));
+        auto *scroll = f->nav()->top()->findChild<QScrollArea *>(QStringLiteral("pasteImportScroll"));
+        scroll->ensureVisible(0, scroll->widget()->height());
+        save(f->app(), QStringLiteral("34_import_screen_paste_drafts_scrolled"));
+        f->nav()->pop();
+        openTextPasteImportScreen(f->home(), bank, true);
+        save(f->app(), QStringLiteral("35_import_screen_paste_ocr_warning"));
+        f->app()->resize(360, 640);
+        save(f->app(), QStringLiteral("36_import_screen_paste_narrow"));
+        f->app()->resize(Metrics::WindowWidth, Metrics::WindowHeight);
+        f->nav()->popToRoot();
+
+        openClassNoteScreen(f->home());
+        QWidget *notes = f->nav()->top();
+        const QStringList entries
+            = { QStringLiteral("水的沸点是【100】摄氏度"),
+                QStringLiteral("【北京】是首都，【上海】是最大城市"), QStringLiteral("没有标记的条目"),
+                QStringLiteral("民法的基本原则包括【平等】、【自愿】、【公平】、【诚信】、"
+                               "【守法与公序良俗】和【绿色】原则") };
+        for (int i = 0; i < entries.size(); ++i) {
+            auto *e = qobject_cast<QPlainTextEdit *>(findAllShown(notes, QStringLiteral("entryEditor"))[i]);
+            e->setPlainText(entries[i]);
+        }
+        save(f->app(), QStringLiteral("37_class_note_screen"));
+        modalShot(QStringLiteral("38_class_note_screen_leave_dialog"),
+                  [&] { tapChild(notes, QStringLiteral("appBarBack")); });
+        f->nav()->popToRoot();
+    }
+
     // Recitation: today's list, a run in blank mode with slots filled and the fill-in dialog open,
     // then keyboard mode before and after submitting.
     void recitationScreens()
@@ -239,9 +304,9 @@ private Q_SLOTS:
         QVERIFY(f->started());
 
         QVERIFY(tapChild(f->home(), QStringLiteral("reviewCard")));
-        save(f->app(), QStringLiteral("35_review_list_screen"));
+        save(f->app(), QStringLiteral("50_review_list_screen"));
         f->app()->resize(360, 640);
-        save(f->app(), QStringLiteral("35b_review_list_screen_narrow"));
+        save(f->app(), QStringLiteral("50b_review_list_screen_narrow"));
         f->app()->resize(480, 860);
         QVERIFY(tapChild(f->nav()->top(), QStringLiteral("startAllButton")));
         auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
@@ -276,16 +341,16 @@ private Q_SLOTS:
         answer(0, tokens[0].at(slotIn(0).slot & 0xFFFF).text, QStringLiteral("blankConfirm"));
         answer(1, QString(slotIn(1).text.size(), QChar(0x4E00)), QStringLiteral("blankConfirm"));
         answer(2, QString(), QStringLiteral("blankPeek"));
-        save(f->app(), QStringLiteral("30_voice_quiz_screen_blank_filled"));
+        save(f->app(), QStringLiteral("51_voice_quiz_screen_blank_filled"));
         modalShot(
-            QStringLiteral("31_voice_quiz_screen_blank_dialog"), [&] { open(3); },
+            QStringLiteral("52_voice_quiz_screen_blank_dialog"), [&] { open(3); },
             [](QWidget *dialog) {
                 typeInto(dialog, QStringLiteral("blankField"), QStringLiteral("秉持诚实"));
             });
         tapChild(page(), QStringLiteral("rememberedButton"));
         auto *scroll = qobject_cast<QScrollArea *>(page());
         scroll->ensureVisible(0, scroll->widget()->height());
-        save(f->app(), QStringLiteral("32_voice_quiz_screen_blank_rated"));
+        save(f->app(), QStringLiteral("53_voice_quiz_screen_blank_rated"));
 
         tapChild(page(), QStringLiteral("switchToKeyboard"));
         quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
@@ -294,23 +359,23 @@ private Q_SLOTS:
         input->insertPlainText(
             QStringLiteral("1.平等原则：民事主体的法律地位平等。\n2.自愿原则：按照自己的意思设立民事"
                            "法律关系。\n3.诚信原则"));
-        save(f->app(), QStringLiteral("33_voice_quiz_screen_keyboard"));
+        save(f->app(), QStringLiteral("54_voice_quiz_screen_keyboard"));
         QTest::keyClick(input, Qt::Key_Return, Qt::ControlModifier);
-        save(f->app(), QStringLiteral("34_voice_quiz_screen_result"));
+        save(f->app(), QStringLiteral("55_voice_quiz_screen_result"));
         scroll = qobject_cast<QScrollArea *>(page());
         scroll->ensureVisible(0, scroll->widget()->height());
-        save(f->app(), QStringLiteral("34b_voice_quiz_screen_result_scrolled"));
+        save(f->app(), QStringLiteral("55b_voice_quiz_screen_result_scrolled"));
         f->app()->resize(360, 640);
-        save(f->app(), QStringLiteral("34c_voice_quiz_screen_result_narrow"));
+        save(f->app(), QStringLiteral("55c_voice_quiz_screen_result_narrow"));
         f->app()->resize(480, 860);
 
         f->nav()->popToRoot();
         openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 2);
         tapChild(page(), QStringLiteral("retryAnswer"));
-        save(f->app(), QStringLiteral("33b_voice_quiz_screen_keyboard_empty"));
+        save(f->app(), QStringLiteral("54b_voice_quiz_screen_keyboard_empty"));
         f->nav()->popToRoot();
         openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 0);
-        save(f->app(), QStringLiteral("37_voice_quiz_screen_voice"));
+        save(f->app(), QStringLiteral("57_voice_quiz_screen_voice"));
 
         // Nothing due, and a subject with no question to recite.
         f.reset();
@@ -319,77 +384,12 @@ private Q_SLOTS:
         f->store().addChoice(empty);
         QVERIFY(f->started());
         openReviewListScreen(f->home());
-        save(f->app(), QStringLiteral("36_review_list_screen_empty"));
+        save(f->app(), QStringLiteral("56_review_list_screen_empty"));
         f->nav()->popToRoot();
         openVoiceQuizScreen(f->home(), f->store().store().getSubjects().first(), 1);
-        save(f->app(), QStringLiteral("38_voice_quiz_screen_empty"));
-        void importScreens()
-        {
-            f = std::make_unique<UiFixture>(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
-            fill();
-            QVERIFY(f->started());
-            gotoImportScreen(f->home());
-            save(f->app(), QStringLiteral("30_import_screen_hub"));
+        save(f->app(), QStringLiteral("58_voice_quiz_screen_empty"));
+    }
+};
 
-            // A PDF being read: the progress dialog over the hub.
-            auto promise = std::make_shared<QPromise<QVariant>>();
-            MethodChannel::registerNativeSide(AppleVisionEngine::Channel,
-                                              [promise](const QString &, const QVariant &) {
-                                                  promise->start();
-                                                  return promise->future();
-                                              });
-            auto *hub = qobject_cast<ImportScreen *>(f->nav()->top());
-            hub->importDocument(QStringLiteral("/tmp/题库.pdf"));
-            promise->setProgressRange(0, 40);
-            promise->setProgressValueAndText(3, QStringLiteral("第 3/40 页"));
-            QWidget *dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog);
-            QTest::qWait(20);
-            save(dialog, QStringLiteral("31_import_screen_pdf_progress"));
-            QVERIFY(tapChild(dialog, QStringLiteral("pdfProgressCancel")));
-            QTRY_VERIFY(!QApplication::activeModalWidget());
-            promise->finish();
-
-            const QString bank = QStringLiteral(
-                "1、下列关于细胞结构的说法中，正确的是\nA. 细胞膜具有选择透过性\nB. "
-                "线粒体是有氧呼吸的主要场所\n"
-                "C. 核糖体没有膜结构\nD. 中心体只存在于动物细胞中\n答案：A\n"
-                "2、简述光合作用的过程\n答：光反应在类囊体薄膜上进行\n暗反应在叶绿体基质中进行\n"
-                "3、民法的基本原则有哪些？\n答案：平等、自愿、公平、诚信、守法与公序良俗、绿色");
-            openTextPasteImportScreen(f->home(), QString(), false);
-            save(f->app(), QStringLiteral("32_import_screen_paste_empty"));
-            f->nav()->pop();
-            openTextPasteImportScreen(f->home(), bank, false);
-            save(f->app(), QStringLiteral("33_import_screen_paste_drafts"));
-            auto *scroll = f->nav()->top()->findChild<QScrollArea *>(QStringLiteral("pasteImportScroll"));
-            scroll->ensureVisible(0, scroll->widget()->height());
-            save(f->app(), QStringLiteral("34_import_screen_paste_drafts_scrolled"));
-            f->nav()->pop();
-            openTextPasteImportScreen(f->home(), bank, true);
-            save(f->app(), QStringLiteral("35_import_screen_paste_ocr_warning"));
-            f->app()->resize(360, 640);
-            save(f->app(), QStringLiteral("36_import_screen_paste_narrow"));
-            f->app()->resize(Metrics::WindowWidth, Metrics::WindowHeight);
-            f->nav()->popToRoot();
-
-            openClassNoteScreen(f->home());
-            QWidget *notes = f->nav()->top();
-            const QStringList entries
-                = { QStringLiteral("水的沸点是【100】摄氏度"),
-                    QStringLiteral("【北京】是首都，【上海】是最大城市"), QStringLiteral("没有标记的条目"),
-                    QStringLiteral("民法的基本原则包括【平等】、【自愿】、【公平】、【诚信】、"
-                                   "【守法与公序良俗】和【绿色】原则") };
-            for (int i = 0; i < entries.size(); ++i) {
-                auto *e
-                    = qobject_cast<QPlainTextEdit *>(findAllShown(notes, QStringLiteral("entryEditor"))[i]);
-                e->setPlainText(entries[i]);
-            }
-            save(f->app(), QStringLiteral("37_class_note_screen"));
-            modalShot(QStringLiteral("38_class_note_screen_leave_dialog"),
-                      [&] { tapChild(notes, QStringLiteral("appBarBack")); });
-            f->nav()->popToRoot();
-        }
-    };
-
-    TARNVIK_UI_TEST_MAIN(TestScreenshots)
+TARNVIK_UI_TEST_MAIN(TestScreenshots)
 #include "tst_screenshots.moc"
