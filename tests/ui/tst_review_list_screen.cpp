@@ -10,9 +10,11 @@
 #include "widgets/mastery_tag.h"
 #include "widgets/navigator.h"
 #include "widgets/pager.h"
+#include "widgets/stat_card.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +25,31 @@ const QDateTime Today9 = QDateTime(QDate(2026, 3, 5), QTime(9, 0));
 QString homeDue(QWidget *home)
 {
     return labelText(home, QStringLiteral("reviewCardTitle"));
+}
+bool activate(QWidget *window)
+{
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window);
+}
+
+/// A key as the student presses it: to the focused widget.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget *target
+        = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QTest::keyClick(target, key, modifiers);
+}
+
+/// Text as an input method commits it into the focused field.
+void typeText(const QString &text)
+{
+    QWidget *w = QApplication::focusWidget();
+    if (auto *line = qobject_cast<QLineEdit *>(w))
+        line->insert(text);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+        plain->insertPlainText(text);
+    else
+        QFAIL("no text field has the focus");
 }
 } // namespace
 
@@ -60,6 +87,11 @@ class TestReviewListScreen : public QObject
     static QListView *view(const QWidget *list)
     {
         return list->findChild<QListView *>(QStringLiteral("reviewList"));
+    }
+    QString wrongShown() const
+    {
+        auto *stat = qobject_cast<StatCard *>(findShown(f->home(), QStringLiteral("statWrongPending")));
+        return stat ? stat->value() : QString();
     }
     void back() { QVERIFY(tapChild(f->nav()->top(), QStringLiteral("appBarBack"))); }
 
@@ -127,6 +159,114 @@ private Q_SLOTS:
         QVERIFY(quiz());
         QCOMPARE(quiz()->questions().size(), 1);
         QCOMPARE(*quiz()->questions().first().id, a);
+    }
+
+    // A day as a student spends it with the keyboard alone: the due card, the whole list in blank mode,
+    // then a subject typed out; schedule, wrong book and home counts follow each step.
+    void aDayByKeyboardOnly()
+    {
+        const qint64 first = due(QStringLiteral("默写一"), 30);
+        const qint64 second = due(QStringLiteral("默写二"), 20);
+        const qint64 fresh
+            = f->store().addEssay(subjectId, QStringLiteral("新题"), QStringLiteral("宇宙洪荒"));
+        QVERIFY(f->started());
+        QVERIFY(activate(f->app()));
+        QCOMPARE(homeDue(f->home()), QStringLiteral("今日该背 2 题"));
+
+        // Tab to the due card, Enter; Ctrl+Enter runs the whole list in blank mode.
+        QWidget *card = findShown(f->home(), QStringLiteral("reviewCard"));
+        for (int i = 0; i < 30 && QApplication::focusWidget() != card; ++i)
+            press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), card);
+        press(Qt::Key_Return);
+        QVERIFY(qobject_cast<ReviewListScreen *>(f->nav()->top()));
+        press(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(quiz());
+        QCOMPARE(quiz()->mode(), QuizMode::Blank);
+
+        // The first question: its first blank filled right, then 记住了 by key.
+        {
+            ModalDriver driver;
+            driver.then([](QWidget *dialog) {
+                QVERIFY(activate(dialog));
+                typeText(QStringLiteral("天地玄黄"));
+                press(Qt::Key_Return);
+            });
+            press(Qt::Key_Return);
+            QVERIFY(driver.done());
+        }
+        QVERIFY(activate(f->app()));
+        press(Qt::Key_Y);
+        QCOMPARE(AppState::instance().dueCount(), 1);
+        // The second: a wrong blank, 没记住.
+        press(Qt::Key_PageDown);
+        QCOMPARE(quiz()->currentIndex(), 1);
+        {
+            ModalDriver driver;
+            driver.then([](QWidget *dialog) {
+                QVERIFY(activate(dialog));
+                typeText(QStringLiteral("天地玄皇"));
+                press(Qt::Key_Return);
+            });
+            press(Qt::Key_Space);
+            QVERIFY(driver.done());
+        }
+        QVERIFY(activate(f->app()));
+        press(Qt::Key_N);
+        QCOMPARE(f->store().store().getQuestionsByIds({ first }).first().nextReviewAt,
+                 toStoredTime(Today9.addDays(2)));
+        QCOMPARE(f->store().store().getQuestionsByIds({ second }).first().nextReviewAt,
+                 toStoredTime(Today9.addDays(1)));
+
+        // Esc back to the list, now empty, and Esc again to the home screen.
+        press(Qt::Key_Escape);
+        QVERIFY(findShown(f->nav()->top(), QStringLiteral("reviewEmpty")));
+        press(Qt::Key_Escape);
+        QCOMPARE(f->nav()->depth(), 1);
+        QCOMPARE(homeDue(f->home()), QStringLiteral("今日无待复习题目"));
+        QCOMPARE(wrongShown(), QStringLiteral("1"));
+
+        // The subject's card, its menu by arrows, keyboard mode: every question typed and submitted.
+        QWidget *subject = findShown(f->home(), QStringLiteral("subjectCard"));
+        for (int i = 0; i < 30 && QApplication::focusWidget() != subject; ++i)
+            press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), subject);
+        {
+            ModalDriver driver;
+            driver.then([](QWidget *sheet) {
+                QVERIFY(activate(sheet));
+                press(Qt::Key_Down);
+                press(Qt::Key_Return);
+            });
+            press(Qt::Key_Return);
+            QVERIFY(driver.done());
+        }
+        QVERIFY(quiz());
+        QCOMPARE(quiz()->mode(), QuizMode::Keyboard);
+        QVERIFY(activate(f->app()));
+        QVERIFY(qobject_cast<QPlainTextEdit *>(QApplication::focusWidget()));
+        const QStringList answers = strings({ "天地玄黄", "天地玄黄", "宇宙" });
+        for (int i = 0; i < answers.size(); ++i) {
+            QCOMPARE(quiz()->currentIndex(), i);
+            typeText(answers.at(i));
+            press(Qt::Key_Return, Qt::ControlModifier);
+            QVERIFY(findShown(page(quiz()), QStringLiteral("matchRate")));
+            press(Qt::Key_PageDown);
+        }
+        // 宇宙 for 宇宙洪荒 is half right: scheduled for tomorrow, and in the book to strengthen; the
+        // second question, wrong in blank mode and typed right now, has left the book.
+        const Question typed = f->store().store().getQuestionsByIds({ fresh }).first();
+        QCOMPARE(typed.reviewStage, 0);
+        QCOMPARE(typed.nextReviewAt, toStoredTime(Today9.addDays(1)));
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT group_concat(question_id || ':' || level) FROM "
+                                            "wrong_questions"))
+                     .toString(),
+                 QStringLiteral("%1:yellow").arg(fresh));
+        press(Qt::Key_Escape);
+        QCOMPARE(f->nav()->depth(), 1);
+        QCOMPARE(homeDue(f->home()), QStringLiteral("今日无待复习题目"));
+        QCOMPARE(wrongShown(), QStringLiteral("1"));
     }
 
     void nothingDue()
