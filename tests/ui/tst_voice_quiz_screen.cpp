@@ -152,6 +152,25 @@ private Q_SLOTS:
         QVERIFY(!quiz->findChild<Pager *>());
     }
 
+    // A run of no ids says nothing is due; a store that cannot be read says why.
+    void runWithoutQuestions()
+    {
+        essay(QStringLiteral("题"), QStringLiteral("天地玄黄"));
+        QVERIFY(f->started());
+        Subject today;
+        today.id = -1;
+        today.name = QStringLiteral("今日背诵");
+        f->nav()->push(new VoiceQuizScreen(today, std::nullopt, QList<qint64> {}));
+        QCOMPARE(labelText(f->nav()->top(), QStringLiteral("emptyMessage")),
+                 QStringLiteral("今日没有待复习的题目"));
+
+        Sql::exec(f->store().store().db(), QStringLiteral("ALTER TABLE questions RENAME TO questions_away"));
+        VoiceQuizScreen *quiz = open(1);
+        QVERIFY(labelText(quiz, QStringLiteral("loadError")).startsWith(QStringLiteral("加载失败: ")));
+        QVERIFY(!quiz->findChild<Pager *>());
+        Sql::exec(f->store().store().db(), QStringLiteral("ALTER TABLE questions_away RENAME TO questions"));
+    }
+
     // Type, submit with Ctrl+Enter, read the comparison, and find the review in the store.
     void keyboardModeEndToEnd_data()
     {
