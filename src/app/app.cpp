@@ -7,7 +7,9 @@
 #include "screens/import_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/result_screen.h"
+#include "screens/review_list_screen.h"
 #include "screens/subject_manage_screen.h"
+#include "screens/voice_quiz_screen.h"
 #include "screens/wrong_detail_screen.h"
 #include "screens/wrong_list_screen.h"
 #include "theme/colors.h"
@@ -161,8 +163,8 @@ void gotoSubjectManageScreen(QWidget *context)
 
 void openReviewListScreen(QWidget *context)
 {
-    openPlaceholder(context, QStringLiteral("今日背诵"), QStringLiteral("reviewListScreen"),
-                    QStringLiteral("ReviewListScreen"));
+    open(context, new ReviewListScreen, QStringLiteral("reviewListScreen"),
+         QStringLiteral("ReviewListScreen"));
 }
 
 void openAnswerScreen(QWidget *context, const Subject &subject)
@@ -183,9 +185,9 @@ void openResultScreen(QWidget *context, const Subject &subject, const GradeResul
 
 void openVoiceQuizScreen(QWidget *context, const Subject &subject, int initialMode)
 {
-    openPlaceholder(
-        context, subject.name, QStringLiteral("voiceQuizScreen"), QStringLiteral("VoiceQuizScreen"),
-        { { QStringLiteral("subjectId"), idOf(subject) }, { QStringLiteral("initialMode"), initialMode } });
+    open(context, new VoiceQuizScreen(subject, initialMode), QStringLiteral("voiceQuizScreen"),
+         QStringLiteral("VoiceQuizScreen"),
+         VoiceQuizScreen::routeArguments(subject, initialMode, std::nullopt));
 }
 
 void openWrongListScreen(QWidget *context, std::optional<qint64> subjectId)

@@ -1,6 +1,7 @@
 // Recitations moving items along the schedule, mastery by hand, and what is due.
 #include "platform/clock.h"
 #include "store/sql.h"
+#include "store/store_error.h"
 #include "store_fixture.h"
 
 #include <QTest>
@@ -212,6 +213,96 @@ private Q_SLOTS:
         QCOMPARE(items[0].userAnswer, QStringLiteral("忘了"));
         QCOMPARE(items[0].subjectName, QStringLiteral("历史"));
         QCOMPARE(items[0].addedAt, toStoredTime(f->now()));
+    }
+
+    // A corrected rating leaves exactly what the correction alone would have left: the twin question
+    // gets only the second rating, the other both, the second through replaceReview.
+    void replaceReviewUndoesTheFirstRating_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<QString>("entry"); // wrong-book entry before the visit: none, red, yellow
+        QTest::addColumn<int>("firstPassed");
+        QTest::addColumn<int>("secondPassed");
+        QTest::addColumn<int>("secondRate"); // -1: a self-rating, else a typed answer's match
+
+        QTest::newRow("not remembered corrected to remembered") << -1 << "none" << 0 << 1 << -1;
+        QTest::newRow("remembered corrected to not remembered") << 2 << "none" << 1 << 0 << -1;
+        QTest::newRow("a mastered entry comes back as it was") << 3 << "red" << 1 << 1 << -1;
+        QTest::newRow("a reopened entry goes back to mastered") << 1 << "yellow" << 0 << 1 << -1;
+        QTest::newRow("the same rating twice counts once") << 0 << "none" << 1 << 1 << -1;
+        QTest::newRow("a middling match after a failed rating") << 1 << "red" << 0 << -1 << 65;
+    }
+    void replaceReviewUndoesTheFirstRating()
+    {
+        QFETCH(int, stage);
+        QFETCH(QString, entry);
+        QFETCH(int, firstPassed);
+        QFETCH(int, secondPassed);
+        QFETCH(int, secondRate);
+
+        const qint64 s = f->addSubject();
+        const qint64 twin = f->addEssay(s);
+        const qint64 id = f->addEssay(s);
+        for (qint64 q : { twin, id }) {
+            Sql::exec(store().db(),
+                      QStringLiteral("UPDATE questions SET review_stage = ?, mastery = 1, review_count = 3, "
+                                     "next_review_at = '2026-03-04T07:00:00.000', "
+                                     "last_reviewed_at = '2026-03-03T07:00:00.000' WHERE id = ?"),
+                      { stage, q });
+            if (entry != QLatin1String("none"))
+                Sql::exec(store().db(),
+                          QStringLiteral("INSERT INTO wrong_questions (question_id, subject_id, user_answer, "
+                                         "status, added_at, level) VALUES (?, ?, 'old', 'mastered', 'x', ?)"),
+                          { q, s, entry });
+        }
+        ReviewOutcome second;
+        if (secondRate >= 0)
+            second = {
+                .matchRate = secondRate, .pointHits = 1, .pointTotal = 3, .userAnswer = QStringLiteral("答")
+            };
+        else
+            second = { .passed = secondPassed == 1 };
+
+        const ReviewSnapshot before = store().snapshotReview(id);
+        f->setNow(f->now().addSecs(60));
+        store().recordReview(id, { .passed = firstPassed == 1 });
+        f->setNow(f->now().addSecs(60));
+        store().replaceReview(before, second);
+        store().recordReview(twin, second);
+
+        const Question q = question(id);
+        const Question t = question(twin);
+        QCOMPARE(q.reviewStage, t.reviewStage);
+        QCOMPARE(q.mastery, t.mastery);
+        QCOMPARE(q.nextReviewAt, t.nextReviewAt);
+        QCOMPARE(q.lastReviewedAt, t.lastReviewedAt);
+        QCOMPARE(q.reviewCount, 4);
+        QCOMPARE(t.reviewCount, 4);
+        const QString entrySql = QStringLiteral("SELECT group_concat(level || '/' || status || '/' || "
+                                                "ifnull(user_answer, '-') || '/' || added_at) "
+                                                "FROM wrong_questions WHERE question_id = ?");
+        QCOMPARE(f->scalar(entrySql, { id }).toString(), f->scalar(entrySql, { twin }).toString());
+    }
+
+    // A failure half-way leaves the first rating in place, not a question without either.
+    void replaceReviewIsAllOrNothing()
+    {
+        const qint64 s = f->addSubject();
+        const qint64 id = f->addEssay(s);
+        Sql::exec(store().db(),
+                  QStringLiteral("INSERT INTO wrong_questions (question_id, subject_id, user_answer, status, "
+                                 "added_at, level) VALUES (?, ?, 'old', 'mastered', 'x', 'red')"),
+                  { id, s });
+        const ReviewSnapshot before = store().snapshotReview(id);
+        store().recordReview(id, { .passed = true });
+        const Question afterFirst = question(id);
+        Sql::exec(store().db(),
+                  QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON wrong_questions "
+                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+
+        QVERIFY_THROWS_EXCEPTION(StoreError, store().replaceReview(before, { .passed = false }));
+        QCOMPARE(question(id), afterFirst);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM wrong_questions")).toInt(), 0);
     }
 
     void setMastery_data()

@@ -5,10 +5,13 @@
 #include "platform/method_channel.h"
 #include "screens/answer_screen.h"
 #include "screens/import_screen.h"
+#include "screens/voice_quiz_screen.h"
 #include "screens/wrong_list_screen.h"
 #include "services/apple_vision_engine.h"
+#include "text/blank_generator.h"
 #include "theme/metrics.h"
 #include "ui_fixture.h"
+#include "widgets/flow_text_view.h"
 #include "widgets/navigator.h"
 #include "widgets/pager.h"
 #include "widgets/subject_picker.h"
@@ -171,7 +174,7 @@ private Q_SLOTS:
 
         f->nav()->popToRoot();
         openReviewListScreen(f->home());
-        save(f->app(), QStringLiteral("14_placeholder_screen"));
+        save(f->app(), QStringLiteral("14_review_list_screen_short"));
         f->nav()->popToRoot();
         tapChild(f->shell(), QStringLiteral("tabWrongBook"));
         save(f->app(), QStringLiteral("15_tab_wrong_book"));
@@ -419,6 +422,120 @@ private Q_SLOTS:
         f->app()->resize(360, 640);
         QCoreApplication::processEvents();
         save(f->app(), QStringLiteral("49_wrong_list_screen_narrow"));
+    // Recitation: today's list, a run in blank mode with slots filled and the fill-in dialog open,
+    // then keyboard mode before and after submitting.
+    void recitationScreens()
+    {
+        makeApp();
+        StoreFixture &s = f->store();
+        const qint64 law = s.addSubject(QStringLiteral("民法"));
+        const QList<std::pair<QString, QString>> items = {
+            { QStringLiteral("简述民法的基本原则。"),
+              QStringLiteral(
+                  "1.平等原则：民事主体在民事活动中的法律地位一律平等。\n2.自愿原则：民事主体按照自己的意思"
+                  "设立、变更、终止民事法律关系。\n3.公平原则：合理确定各方的权利和义务。\n4.诚信原则："
+                  "秉持诚实，恪守承诺。") },
+            { QStringLiteral("什么是民事法律行为？"),
+              QStringLiteral("民事法律行为是民事主体通过意思表示设立、变更、终止民事法律关系的行为。") },
+            { QStringLiteral("自然人的民事权利能力始于（ ），终于（ ）。"), QStringLiteral("出生，死亡。") },
+            { QStringLiteral("试述诉讼时效期间届满的法律后果，以及义务人自愿履行后能否以诉讼时效期间届满为由"
+                             "抗辩并请求返还。"),
+              QStringLiteral("义务人可以提出不履行义务的抗辩；自愿履行的，不得请求返还。") },
+        };
+        for (int i = 0; i < items.size(); ++i) {
+            const qint64 id = s.addEssay(law, items[i].first, items[i].second);
+            s.store().recordReview(id, { .passed = i != 1 });
+            if (i == 2)
+                s.store().recordReview(id, { .passed = true });
+        }
+        s.setNow(s.now().addDays(3));
+        QVERIFY(f->started());
+
+        QVERIFY(tapChild(f->home(), QStringLiteral("reviewCard")));
+        save(f->app(), QStringLiteral("50_review_list_screen"));
+        f->app()->resize(360, 640);
+        save(f->app(), QStringLiteral("50b_review_list_screen_narrow"));
+        f->app()->resize(480, 860);
+        QVERIFY(tapChild(f->nav()->top(), QStringLiteral("startAllButton")));
+        auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
+        QVERIFY(quiz);
+        auto page = [&] { return quiz->findChild<Pager *>()->currentPage(); };
+        auto *view = qobject_cast<FlowTextView *>(findShown(page(), QStringLiteral("blankParagraphs")));
+        QVERIFY(view && view->blockCount() >= 4);
+        // The first slot of a paragraph.
+        auto slotIn = [&](int paragraph) {
+            for (const FlowRun &run : view->runs(paragraph)) {
+                if (run.slot >= 0)
+                    return run;
+            }
+            return FlowRun();
+        };
+        auto open = [&](int paragraph) {
+            QTest::mouseClick(view, Qt::LeftButton, {}, view->slotRect(slotIn(paragraph).slot).center());
+        };
+        // One slot right, one wrong, one looked up; the rest untouched.
+        auto answer = [&](int paragraph, const QString &typed, const QString &button) {
+            ModalDriver driver;
+            driver.then([&](QWidget *dialog) {
+                typeInto(dialog, QStringLiteral("blankField"), typed);
+                tapChild(dialog, button);
+            });
+            open(paragraph);
+            QVERIFY(driver.done());
+        };
+        const QList<BlankParagraph> tokens = BlankGenerator::blankTokensFor(
+            items[0].second, quiz->hintLevel(),
+            BlankGenerator::blankSeed(Clock::now().toMSecsSinceEpoch(), 0, 0));
+        answer(0, tokens[0].at(slotIn(0).slot & 0xFFFF).text, QStringLiteral("blankConfirm"));
+        answer(1, QString(slotIn(1).text.size(), QChar(0x4E00)), QStringLiteral("blankConfirm"));
+        answer(2, QString(), QStringLiteral("blankPeek"));
+        save(f->app(), QStringLiteral("51_voice_quiz_screen_blank_filled"));
+        modalShot(
+            QStringLiteral("52_voice_quiz_screen_blank_dialog"), [&] { open(3); },
+            [](QWidget *dialog) {
+                typeInto(dialog, QStringLiteral("blankField"), QStringLiteral("秉持诚实"));
+            });
+        tapChild(page(), QStringLiteral("rememberedButton"));
+        auto *scroll = qobject_cast<QScrollArea *>(page());
+        scroll->ensureVisible(0, scroll->widget()->height());
+        save(f->app(), QStringLiteral("53_voice_quiz_screen_blank_rated"));
+
+        tapChild(page(), QStringLiteral("switchToKeyboard"));
+        quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
+        auto *input = qobject_cast<QPlainTextEdit *>(findShown(page(), QStringLiteral("answerInput")));
+        QVERIFY(input);
+        input->insertPlainText(
+            QStringLiteral("1.平等原则：民事主体的法律地位平等。\n2.自愿原则：按照自己的意思设立民事"
+                           "法律关系。\n3.诚信原则"));
+        save(f->app(), QStringLiteral("54_voice_quiz_screen_keyboard"));
+        QTest::keyClick(input, Qt::Key_Return, Qt::ControlModifier);
+        save(f->app(), QStringLiteral("55_voice_quiz_screen_result"));
+        scroll = qobject_cast<QScrollArea *>(page());
+        scroll->ensureVisible(0, scroll->widget()->height());
+        save(f->app(), QStringLiteral("55b_voice_quiz_screen_result_scrolled"));
+        f->app()->resize(360, 640);
+        save(f->app(), QStringLiteral("55c_voice_quiz_screen_result_narrow"));
+        f->app()->resize(480, 860);
+
+        f->nav()->popToRoot();
+        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 2);
+        tapChild(page(), QStringLiteral("retryAnswer"));
+        save(f->app(), QStringLiteral("54b_voice_quiz_screen_keyboard_empty"));
+        f->nav()->popToRoot();
+        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 0);
+        save(f->app(), QStringLiteral("57_voice_quiz_screen_voice"));
+
+        // Nothing due, and a subject with no question to recite.
+        f.reset();
+        makeApp();
+        const qint64 empty = f->store().addSubject(QStringLiteral("高等数学"));
+        f->store().addChoice(empty);
+        QVERIFY(f->started());
+        openReviewListScreen(f->home());
+        save(f->app(), QStringLiteral("56_review_list_screen_empty"));
+        f->nav()->popToRoot();
+        openVoiceQuizScreen(f->home(), f->store().store().getSubjects().first(), 1);
+        save(f->app(), QStringLiteral("58_voice_quiz_screen_empty"));
     }
 };
 

@@ -34,6 +34,17 @@ struct ReviewOutcome
     std::optional<QString> userAnswer;
 };
 
+/// A question's review fields and wrong-book entries as they stood at one moment.
+struct ReviewSnapshot
+{
+    qint64 questionId = 0;
+    /// mastery, review_stage, next_review_at, last_reviewed_at and review_count as stored;
+    /// empty when the question did not exist.
+    Row review;
+    /// Every wrong_questions row of the question, all columns.
+    QList<Row> wrongEntries;
+};
+
 /// What insertSubjectWithQuestions made.
 struct NewSubjectImport
 {
@@ -100,6 +111,12 @@ public:
 
     // Review schedule
     void recordReview(qint64 questionId, const ReviewOutcome &outcome);
+    /// What replaceReview() needs to undo the reviews recorded after this moment.
+    ReviewSnapshot snapshotReview(qint64 questionId);
+    /// Puts the question's review fields and wrong-book entries back as `before` holds them, then
+    /// records `outcome`, in one transaction: a corrected rating replaces the one it corrects
+    /// instead of counting as one more review.
+    void replaceReview(const ReviewSnapshot &before, const ReviewOutcome &outcome);
     void setMastery(qint64 questionId, int level);
     QList<Question> getDueQuestions();
     int countDueQuestions(const std::optional<QDateTime> &asOf = std::nullopt);
@@ -125,6 +142,7 @@ private:
     void onCreate();
     void onUpgrade(int oldVersion);
     void createIndexes();
+    void recordReviewIn(const QSqlDatabase &d, qint64 questionId, const ReviewOutcome &outcome);
     void upsertWrongQuestion(const QString &level, qint64 questionId, qint64 subjectId,
                              const std::optional<QString> &userAnswer, const QString &now);
     void clearWrongQuestion(qint64 questionId);

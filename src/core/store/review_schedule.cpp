@@ -22,6 +22,11 @@ const QString kDueCondition = QStringLiteral("question_type = 'essay' AND correc
 // Counting reads only index entries: scheduled essays (a covering index), less the few scheduled essays
 // without an answer. The full due condition would make SQLite read every counted row of the table.
 const QString kScheduledEssay = QStringLiteral("question_type = 'essay' AND next_review_at IS NOT NULL");
+// What a recitation changes on a question's row, and what replaceReview() puts back.
+const QStringList kReviewColumns
+    = { QStringLiteral("mastery"), QStringLiteral("review_stage"), QStringLiteral("next_review_at"),
+        QStringLiteral("last_reviewed_at"), QStringLiteral("review_count") };
+
 const QString kScheduledUnanswered
     = kScheduledEssay + QStringLiteral(" AND (correct_answer IS NULL OR correct_answer = '')");
 } // namespace
@@ -31,6 +36,61 @@ void DatabaseService::recordReview(qint64 questionId, const ReviewOutcome &outco
     const QSqlDatabase d = db();
     // Both writes go in one transaction, so the question and its wrong-book entry never disagree.
     Transaction tx(d);
+    recordReviewIn(d, questionId, outcome);
+    tx.commit();
+}
+
+ReviewSnapshot DatabaseService::snapshotReview(qint64 questionId)
+{
+    const QSqlDatabase d = db();
+    ReviewSnapshot snapshot;
+    snapshot.questionId = questionId;
+    const QList<Row> rows = Sql::select(d,
+                                        QStringLiteral("SELECT %1 FROM questions WHERE id = ? LIMIT 1")
+                                            .arg(kReviewColumns.join(QStringLiteral(", "))),
+                                        { questionId });
+    if (!rows.isEmpty())
+        snapshot.review = rows.first();
+    snapshot.wrongEntries = Sql::select(
+        d, QStringLiteral("SELECT * FROM wrong_questions WHERE question_id = ? ORDER BY id"), { questionId });
+    return snapshot;
+}
+
+void DatabaseService::replaceReview(const ReviewSnapshot &before, const ReviewOutcome &outcome)
+{
+    const QSqlDatabase d = db();
+    Transaction tx(d);
+    const qint64 id = before.questionId;
+    if (!before.review.isEmpty()) {
+        QStringList assignments;
+        QVariantList args;
+        for (const QString &column : kReviewColumns) {
+            assignments.append(column + QStringLiteral(" = ?"));
+            args.append(before.review.value(column));
+        }
+        args.append(id);
+        Sql::exec(d,
+                  QStringLiteral("UPDATE questions SET %1 WHERE id = ?")
+                      .arg(assignments.join(QStringLiteral(", "))),
+                  args);
+    }
+    clearWrongQuestion(id);
+    for (const Row &entry : before.wrongEntries) {
+        // Column names come from the snapshot's own SELECT, never from outside.
+        QVariantList args;
+        for (const auto &[column, value] : entry)
+            args.append(value);
+        Sql::exec(d,
+                  QStringLiteral("INSERT INTO wrong_questions (%1) VALUES (%2)")
+                      .arg(entry.keys().join(QStringLiteral(", ")), Sql::placeholders(entry.size())),
+                  args);
+    }
+    recordReviewIn(d, id, outcome);
+    tx.commit();
+}
+
+void DatabaseService::recordReviewIn(const QSqlDatabase &d, qint64 questionId, const ReviewOutcome &outcome)
+{
     const QList<Row> rows = Sql::select(
         d,
         QStringLiteral(
@@ -93,7 +153,6 @@ void DatabaseService::recordReview(qint64 questionId, const ReviewOutcome &outco
     } else {
         clearWrongQuestion(questionId);
     }
-    tx.commit();
 }
 
 void DatabaseService::upsertWrongQuestion(const QString &level, qint64 questionId, qint64 subjectId,

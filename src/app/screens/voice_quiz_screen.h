@@ -1,0 +1,153 @@
+#pragma once
+
+#include "models/question.h"
+#include "models/subject.h"
+#include "store/database_service.h"
+#include "text/blank_generator.h"
+#include "text/text_matcher.h"
+
+#include <QHash>
+#include <QSet>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <optional>
+
+class AppBar;
+struct FlowRun;
+class Pager;
+class QKeySequence;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+/// The ways of answering; the number is the index callers pass as the initial mode.
+enum class QuizMode
+{
+    Voice = 0,
+    Blank = 1,
+    Keyboard = 2,
+};
+
+/// Recitation of question-and-answer items, one page per question: filling blanks at five hint
+/// levels and rating oneself, or typing the answer and seeing it compared point by point. Every
+/// judged answer is recorded as a review, which moves the question along the review schedule.
+///
+/// Keys: PageUp/PageDown and Ctrl+Left/Right change the question; Ctrl+Enter submits a typed answer;
+/// on a blank page Tab walks the slots, Enter or Space opens one, Y 记住了, N 没记住, R 重评, S 换一组.
+class VoiceQuizScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    /// Continuous mode turns the page this long after an answer was recorded (no wait in tests).
+    static constexpr int ContinuousDelayMs = 1600;
+
+    /// `initialMode` indexes QuizMode (none, or a number out of range: blank). With `questionIds` the
+    /// run is exactly those questions in that order; without, the subject's essay questions that
+    /// have an answer.
+    explicit VoiceQuizScreen(const Subject &subject, std::optional<int> initialMode = std::nullopt,
+                             const std::optional<QList<qint64>> &questionIds = std::nullopt,
+                             QWidget *parent = nullptr);
+    ~VoiceQuizScreen() override;
+
+    /// What the navigator records for a quiz screen: subjectId, initialMode and the ids of a run.
+    static QVariantMap routeArguments(const Subject &subject, std::optional<int> initialMode,
+                                      const std::optional<QList<qint64>> &questionIds);
+
+    QuizMode mode() const { return m_mode; }
+    const QList<Question> &questions() const { return m_questions; }
+    int currentIndex() const;
+    int hintLevel() const { return m_hintLevel; }
+    bool continuous() const { return m_continuous; }
+    bool hasReviewed(qint64 questionId) const { return m_reviewedIds.contains(questionId); }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class BlankState
+    {
+        Correct,
+        Wrong,
+        Revealed,
+    };
+
+    void _loadPrefs();
+    void _loadQuestions();
+    void _buildBody();
+    void _onPageChanged(int position);
+    void _updateTitle();
+    void _updateBottomBar();
+    QWidget *_buildPage(int index);
+    void _buildQuestionHeader(const Question &question, int position, QVBoxLayout *column, QWidget *page);
+    QWidget *buildStemText(const QString &text, int fontSize = 18);
+    QWidget *_buildModeSwitchRow(const QList<QuizMode> &modes);
+    void _switchTo(QuizMode mode);
+    void _toggleContinuous();
+
+    // Keyboard mode and the result view
+    QWidget *_buildKeyboardModeView(int index);
+    void _submitAnswer();
+    QWidget *_buildDiffView(int index);
+    void _retryAnswer(int index);
+
+    // Blank mode
+    QWidget *_buildBlankModeView(int index);
+    const QList<BlankParagraph> &_blankTokensFor(int index);
+    QString _blankKey(int index, int paragraph, int token) const;
+    QList<FlowRun> _blankRuns(int index, int paragraph);
+    void _refreshBlankParagraph(int index, int paragraph);
+    /// The rating buttons or the banner of `page`, a blank page of question `index`.
+    void _showRating(QWidget *page, int index);
+    /// Moves the focus to the first untouched slot after (paragraph, token), else to the rating.
+    void _focusNextSlot(int index, int paragraph, int token);
+    void _attemptBlank(int index, int paragraph, int token);
+    void _rateBlank(int index, bool passed);
+    void _reRate(int index);
+    void _shuffle(int index);
+    void _setHintLevel(int level);
+    void _rebuildBuiltPages();
+
+    QWidget *_buildVoiceModeView(int index);
+
+    /// Records one judged answer, refreshes the app state and, in continuous mode, turns the page.
+    /// A blank rating that corrects an earlier one of the same visit replaces it. False on failure.
+    bool _afterAnswered(int position, const ReviewOutcome &outcome, bool correctsWithinVisit);
+    void _showReviewed(int position);
+    /// Puts the keyboard focus where the student goes on with the current page.
+    void _focusPage();
+    void _addShortcut(const QKeySequence &keys, std::function<void()> action);
+
+    Subject m_subject;
+    QuizMode m_mode;
+    std::optional<QList<qint64>> m_questionIds;
+
+    QList<Question> m_questions;
+    std::optional<QString> m_loadError;
+    QHash<int, QString> m_answerTexts;
+    QHash<int, TextMatchResult> m_results;
+    /// Answered pages turned back to the answer view by "重新答题", until the page is left.
+    QSet<int> m_retrying;
+    /// The typed answer not yet submitted: one for every page.
+    QString m_draft;
+    int m_current = 0;
+
+    int m_hintLevel = BlankGenerator::DefaultHintLevel;
+    int m_shuffleCount = 0;
+    QHash<QString, QList<BlankParagraph>> m_blankCache;
+    QHash<QString, BlankState> m_blankStates;
+    QHash<int, bool> m_blankRatings;
+    /// Each question as it was before the first rating of the current visit of its page.
+    QHash<qint64, ReviewSnapshot> m_visitBefore;
+
+    bool m_continuous = false;
+    QSet<qint64> m_reviewedIds;
+
+    AppBar *m_bar = nullptr;
+    QToolButton *m_continuousButton = nullptr;
+    Pager *m_pager = nullptr;
+    QWidget *m_bottomBar = nullptr;
+    QPushButton *m_previous = nullptr;
+    QPushButton *m_next = nullptr;
+};

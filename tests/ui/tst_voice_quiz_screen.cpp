@@ -1,0 +1,727 @@
+// The recitation quiz as a student uses it: typing answers, filling blanks, rating, continuous mode,
+// with what reaches the store checked after each step.
+#include "app.h"
+#include "app_state.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+#include "screens/voice_quiz_screen.h"
+#include "store/sql.h"
+#include "text/blank_generator.h"
+#include "ui_fixture.h"
+#include "widgets/app_bar.h"
+#include "widgets/flow_text_view.h"
+#include "widgets/navigator.h"
+#include "widgets/pager.h"
+#include "widgets/snack_bar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+const QDateTime Today9 = QDateTime(QDate(2026, 3, 5), QTime(9, 0));
+
+QString stored(const QDateTime &t)
+{
+    return toStoredTime(t);
+}
+
+QStringList roles(const FlowTextView *view, int block = 0)
+{
+    QStringList out;
+    for (const FlowRun &run : view->runs(block))
+        out.append(run.role);
+    return out;
+}
+
+/// The tokens of a blank paragraph as the student sees them: hidden text as "[]" per slot.
+QString shown(const FlowTextView *view, int block = 0)
+{
+    QString out;
+    for (const FlowRun &run : view->runs(block))
+        out += run.slot >= 0 ? QStringLiteral("[%1]").arg(run.text.size()) : run.text;
+    return out;
+}
+
+QString expectedShown(const BlankParagraph &tokens)
+{
+    QString out;
+    for (const BlankToken &t : tokens)
+        out += t.isBlank ? QStringLiteral("[%1]").arg(t.text.size()) : t.text;
+    return out;
+}
+} // namespace
+
+class TestVoiceQuizScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<UiFixture> f;
+    qint64 subjectId = 0;
+
+    Subject subject() { return f->store().store().getSubjects().first(); }
+    qint64 essay(const QString &content, const QString &answer)
+    {
+        return f->store().addEssay(subjectId, content, answer);
+    }
+    VoiceQuizScreen *open(int mode)
+    {
+        openVoiceQuizScreen(f->home(), subject(), mode);
+        auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
+        return quiz;
+    }
+    static Pager *pager(const QWidget *quiz) { return quiz->findChild<Pager *>(); }
+    static QWidget *page(const QWidget *quiz) { return pager(quiz)->currentPage(); }
+    static FlowTextView *blanks(const QWidget *quiz)
+    {
+        return qobject_cast<FlowTextView *>(findShown(page(quiz), QStringLiteral("blankParagraphs")));
+    }
+    /// The slot of a blank: its paragraph and its place in the paragraph's tokens.
+    static int slot(int paragraph, int token) { return (paragraph << 16) | token; }
+    static QString title(const QWidget *quiz) { return quiz->findChild<AppBar *>()->title(); }
+    static QPlainTextEdit *input(const QWidget *quiz)
+    {
+        return qobject_cast<QPlainTextEdit *>(findShown(page(quiz), QStringLiteral("answerInput")));
+    }
+    static void type(const QWidget *quiz, const QString &text)
+    {
+        // As an input method commits it.
+        input(quiz)->insertPlainText(text);
+    }
+    static void tapSlot(FlowTextView *view, int slot)
+    {
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->slotRect(slot).center());
+    }
+    Question question(qint64 id) { return f->store().store().getQuestionsByIds({ id }).first(); }
+    QString wrongEntry(qint64 id)
+    {
+        const QVariant v = f->store().scalar(
+            QStringLiteral(
+                "SELECT level || '/' || status || '/' || ifnull(user_answer, '-') FROM wrong_questions "
+                "WHERE question_id = ?"),
+            { id });
+        return v.isNull() ? QStringLiteral("none") : v.toString();
+    }
+    /// A window manager hands the activation back to the window once a dialog closes; offscreen
+    /// nothing does, so a test that goes on by keys asks for it.
+    bool reactivate()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f->app()->activateWindow();
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == f->app(); });
+    }
+    QString snack() const
+    {
+        SnackBar *bar = SnackBar::current(f->app());
+        return bar ? bar->text() : QString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<UiFixture>(Today9);
+        subjectId = f->store().addSubject(QStringLiteral("民法"));
+    }
+    void cleanup() { f.reset(); }
+
+    void emptyRuns_data()
+    {
+        QTest::addColumn<bool>("withAnswer");
+        QTest::addColumn<bool>("choiceOnly");
+        QTest::newRow("no questions") << false << false;
+        QTest::newRow("only choice questions") << false << true;
+        QTest::newRow("essays without an answer") << true << false;
+    }
+    void emptyRuns()
+    {
+        QFETCH(bool, withAnswer);
+        QFETCH(bool, choiceOnly);
+        if (choiceOnly)
+            f->store().addChoice(subjectId);
+        if (withAnswer) {
+            f->store().addEssay(subjectId, QStringLiteral("无答案"), std::nullopt);
+            f->store().addEssay(subjectId, QStringLiteral("空答案"), QString());
+        }
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(1);
+        QVERIFY(quiz);
+        QCOMPARE(labelText(quiz, QStringLiteral("emptyMessage")), QStringLiteral("该科目没有可用的问答题"));
+        QCOMPARE(title(quiz), QStringLiteral("民法"));
+        QVERIFY(!quiz->findChild<Pager *>());
+    }
+
+    // A run of no ids says nothing is due; a store that cannot be read says why.
+    void runWithoutQuestions()
+    {
+        essay(QStringLiteral("题"), QStringLiteral("天地玄黄"));
+        QVERIFY(f->started());
+        Subject today;
+        today.id = -1;
+        today.name = QStringLiteral("今日背诵");
+        f->nav()->push(new VoiceQuizScreen(today, std::nullopt, QList<qint64> {}));
+        QCOMPARE(labelText(f->nav()->top(), QStringLiteral("emptyMessage")),
+                 QStringLiteral("今日没有待复习的题目"));
+
+        Sql::exec(f->store().store().db(), QStringLiteral("ALTER TABLE questions RENAME TO questions_away"));
+        VoiceQuizScreen *quiz = open(1);
+        QVERIFY(labelText(quiz, QStringLiteral("loadError")).startsWith(QStringLiteral("加载失败: ")));
+        QVERIFY(!quiz->findChild<Pager *>());
+        Sql::exec(f->store().store().db(), QStringLiteral("ALTER TABLE questions_away RENAME TO questions"));
+    }
+
+    // Type, submit with Ctrl+Enter, read the comparison, and find the review in the store.
+    void keyboardModeEndToEnd_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QColor>("rateColor");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QStringList>("expectedRoles"); // per display line, runs joined by ","
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<int>("mastery");
+        QTest::addColumn<int>("dueInHours");
+        QTest::addColumn<QString>("entry");
+
+        const QColor red(0xF4, 0x43, 0x36), green(0x4C, 0xAF, 0x50);
+        QTest::newRow("word for word") << "天地玄黄"
+                                       << "天地玄黄"
+                                       << "匹配率: 100%" << green << "答到 1/1 个要点"
+                                       << strings({ "matched" }) << 0 << 2 << 24 << "none";
+        QTest::newRow("one character missed")
+            << "天地玄黄"
+            << "天地黄"
+            << "匹配率: 75%" << green << "答到 1/1 个要点" << strings({ "matched,missing,matched" }) << 0 << 1
+            << 24 << "none";
+        QTest::newRow("two points, one missed: yellow")
+            << "1.平等原则\n2.自愿原则"
+            << "平等原则，自"
+            << "匹配率: 50%" << red << "答到 1/2 个要点" << strings({ "marker,matched", "marker,missing" })
+            << 0 << 1 << 24 << "yellow/pending/平等原则，自";
+        QTest::newRow("nothing right: red")
+            << "天地玄黄"
+            << "日月盈昃"
+            << "匹配率: 0%" << red << "答到 0/1 个要点" << strings({ "missing" }) << 0 << 0 << 24
+            << "red/pending/日月盈昃";
+    }
+    void keyboardModeEndToEnd()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expectedRoles);
+        QFETCH(int, dueInHours);
+        const qint64 id = essay(QStringLiteral("背诵"), answer);
+        essay(QStringLiteral("第二题"), QStringLiteral("宇宙洪荒"));
+        QVERIFY(f->started());
+        const int revision = AppState::instance().revision();
+
+        VoiceQuizScreen *quiz = open(2);
+        QVERIFY(quiz);
+        QCOMPARE(quiz->mode(), QuizMode::Keyboard);
+        QCOMPARE(title(quiz), QStringLiteral("民法 · 1/2"));
+        QVERIFY(!findShown(quiz, QStringLiteral("quizBottomBar")));
+        QVERIFY(input(quiz));
+        QCOMPARE(input(quiz)->placeholderText(), QStringLiteral("在此输入你的答案..."));
+
+        // Enter is a new line; Ctrl+Enter submits.
+        type(quiz, typed);
+        QTest::keyClick(input(quiz), Qt::Key_Return);
+        QCOMPARE(input(quiz)->toPlainText(), typed + QLatin1Char('\n'));
+        QTest::keyClick(input(quiz), Qt::Key_Return, Qt::ControlModifier);
+
+        QTEST(labelText(page(quiz), QStringLiteral("matchRate")), "rate");
+        auto *rate = qobject_cast<QLabel *>(findShown(page(quiz), QStringLiteral("matchRate")));
+        QFETCH(QColor, rateColor);
+        QVERIFY(rate->styleSheet().contains(rateColor.name()));
+        QFETCH(QString, points);
+        if (points.isEmpty())
+            QVERIFY(!findShown(page(quiz), QStringLiteral("pointHits")));
+        else
+            QCOMPARE(labelText(page(quiz), QStringLiteral("pointHits")), points);
+        QStringList lines;
+        auto *expected = qobject_cast<FlowTextView *>(findShown(page(quiz), QStringLiteral("expectedLines")));
+        for (int block = 0; block < expected->blockCount(); ++block) {
+            if (!expected->runs(block).isEmpty())
+                lines.append(roles(expected, block).join(QLatin1Char(',')));
+        }
+        QCOMPARE(lines, expectedRoles);
+        auto *actual = qobject_cast<FlowTextView *>(findShown(page(quiz), QStringLiteral("actualLines")));
+        for (int block = 0; block < actual->blockCount(); ++block)
+            for (const QString &role : roles(actual, block))
+                QCOMPARE(role, QStringLiteral("plain"));
+
+        const Question q = question(id);
+        QTEST(q.reviewStage, "stage");
+        QTEST(q.mastery, "mastery");
+        QCOMPARE(q.nextReviewAt, stored(Today9.addSecs(dueInHours * 3600)));
+        QCOMPARE(q.reviewCount, 1);
+        QTEST(wrongEntry(id), "entry");
+        QVERIFY(quiz->hasReviewed(id));
+        QCOMPARE(AppState::instance().revision(), revision + 1);
+
+        // "重新答题" brings the input back, the header now saying the question is scheduled; a second
+        // answer records a second review.
+        QVERIFY(tapChild(page(quiz), QStringLiteral("retryAnswer")));
+        QVERIFY(input(quiz));
+        QVERIFY(input(quiz)->toPlainText().isEmpty());
+        QVERIFY(findShown(page(quiz), QStringLiteral("reviewedMark")));
+        type(quiz, answer);
+        QVERIFY(tapChild(page(quiz), QStringLiteral("submitAnswer")));
+        QCOMPARE(labelText(page(quiz), QStringLiteral("matchRate")), QStringLiteral("匹配率: 100%"));
+        QCOMPARE(question(id).reviewCount, 2);
+    }
+
+    // The one input serves every page; the keys turn pages from inside it, Ctrl+arrows only while
+    // nothing is typed; an answered page shows its result again.
+    void keyboardModePages()
+    {
+        essay(QStringLiteral("一"), QStringLiteral("天地玄黄"));
+        essay(QStringLiteral("二"), QStringLiteral("宇宙洪荒"));
+        essay(QStringLiteral("三"), QStringLiteral("日月盈昃"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(2);
+
+        QTest::keyClick(input(quiz), Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(quiz->currentIndex(), 1);
+        QCOMPARE(title(quiz), QStringLiteral("民法 · 2/3"));
+        type(quiz, QStringLiteral("宇宙"));
+        QTest::keyClick(input(quiz), Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(quiz->currentIndex(), 1);
+        QTest::keyClick(input(quiz), Qt::Key_PageUp);
+        QCOMPARE(quiz->currentIndex(), 0);
+        QCOMPARE(input(quiz)->toPlainText(), QStringLiteral("宇宙"));
+
+        // A blank answer is not an answer.
+        input(quiz)->setPlainText(QStringLiteral("  \n "));
+        QVERIFY(tapChild(page(quiz), QStringLiteral("submitAnswer")));
+        QVERIFY(input(quiz));
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT SUM(review_count) FROM questions")).toInt(), 0);
+
+        input(quiz)->setPlainText(QStringLiteral("天地玄黄"));
+        QTest::keyClick(input(quiz), Qt::Key_Enter, Qt::ControlModifier);
+        QVERIFY(findShown(page(quiz), QStringLiteral("matchRate")));
+        QTest::keyClick(page(quiz), Qt::Key_PageDown);
+        QCOMPARE(quiz->currentIndex(), 1);
+        QVERIFY(input(quiz)->toPlainText().isEmpty());
+        QTest::keyClick(input(quiz), Qt::Key_PageUp);
+        QCOMPARE(labelText(page(quiz), QStringLiteral("matchRate")), QStringLiteral("匹配率: 100%"));
+
+        // Back out of the retry view by leaving the page: the result shows again on return.
+        QVERIFY(tapChild(page(quiz), QStringLiteral("retryAnswer")));
+        QVERIFY(input(quiz));
+        pager(quiz)->next();
+        pager(quiz)->previous();
+        QVERIFY(findShown(page(quiz), QStringLiteral("matchRate")));
+    }
+
+    void modeSwitch()
+    {
+        essay(QStringLiteral("一"), QStringLiteral("天地玄黄"));
+        essay(QStringLiteral("二"), QStringLiteral("宇宙洪荒"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(2);
+        pager(quiz)->next();
+        QPointer<VoiceQuizScreen> old(quiz);
+        QVERIFY(tapChild(page(quiz), QStringLiteral("switchToBlank")));
+        QCOMPARE(f->nav()->depth(), 2);
+        QVERIFY(!Navigator::isMounted(old));
+        auto *blank = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
+        QVERIFY(blank && blank != old);
+        QCOMPARE(blank->mode(), QuizMode::Blank);
+        QCOMPARE(blank->currentIndex(), 0);
+        QCOMPARE(f->nav()->topRouteArguments().value(QStringLiteral("initialMode")), QVariant(1));
+        QVERIFY(!findShown(page(blank), QStringLiteral("switchToVoice")));
+        QVERIFY(tapChild(page(blank), QStringLiteral("switchToKeyboard")));
+        QCOMPARE(qobject_cast<VoiceQuizScreen *>(f->nav()->top())->mode(), QuizMode::Keyboard);
+
+        // Voice mode is asked for by number only; this computer says it cannot listen.
+        openVoiceQuizScreen(f->home(), subject(), 0);
+        auto *voice = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
+        QCOMPARE(voice->mode(), QuizMode::Voice);
+        QVERIFY(findShown(page(voice), QStringLiteral("voiceUnavailable")));
+        QVERIFY(findShown(page(voice), QStringLiteral("switchToBlank")));
+        QVERIFY(findShown(page(voice), QStringLiteral("switchToKeyboard")));
+    }
+
+    // The fill-in dialog: every way of closing it, and what the blank shows afterwards.
+    void blankDialog_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("role");
+        QTest::newRow("right") << "confirm"
+                               << "甲乙"
+                               << "correct";
+        QTest::newRow("punctuation and spaces do not count") << "confirm"
+                                                             << " 甲，乙 "
+                                                             << "correct";
+        QTest::newRow("a same-sounding character is wrong") << "confirm"
+                                                            << "甲已"
+                                                            << "wrong";
+        QTest::newRow("Enter confirms") << "enter"
+                                        << "甲乙"
+                                        << "correct";
+        QTest::newRow("peek") << "peek"
+                              << ""
+                              << "revealed";
+        QTest::newRow("peek by key") << "peekKey"
+                                     << ""
+                                     << "revealed";
+        QTest::newRow("cancel") << "cancel"
+                                << "甲乙"
+                                << "slot";
+        QTest::newRow("Escape cancels") << "escape"
+                                        << "甲乙"
+                                        << "slot";
+        QTest::newRow("nothing typed") << "confirm"
+                                       << "  "
+                                       << "slot";
+    }
+    void blankDialog()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, typed);
+        Preferences::setValue(QStringLiteral("blank_hint_level"), 0);
+        essay(QStringLiteral("题"), QStringLiteral("甲乙，丙丁。"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(1);
+        FlowTextView *view = blanks(quiz);
+        QCOMPARE(view->blockCount(), 1);
+        QCOMPARE(roles(view), strings({ "slot", "text", "slot", "text" }));
+        QCOMPARE(shown(view), QStringLiteral("[2]，[2]。"));
+
+        ModalDriver driver;
+        driver.then([&](QWidget *dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("blankDialog"));
+            QCOMPARE(labelText(dialog, QStringLiteral("dialogTitle")), QStringLiteral("这里应该是什么？"));
+            auto *field = qobject_cast<QLineEdit *>(findShown(dialog, QStringLiteral("blankField")));
+            QVERIFY(field);
+            QCOMPARE(field->placeholderText(), QStringLiteral("凭记忆默写，要写对字（同音字判错）"));
+            QVERIFY(typeInto(dialog, QStringLiteral("blankField"), typed));
+            if (action == QLatin1String("confirm"))
+                QVERIFY(tapChild(dialog, QStringLiteral("blankConfirm")));
+            else if (action == QLatin1String("enter"))
+                QTest::keyClick(field, Qt::Key_Return);
+            else if (action == QLatin1String("peek"))
+                QVERIFY(tapChild(dialog, QStringLiteral("blankPeek")));
+            else if (action == QLatin1String("peekKey")) {
+                // A window's keys reach it once it is the active window.
+                QTRY_VERIFY(dialog->isActiveWindow());
+                QTest::keyClick(field, Qt::Key_K, Qt::AltModifier);
+            } else if (action == QLatin1String("cancel"))
+                QVERIFY(tapChild(dialog, QStringLiteral("blankCancel")));
+            else
+                QTest::keyClick(field, Qt::Key_Escape);
+        });
+        tapSlot(view, slot(0, 0));
+        QVERIFY(driver.done());
+        QFETCH(QString, role);
+        QCOMPARE(roles(view).first(), role);
+        QCOMPARE(roles(view).at(2), QStringLiteral("slot"));
+        // Filling blanks records nothing.
+        QCOMPARE(question(f->store().scalar(QStringLiteral("SELECT MAX(id) FROM questions")).toLongLong())
+                     .reviewCount,
+                 0);
+    }
+
+    // Only the keyboard: Tab walks the slots and Enter or Space opens one; after a fill the focus goes
+    // on to the next slot, after the last to "记住了".
+    void blankKeyboardOnly()
+    {
+        Preferences::setValue(QStringLiteral("blank_hint_level"), 0);
+        const qint64 id = essay(QStringLiteral("题"), QStringLiteral("甲乙，丙丁\n戊己"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(1);
+        FlowTextView *view = blanks(quiz);
+        QCOMPARE(view->blockCount(), 2);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(view->focusedSlot(), slot(0, 0));
+
+        auto fill = [&](const QString &text) {
+            return [text](QWidget *dialog) {
+                QVERIFY(typeInto(dialog, QStringLiteral("blankField"), text));
+                QTest::keyClick(findShown(dialog, QStringLiteral("blankField")), Qt::Key_Return);
+            };
+        };
+        {
+            ModalDriver driver;
+            driver.then(fill(QStringLiteral("甲乙")));
+            QTest::keyClick(view, Qt::Key_Return);
+            QVERIFY(driver.done());
+        }
+        QCOMPARE(roles(view), strings({ "correct", "text", "slot" }));
+        QVERIFY(reactivate());
+        QVERIFY(view->hasFocus());
+        QCOMPARE(view->focusedSlot(), slot(0, 2));
+        QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(view->focusedSlot(), slot(1, 0));
+        QTest::keyClick(view, Qt::Key_Backtab);
+        QCOMPARE(view->focusedSlot(), slot(0, 2));
+        {
+            ModalDriver driver;
+            driver.then(fill(QStringLiteral("丙丁"))).then(fill(QStringLiteral("戊已")));
+            QTest::keyClick(view, Qt::Key_Space);
+            QVERIFY(reactivate());
+            QCOMPARE(view->focusedSlot(), slot(1, 0));
+            QTest::keyClick(view, Qt::Key_Space);
+            QVERIFY(driver.done());
+        }
+        QCOMPARE(roles(view, 1), strings({ "wrong" }));
+        auto *remembered = findShown(page(quiz), QStringLiteral("rememberedButton"));
+        QVERIFY(reactivate());
+        QVERIFY(remembered->hasFocus());
+        QTest::keyClick(remembered, Qt::Key_N);
+        QCOMPARE(labelText(page(quiz), QStringLiteral("ratingBannerText")),
+                 QStringLiteral("已标记生疏，明天再来一遍"));
+        QCOMPARE(question(id).reviewCount, 1);
+        QCOMPARE(wrongEntry(id), QStringLiteral("red/pending/-"));
+    }
+
+    // Rating, and a corrected rating: within one visit the correction replaces the first rating in the
+    // store; after leaving and coming back, a new rating is one more review.
+    void ratingAndReRating()
+    {
+        const qint64 id = essay(QStringLiteral("题"), QStringLiteral("天地玄黄，宇宙洪荒。"));
+        essay(QStringLiteral("二"), QStringLiteral("日月盈昃"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(1);
+        QCOMPARE(AppState::instance().dueCount(), 0);
+
+        QVERIFY(tapChild(page(quiz), QStringLiteral("forgottenButton")));
+        QVERIFY(!findShown(page(quiz), QStringLiteral("rateButtons")));
+        QCOMPARE(labelText(page(quiz), QStringLiteral("ratingBannerText")),
+                 QStringLiteral("已标记生疏，明天再来一遍"));
+        QVERIFY(findShown(page(quiz), QStringLiteral("reviewedMark")));
+        Question q = question(id);
+        QCOMPARE(q.reviewStage, 0);
+        QCOMPARE(q.mastery, 0);
+        QCOMPARE(q.reviewCount, 1);
+        QCOMPARE(wrongEntry(id), QStringLiteral("red/pending/-"));
+
+        // 重评 by key, then 记住了: as if only 记住了 had been given.
+        QTest::keyClick(page(quiz), Qt::Key_R);
+        QVERIFY(findShown(page(quiz), QStringLiteral("rateButtons")));
+        QVERIFY(tapChild(page(quiz), QStringLiteral("rememberedButton")));
+        QCOMPARE(labelText(page(quiz), QStringLiteral("ratingBannerText")),
+                 QStringLiteral("已记牢，已排入复习计划"));
+        q = question(id);
+        QCOMPARE(q.reviewStage, 0);
+        QCOMPARE(q.mastery, 1);
+        QCOMPARE(q.reviewCount, 1);
+        QCOMPARE(q.nextReviewAt, stored(Today9.addDays(1)));
+        QCOMPARE(wrongEntry(id), QStringLiteral("none"));
+
+        // The rating stays with the page; a new visit's correction is a new review.
+        QTest::keyClick(page(quiz), Qt::Key_PageDown);
+        QTest::keyClick(page(quiz), Qt::Key_PageUp);
+        QCOMPARE(labelText(page(quiz), QStringLiteral("ratingBannerText")),
+                 QStringLiteral("已记牢，已排入复习计划"));
+        QVERIFY(tapChild(page(quiz), QStringLiteral("reRateButton")));
+        QTest::keyClick(page(quiz), Qt::Key_Y);
+        q = question(id);
+        QCOMPARE(q.reviewStage, 1);
+        QCOMPARE(q.mastery, 2);
+        QCOMPARE(q.reviewCount, 2);
+    }
+
+    // A failed recording says so, gives the buttons back, and still refreshes the app state.
+    void failedRecording()
+    {
+        const qint64 id = essay(QStringLiteral("题"), QStringLiteral("天地玄黄"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(1);
+        Sql::exec(f->store().store().db(),
+                  QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON questions "
+                                 "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        const int revision = AppState::instance().revision();
+        QVERIFY(tapChild(page(quiz), QStringLiteral("rememberedButton")));
+        QVERIFY(snack().startsWith(QStringLiteral("记录失败: ")));
+        QVERIFY(snack().contains(QStringLiteral("disk I/O error")));
+        QVERIFY(findShown(page(quiz), QStringLiteral("rateButtons")));
+        QVERIFY(!findShown(page(quiz), QStringLiteral("reviewedMark")));
+        QVERIFY(!quiz->hasReviewed(id));
+        QCOMPARE(AppState::instance().revision(), revision + 1);
+
+        Sql::exec(f->store().store().db(), QStringLiteral("DROP TRIGGER refuse"));
+        QVERIFY(tapChild(page(quiz), QStringLiteral("rememberedButton")));
+        QCOMPARE(question(id).reviewCount, 1);
+    }
+
+    // A stored level that the table does not have reads as the default.
+    void storedHintLevel_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("level");
+        QTest::newRow("absent") << QVariant() << 2;
+        QTest::newRow("first-letter hints") << QVariant(4) << 4;
+        QTest::newRow("everything hidden") << QVariant(0) << 0;
+        QTest::newRow("past the table") << QVariant(7) << 2;
+        QTest::newRow("negative") << QVariant(-1) << 2;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("many")) << 2;
+    }
+    void storedHintLevel()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, level);
+        if (stored.isValid())
+            Preferences::setValue(QStringLiteral("blank_hint_level"), stored);
+        essay(QStringLiteral("题"), QStringLiteral("甲乙，丙丁戊。己庚"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(1);
+        QCOMPARE(quiz->hintLevel(), level);
+        QStringList checked;
+        for (QWidget *w : findAllShown(page(quiz), QStringLiteral("levelChip"))) {
+            auto *chip = static_cast<QPushButton *>(w);
+            if (chip->isChecked())
+                checked.append(chip->text());
+        }
+        const char *labels[] = { "全遮", "首句提示", "挖空多", "挖空少", "首字提示" };
+        QCOMPARE(checked, QStringList { QString::fromUtf8(labels[level]) });
+    }
+
+    // Chips in their order; a new level starts the page afresh and is remembered. Levels 0 and 2 put
+    // blanks at the same places of this answer, so a state kept by place would show at the new level.
+    void levelChange()
+    {
+        Preferences::setValue(QStringLiteral("blank_hint_level"), 0);
+        essay(QStringLiteral("一"), QStringLiteral("甲乙，丙丁"));
+        essay(QStringLiteral("二"), QStringLiteral("甲乙，丙丁"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(1);
+        QStringList chips;
+        for (QWidget *w : findAllShown(page(quiz), QStringLiteral("levelChip")))
+            chips.append(static_cast<QPushButton *>(w)->text());
+        QCOMPARE(chips, strings({ "全遮", "首句提示", "挖空多", "首字提示", "挖空少" }));
+
+        auto peekLast = [&] {
+            ModalDriver driver;
+            driver.then([](QWidget *dialog) { QVERIFY(tapChild(dialog, QStringLiteral("blankPeek"))); });
+            tapSlot(blanks(quiz), slot(0, 2));
+            QVERIFY(driver.done());
+            QCOMPARE(roles(blanks(quiz)), strings({ "slot", "text", "revealed" }));
+        };
+        pager(quiz)->next();
+        peekLast();
+        pager(quiz)->previous();
+        peekLast();
+
+        tap(findWithProperty(page(quiz), QStringLiteral("levelChip"), "level", 2));
+        QCOMPARE(quiz->hintLevel(), 2);
+        QCOMPARE(shown(blanks(quiz)), QStringLiteral("[2]，[2]"));
+        QCOMPARE(roles(blanks(quiz)), strings({ "slot", "text", "slot" }));
+        QCOMPARE(Preferences::getInt(QStringLiteral("blank_hint_level"), -1), 2);
+        pager(quiz)->next();
+        QCOMPARE(roles(blanks(quiz)), strings({ "slot", "text", "slot" }));
+        pager(quiz)->previous();
+        tap(findWithProperty(page(quiz), QStringLiteral("levelChip"), "level", 4));
+        QCOMPARE(shown(blanks(quiz)), QStringLiteral("甲[1]，丙[1]"));
+    }
+
+    // "换一组" draws again from the seeded generator: the current question's states go, its rating
+    // stays, and every other question draws anew too.
+    void shuffle()
+    {
+        Preferences::setValue(QStringLiteral("blank_hint_level"), 3);
+        const QString answer = QStringLiteral("甲乙，丙丁，戊己，庚辛，壬癸，子丑，寅卯，辰巳");
+        essay(QStringLiteral("一"), answer);
+        essay(QStringLiteral("二"), answer);
+        QVERIFY(f->started());
+        const qint64 now = Clock::now().toMSecsSinceEpoch();
+        auto draw = [&](int index, int shuffle) {
+            return expectedShown(
+                BlankGenerator::blankTokensFor(answer, 3, BlankGenerator::blankSeed(now, index, shuffle))
+                    .first());
+        };
+        QVERIFY(draw(0, 0) != draw(0, 1));
+        QVERIFY(draw(1, 0) != draw(1, 1));
+
+        VoiceQuizScreen *quiz = open(1);
+        QCOMPARE(shown(blanks(quiz)), draw(0, 0));
+        ModalDriver driver;
+        driver.then([](QWidget *dialog) { QVERIFY(tapChild(dialog, QStringLiteral("blankPeek"))); });
+        tapSlot(blanks(quiz), blanks(quiz)->slotIds().first());
+        QVERIFY(driver.done());
+        QVERIFY(tapChild(page(quiz), QStringLiteral("rememberedButton")));
+
+        QVERIFY(tapChild(page(quiz), QStringLiteral("shuffleBlanks")));
+        QCOMPARE(shown(blanks(quiz)), draw(0, 1));
+        QVERIFY(!roles(blanks(quiz)).contains(QStringLiteral("revealed")));
+        QCOMPARE(labelText(page(quiz), QStringLiteral("ratingBannerText")),
+                 QStringLiteral("已记牢，已排入复习计划"));
+        pager(quiz)->next();
+        QCOMPARE(shown(blanks(quiz)), draw(1, 1));
+        QVERIFY(reactivate());
+        QTest::keyClick(page(quiz), Qt::Key_S);
+        QCOMPARE(shown(blanks(quiz)), draw(1, 2));
+    }
+
+    // Continuous mode turns the page after each recorded answer, never past the last one, and only
+    // from the page that was answered.
+    void continuousMode()
+    {
+        for (int i = 0; i < 3; ++i)
+            essay(QStringLiteral("题%1").arg(i), QStringLiteral("天地玄黄"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(1);
+        QVERIFY(!quiz->continuous());
+        auto *toggle = quiz->findChild<QToolButton *>(QStringLiteral("continuousToggle"));
+        QVERIFY(toggle);
+        QCOMPARE(toggle->toolTip(), QStringLiteral("连续背诵"));
+        tap(toggle);
+        QVERIFY(quiz->continuous());
+        QCOMPARE(snack(), QStringLiteral("连续背诵：答完自动下一题"));
+        QVERIFY(Preferences::getBool(QStringLiteral("quiz_continuous"), false));
+
+        QVERIFY(tapChild(page(quiz), QStringLiteral("rememberedButton")));
+        QCOMPARE(quiz->currentIndex(), 0); // not at once
+        QTRY_COMPARE(quiz->currentIndex(), 1);
+
+        // Answered on page 1, but the student went back before the delay ran out.
+        QVERIFY(tapChild(page(quiz), QStringLiteral("forgottenButton")));
+        pager(quiz)->previous();
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(quiz->currentIndex(), 0);
+
+        pager(quiz)->setCurrentIndex(2);
+        QVERIFY(tapChild(page(quiz), QStringLiteral("rememberedButton")));
+        QCoreApplication::processEvents();
+        QCOMPARE(quiz->currentIndex(), 2);
+
+        tap(toggle);
+        QCOMPARE(snack(), QStringLiteral("已关闭连续背诵"));
+        QVERIFY(!Preferences::getBool(QStringLiteral("quiz_continuous"), true));
+    }
+
+    void continuousKeyboardMode()
+    {
+        Preferences::setValue(QStringLiteral("quiz_continuous"), true);
+        essay(QStringLiteral("一"), QStringLiteral("天地玄黄"));
+        essay(QStringLiteral("二"), QStringLiteral("宇宙洪荒"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(2);
+        QVERIFY(quiz->continuous());
+        type(quiz, QStringLiteral("天地"));
+        QTest::keyClick(input(quiz), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(quiz->currentIndex(), 1);
+        QVERIFY(input(quiz));
+        QTRY_VERIFY(input(quiz)->hasFocus());
+    }
+
+    void stemBlanks()
+    {
+        essay(QStringLiteral("民法的基本原则是（ ）和（　）。"), QStringLiteral("平等，自愿"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(1);
+        auto *stem = static_cast<FlowTextView *>(findShown(page(quiz), QStringLiteral("questionStem")));
+        QCOMPARE(roles(stem), strings({ "plain", "stemBlank", "plain", "stemBlank", "plain" }));
+        QCOMPARE(stem->text(),
+                 QStringLiteral("民法的基本原则是（\u3000\u3000\u3000）和（\u3000\u3000\u3000）。"));
+        QCOMPARE(labelText(page(quiz), QStringLiteral("questionNumber")), QStringLiteral("第1题"));
+    }
+};
+
+TARNVIK_UI_TEST_MAIN(TestVoiceQuizScreen)
+#include "tst_voice_quiz_screen.moc"
