@@ -422,6 +422,8 @@ private Q_SLOTS:
         f->app()->resize(360, 640);
         QCoreApplication::processEvents();
         save(f->app(), QStringLiteral("49_wrong_list_screen_narrow"));
+    }
+
     // Recitation: today's list, a run in blank mode with slots filled and the fill-in dialog open,
     // then keyboard mode before and after submitting.
     void recitationScreens()
