@@ -318,6 +318,34 @@ private Q_SLOTS:
                 == json("100"));
     }
 
+    void tolerantReading()
+    {
+        // Worked examples copied from a web page: 【例 N】, (A) options, 【答案】 and 【解析】.
+        const QString path
+            = QDir(QStringLiteral(TARNVIK_BANKS_DIR)).filePath(QStringLiteral("network_web.txt"));
+        Result r = run({ QStringLiteral("parse"), path });
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(int(r.outJson()["questions"].size()), 1);
+        QVERIFY(!r.outJson().contains("droppedExplanations"));
+
+        r = run({ QStringLiteral("parse"), path, QStringLiteral("--tolerant") });
+        QCOMPARE(r.exit, 0);
+        json doc = r.outJson();
+        QCOMPARE(int(doc["questions"].size()), 4);
+        QVERIFY(doc["droppedExplanations"] == 2);
+        QVERIFY(doc["questions"][1]["stem"] == "以太网采用的介质访问控制方法是（ ）。");
+        QVERIFY(doc["questions"][1]["options"]
+                == json::parse(R"({"A":"CSMA/CD","B":"CSMA/CA","C":"令牌环","D":"令牌总线"})"));
+        QVERIFY(doc["questions"][1]["answer"] == "A");
+
+        r = run({ QStringLiteral("import"), path, QStringLiteral("--subject"), QStringLiteral("网络"),
+                  QStringLiteral("--create"), QStringLiteral("--tolerant"), QStringLiteral("--json") });
+        QCOMPARE(r.exit, 0);
+        doc = r.outJson();
+        QVERIFY(doc["imported"] == 4 && doc["choice"] == 3 && doc["essay"] == 1);
+        QVERIFY2(r.err.contains(QStringLiteral("已略去 2 段解析")), qPrintable(r.err));
+    }
+
     void readsTextFilesInTheirEncoding_data()
     {
         QTest::addColumn<QByteArray>("bytes");
