@@ -55,6 +55,8 @@ void TestTolerantParser::formats_data()
     QTest::newRow("numbers in markdown headings")
         << lines({ u"## 1. 甲题", u"答：一", u"### 题目2：乙题", u"答：二" })
         << list({ u"甲题 |  | 一", u"乙题 |  | 二" }) << 0;
+    QTest::newRow("heading numbered with a space alone")
+        << lines({ u"## 3 关于死锁", u"A. 互斥", u"答案：A" }) << list({ u"关于死锁 | A=互斥 | A" }) << 0;
     QTest::newRow("heading over options is an unnumbered stem")
         << lines({ u"### 下列哪个是质数", u"A. 4", u"B. 5", u"答案：B" })
         << list({ u"下列哪个是质数 | A=4,B=5 | B" }) << 0;
@@ -100,6 +102,14 @@ void TestTolerantParser::formats_data()
         << 1;
     QTest::newRow("answer label alone, the answer below it")
         << lines({ u"1、题", u"**参考答案：**", u"第一点", u"第二点" }) << list({ u"题 |  | 第一点⏎第二点" })
+        << 0;
+    // In a bank numbered "题目N", "1." lines under an answer label are the answer's points, as long
+    // as they count on from 1; a number out of turn starts a question as the parser would.
+    QTest::newRow("numbered points of an answer below its label")
+        << lines({ u"题目1：简述三次握手", u"参考答案：", u"1. 发送 SYN", u"2. 回复 SYN+ACK", u"补充",
+                   u"3. 发送 ACK", u"题目2：简述四次挥手", u"参考答案：", u"1. 第一步", u"3. 跳号" })
+        << list({ u"简述三次握手 |  | 1. 发送 SYN⏎2. 回复 SYN+ACK⏎补充⏎3. 发送 ACK",
+                  u"简述四次挥手 |  | 1. 第一步", u"跳号 |  | ∅" })
         << 0;
     QTest::newRow("explanation after the answer on its line")
         << lines({ u"1、题", u"A. 甲", u"答案：A。解析：甲对" }) << list({ u"题 | A=甲 | A" }) << 1;

@@ -18,6 +18,7 @@
 
 #include <QCalendarWidget>
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPromise>
 #include <QScrollArea>
@@ -538,6 +539,28 @@ private Q_SLOTS:
         f->nav()->popToRoot();
         openVoiceQuizScreen(f->home(), f->store().store().getSubjects().first(), 1);
         save(f->app(), QStringLiteral("58_voice_quiz_screen_empty"));
+    }
+
+    // A bank pasted from a web page: the offer to read it tolerantly, the drafts read that way, and
+    // both at the window's minimum width.
+    void tolerantImportScreens()
+    {
+        makeApp();
+        QVERIFY(f->started());
+        QFile bank(QDir(QStringLiteral(TARNVIK_BANKS_DIR)).filePath(QStringLiteral("network_web.txt")));
+        QVERIFY(bank.open(QIODevice::ReadOnly));
+        openTextPasteImportScreen(f->home(), QString::fromUtf8(bank.readAll()), false);
+        QWidget *screen = f->nav()->top();
+        save(f->app(), QStringLiteral("39_import_screen_paste_tolerant_offer"));
+        QVERIFY(tapChild(screen, QStringLiteral("tolerantButton")));
+        auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("pasteImportScroll"));
+        scroll->ensureWidgetVisible(findShown(screen, QStringLiteral("tolerantBar")), 0, 0);
+        save(f->app(), QStringLiteral("39b_import_screen_paste_tolerant_applied"));
+        f->app()->resize(Metrics::WindowMinWidth, 640);
+        save(f->app(), QStringLiteral("39c_import_screen_paste_tolerant_applied_narrow"));
+        QVERIFY(tapChild(screen, QStringLiteral("plainButton")));
+        scroll->ensureWidgetVisible(findShown(screen, QStringLiteral("tolerantBar")), 0, 0);
+        save(f->app(), QStringLiteral("39d_import_screen_paste_tolerant_offer_narrow"));
     }
 };
 

@@ -172,6 +172,13 @@ const QList<Pattern> &variantQuestionRes()
     return res;
 }
 
+// A heading may number its question with a space alone: "## 3 关于死锁".
+const Pattern &headingNumberRe()
+{
+    static const Pattern p = pattern(Digits, QStringLiteral("^([0-9]{1,3}+)\\s++(.++)\\z"));
+    return p;
+}
+
 // "一、单项选择题（每题2分）", "二、简答题": a section of the bank, read like a heading.
 const Pattern &sectionRe()
 {
@@ -316,6 +323,17 @@ std::optional<std::pair<char16_t, QString>> gluedOption(QStringView line)
 
 // ---- line by line -------------------------------------------------------------------------
 
+// Starts the rewritten line of an answer's numbered point, so that the parser appends it to the
+// answer; a private-use character, taken out again after parsing when the reader put any in.
+constexpr char16_t PointMark = u'\uE000';
+
+void removePointMarks(QString &text)
+{
+    text.replace(QStringLiteral("\n\uE000"), QStringLiteral("\n"));
+    if (text.startsWith(QChar(PointMark)))
+        text.remove(0, 1);
+}
+
 enum class Kind
 {
     Question,
@@ -346,7 +364,7 @@ class Rewriter
 {
 public:
     void feed(QStringView raw);
-    QString finish(int *dropped);
+    QString finish(int *dropped, bool *marked);
 
 private:
     enum class Box
@@ -381,6 +399,8 @@ private:
     bool m_explanationInBox = false;
     qsizetype m_explanationDepth = 0;
     bool m_pendingAnswer = false; // an answer label with its answer on the next line
+    int m_nextPoint = 0; // while an answer is numbered points: the number of the next one
+    bool m_marked = false;
     int m_grammarStarts = 0;
     int m_variantStarts = 0;
     int m_dropped = 0;
@@ -650,6 +670,7 @@ void Rewriter::_content(const Content &c)
     if (m.hasMatch()) {
         _endExplanation();
         m_pendingAnswer = false;
+        m_nextPoint = 0;
         bool cut = false;
         if (const QRegularExpressionMatch e = inlineExplanationRe().match(answer); e.hasMatch()) {
             answer = answer.first(e.capturedStart());
@@ -679,6 +700,8 @@ void Rewriter::_content(const Content &c)
             if (q = re.match(t); q.hasMatch())
                 break;
         }
+        if (!q.hasMatch() && c.heading)
+            q = headingNumberRe().match(t);
     }
     if (q.hasMatch()) {
         const bool plainStart = grammarStart && !c.heading;
@@ -688,6 +711,25 @@ void Rewriter::_content(const Content &c)
                 return;
             _endExplanation();
         }
+        if (plainStart && m_variantStarts > 0 && m_grammarStarts == 0) {
+            // Numbered points of an answer given below its label ("参考答案：", "1. …", "2. …") in a
+            // bank that numbers its questions another way. The parser would start a question at
+            // each: the first goes on the answer line, the others carry a mark that parse() removes.
+            const int number = captured(t, q, 1).toInt();
+            if (m_pendingAnswer && number == 1) {
+                m_pendingAnswer = false;
+                m_nextPoint = 2;
+                _add(Kind::Answer, cat({ u"答案：", t }));
+                return;
+            }
+            if (m_nextPoint > 0 && number == m_nextPoint) {
+                ++m_nextPoint;
+                m_marked = true;
+                _add(Kind::Text, cat({ QStringView(&PointMark, 1), t }));
+                return;
+            }
+        }
+        m_nextPoint = 0;
         m_pendingAnswer = false;
         ++(plainStart ? m_grammarStarts : m_variantStarts);
         const QStringView stem = captured(t, q, 2);
@@ -710,6 +752,7 @@ void Rewriter::_content(const Content &c)
 
     if (const std::optional<Label> first = labelAt(t, 0)) {
         m_pendingAnswer = false;
+        m_nextPoint = 0;
         const QList<Label> run = labelRun(t, *first);
         if (run.size() == 1 && first->grammar)
             pass(Kind::Option);
@@ -723,6 +766,7 @@ void Rewriter::_content(const Content &c)
         return;
     }
     if (heading) {
+        m_nextPoint = 0;
         _add(Kind::Title, t.toString());
         return;
     }
@@ -778,6 +822,7 @@ void Rewriter::_closeBox(bool details)
 void Rewriter::_startExplanation(bool inBox)
 {
     m_pendingAnswer = false;
+    m_nextPoint = 0;
     if (m_explaining)
         return;
     ++m_dropped;
@@ -840,12 +885,12 @@ void Rewriter::_resolveTitles()
     m_items = std::move(kept);
 }
 
-QString Rewriter::finish(int *dropped)
+QString Rewriter::finish(int *dropped, bool *marked)
 {
     _resolveGluedOptions();
     _resolveTitles();
-    if (dropped)
-        *dropped = m_dropped;
+    *dropped = m_dropped;
+    *marked = m_marked;
     QString out;
     qsizetype size = 0;
     for (const Item &item : std::as_const(m_items))
@@ -937,7 +982,9 @@ Counts countsOf(const QList<ParsedQuestion> &parsed)
 
 } // namespace
 
-QString TolerantParser::toGrammar(const QString &text, int *droppedExplanations)
+namespace {
+
+QString rewrite(const QString &text, int *droppedExplanations, bool *marked)
 {
     Rewriter rewriter;
     // Lines end where the parser ends them: "\r\n", a lone "\r", "\n".
@@ -953,15 +1000,30 @@ QString TolerantParser::toGrammar(const QString &text, int *droppedExplanations)
         start = i + 1;
     }
     rewriter.feed(all.sliced(start));
-    return rewriter.finish(droppedExplanations);
+    return rewriter.finish(droppedExplanations, marked);
 }
+
+} // namespace
 
 TolerantReading TolerantParser::parse(const QString &text)
 {
     TolerantReading reading;
-    reading.questions = TxtParserService::parse(toGrammar(text, &reading.droppedExplanations));
-    for (ParsedQuestion &q : reading.questions)
+    bool marked = false;
+    reading.questions = TxtParserService::parse(rewrite(text, &reading.droppedExplanations, &marked));
+    for (ParsedQuestion &q : reading.questions) {
+        if (marked) {
+            removePointMarks(q.stem);
+            const OptionMap options = q.options;
+            for (const auto &[letter, optionText] : options) {
+                QString cleaned = optionText;
+                removePointMarks(cleaned);
+                q.options.insert(letter, cleaned);
+            }
+            if (q.answer)
+                removePointMarks(*q.answer);
+        }
         takeAnswerFromStem(q);
+    }
     return reading;
 }
 

@@ -25,9 +25,6 @@ class TolerantParser
 public:
     static TolerantReading parse(const QString &text);
 
-    /// The text rewritten into the parser's grammar, before the stems' trailing answers are taken.
-    static QString toGrammar(const QString &text, int *droppedExplanations = nullptr);
-
     /// True when `tolerant` holds more questions with a stem than `plain`, more of them answered, or
     /// more of them with options: reading the text tolerantly is then worth offering.
     static bool findsMore(const QList<ParsedQuestion> &plain, const QList<ParsedQuestion> &tolerant);
