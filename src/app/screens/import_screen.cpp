@@ -466,8 +466,10 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     m_tolerantBar = new QWidget(content);
     m_tolerantBar->setObjectName(QStringLiteral("tolerantBar"));
     m_tolerantBar->setAttribute(Qt::WA_StyledBackground);
+    // Slimmer buttons than the page's, so the line keeps its height whichever button it shows.
     m_tolerantBar->setStyleSheet(
-        QStringLiteral("QWidget#tolerantBar { background: %1; border-radius: 10px; }")
+        QStringLiteral("QWidget#tolerantBar { background: %1; border-radius: 10px; }"
+                       "QWidget#tolerantBar QPushButton { min-height: 36px; padding: 0 14px; }")
             .arg(Colors::TealTint.name()));
     auto *barRow = new QHBoxLayout(m_tolerantBar);
     barRow->setContentsMargins(12, 6, 6, 6);
