@@ -410,6 +410,19 @@ void DatabaseService::updateQuestion(qint64 id, const QString &content, const QS
               { content, answer, id });
 }
 
+void DatabaseService::saveQuestionEdit(qint64 id, const QString &content, const QString &correctAnswer,
+                                       std::optional<int> mastery)
+{
+    const QSqlDatabase d = db();
+    Transaction tx(d);
+    updateQuestion(id, content, correctAnswer);
+    if (Sql::scalar(d, QStringLiteral("SELECT changes()")).toInt() == 0)
+        throw StoreError(QStringLiteral("这道题已不存在"));
+    if (mastery)
+        setMastery(id, *mastery);
+    tx.commit();
+}
+
 void DatabaseService::deleteQuestion(qint64 id)
 {
     deleteQuestions({ id });
