@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -129,14 +130,16 @@ public:
             lines = 1;
         else if (text.size() * em / 2 <= room)
             lines = fm.horizontalAdvance(text) > room ? 2 : 1;
-        return { width, kPad + lines * fm.lineSpacing() + kRowGap + kMetaHeight + kPad + kBelow };
+        return { width, kAbove + kPad + lines * fm.lineSpacing() + kRowGap + kMetaHeight + kPad + kBelow };
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         p->save();
+        // Right after a resize the rows keep their old heights until the view lays them out again.
+        p->setClipRect(option.rect);
         p->setRenderHint(QPainter::Antialiasing);
-        QRectF card = QRectF(option.rect).adjusted(kSide + 0.5, 0.5, -kSide - 0.5, -kBelow - 0.5);
+        QRectF card = QRectF(cardRect(option.rect)).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
         const bool swiped = index.data(QuestionListModel::IdRole).toLongLong() == m_swipeId && m_swipeOffset < 0;
         if (swiped) {
@@ -161,8 +164,9 @@ public:
             p->drawRoundedRect(card.adjusted(-2, -2, 2, 2), Metrics::Radius + 2, Metrics::Radius + 2);
         }
 
+        // The same width sizeHint() measured the title at.
         int left = int(card.left()) + kInner;
-        const int right = int(card.right()) - kInner;
+        const int right = left + textWidth(option.rect.width()) + (selectionMode ? kIcon + kCheckGap : 0);
         if (selectionMode) {
             const QPixmap box = Icons::pixmap(selected ? QStringLiteral("check_box")
                                                        : QStringLiteral("check_box_outline_blank"),
@@ -230,12 +234,16 @@ public:
         p->restore();
     }
 
-    /// The card of a row inside the row's rectangle.
-    static QRect cardRect(const QRect &row) { return row.adjusted(kSide, 0, -kSide, -kBelow); }
+    /// The card of a row inside the row's rectangle; the scroll bar's width is given back on the right,
+    /// so the cards line up with the chips above them.
+    static QRect cardRect(const QRect &row) { return row.adjusted(kSide, kAbove, -kSideRight, -kBelow); }
 
 private:
     static constexpr int kSide = Metrics::PagePadding;
-    static constexpr int kBelow = 8;
+    static constexpr int kSideRight = Metrics::PagePadding - Metrics::ScrollBarWidth;
+    // Room for the focus ring above and below the card.
+    static constexpr int kAbove = 3;
+    static constexpr int kBelow = 5;
     static constexpr int kPad = 12;
     static constexpr int kInner = 14;
     static constexpr int kRowGap = 6;
@@ -246,7 +254,7 @@ private:
     int textWidth(int rowWidth) const
     {
         const int check = m_model->selectionMode() ? kIcon + kCheckGap : 0;
-        return std::max(40, rowWidth - 2 * kSide - 2 * kInner - check);
+        return std::max(40, rowWidth - kSide - kSideRight - 2 * kInner - check);
     }
 
     QListView *m_view;
@@ -660,6 +668,13 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->verticalScrollBar()->setSingleStep(24);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar keeps its place (its handle shows only when there is something to scroll), so the rows
+    // keep the width they were measured at when the list grows past the window.
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QScrollBar *scrollBar = m_list->verticalScrollBar();
+    Theme::setStyleProperty(scrollBar, "idle", true);
+    connect(scrollBar, &QScrollBar::rangeChanged, this,
+            [scrollBar](int min, int max) { Theme::setStyleProperty(scrollBar, "idle", max <= min); });
     m_list->setResizeMode(QListView::Adjust);
     m_list->setMouseTracking(true);
     m_list->viewport()->setAttribute(Qt::WA_Hover);
@@ -1034,8 +1049,15 @@ void QuestionListScreen::keyPressEvent(QKeyEvent *event)
 
 bool QuestionListScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list->viewport())
+    if (watched == m_list->viewport()) {
+        // The view would measure its rows a tenth of a second later; until then a title that needs
+        // another line at the new width would be cut.
+        if (event->type() == QEvent::Resize
+            && static_cast<QResizeEvent *>(event)->size().width()
+                != static_cast<QResizeEvent *>(event)->oldSize().width())
+            m_list->doItemsLayout();
         return _swipeEvent(event) || QWidget::eventFilter(watched, event);
+    }
     if (watched != m_list)
         return QWidget::eventFilter(watched, event);
 
@@ -1135,7 +1157,7 @@ bool QuestionListScreen::_swipeEvent(QEvent *event)
             return false;
         m_swipe.active = false;
         const int row = m_model->rowOf(m_swipe.id);
-        const int width = m_list->viewport()->width() - 2 * Metrics::PagePadding;
+        const int width = QuestionEntryDelegate::cardRect(m_list->viewport()->rect()).width();
         const bool remove = row >= 0 && -m_swipe.offset >= kSwipeThreshold * width;
         // The entry springs back; a deletion shows through the reload that follows it.
         _springBack();
