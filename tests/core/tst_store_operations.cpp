@@ -338,10 +338,11 @@ private Q_SLOTS:
         QCOMPARE(q.mastery, 0);
 
         // The mastery write fails: the content is not changed either.
-        Sql::exec(store().db(), QStringLiteral("CREATE TRIGGER no_mastery BEFORE UPDATE OF mastery ON questions "
-                                               "BEGIN SELECT RAISE(ABORT, 'mastery refused'); END"));
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 store().saveQuestionEdit(id, QStringLiteral("lost"), QStringLiteral("x"), 1));
+        Sql::exec(store().db(),
+                  QStringLiteral("CREATE TRIGGER no_mastery BEFORE UPDATE OF mastery ON questions "
+                                 "BEGIN SELECT RAISE(ABORT, 'mastery refused'); END"));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, store().saveQuestionEdit(id, QStringLiteral("lost"), QStringLiteral("x"), 1));
         q = store().getQuestionsByIds({ id }).first();
         QCOMPARE(q.content, QStringLiteral("again"));
         QCOMPARE(q.mastery, 0);

@@ -79,8 +79,8 @@ class TestQuestionListScreen : public QObject
         }
         auto *list = qobject_cast<QuestionListScreen *>(f->nav()->top());
         if (list)
-            new QAbstractItemModelTester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest,
-                                         list);
+            new QAbstractItemModelTester(list->model(),
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest, list);
         return list;
     }
     static QStringList contents(const QuestionListScreen *list)
@@ -145,14 +145,15 @@ private Q_SLOTS:
                                           "只有空格的答案", "什么是民事法律行为" })
                              << mixedChips << QString() << false << QString();
         QTest::newRow("formal") << "mixed" << 1
-                                << strings({ "自然人的民事权利能力始于？", "简述公平原则", "什么是民事法律行为" })
+                                << strings(
+                                       { "自然人的民事权利能力始于？", "简述公平原则", "什么是民事法律行为" })
                                 << mixedChips << QString() << false << QString();
         QTest::newRow("staging: no answer and a blank one")
-            << "mixed" << 2 << strings({ "什么是诚信原则", "只有空格的答案" }) << mixedChips << QString() << true
-            << QStringLiteral("清空预备区（2 题）");
-        QTest::newRow("formal, none answered") << "unanswered" << 1 << QStringList()
-                                               << QStringLiteral("全部 1 / 正式 0 / 预备区 1")
-                                               << QStringLiteral("这里没有题目") << false << QString();
+            << "mixed" << 2 << strings({ "什么是诚信原则", "只有空格的答案" }) << mixedChips << QString()
+            << true << QStringLiteral("清空预备区（2 题）");
+        QTest::newRow("formal, none answered")
+            << "unanswered" << 1 << QStringList() << QStringLiteral("全部 1 / 正式 0 / 预备区 1")
+            << QStringLiteral("这里没有题目") << false << QString();
         QTest::newRow("staging, all answered")
             << "answered" << 2 << QStringList() << QStringLiteral("全部 1 / 正式 1 / 预备区 0")
             << QStringLiteral("预备区是空的，全部题目都就绪 🎉") << true << QString();
@@ -215,7 +216,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("60 characters stay") << QString(60, QChar(u'甲')) << QString(60, QChar(u'甲')) << "问答";
+        QTest::newRow("60 characters stay")
+            << QString(60, QChar(u'甲')) << QString(60, QChar(u'甲')) << "问答";
         QTest::newRow("61 are cut to 60 and …")
             << QString(61, QChar(u'乙')) << QString(60, QChar(u'乙')) + QStringLiteral("…") << "问答";
         QTest::newRow("line breaks become spaces")
@@ -228,7 +230,7 @@ private Q_SLOTS:
         QFETCH(QString, content);
         QFETCH(QString, kind);
         const qint64 id = kind == QStringLiteral("选择") ? f->store().addChoice(empty, content)
-                                                          : f->store().addEssay(empty, content);
+                                                         : f->store().addEssay(empty, content);
         f->refresh();
         QuestionListScreen *list = openList(empty);
         QVERIFY(list);
@@ -355,10 +357,12 @@ private Q_SLOTS:
         QVERIFY(confirm.driver.done());
         QCOMPARE(confirm.title, QStringLiteral("清掉所选 2 题？"));
         QCOMPARE(confirm.message,
-                 QStringLiteral("这些题目将连同答题记录一起删除。\n\n建议：还没补答案的题留在预备区也不影响背诵，\n"
-                                "只有确定不要的才清理。"));
+                 QStringLiteral(
+                     "这些题目将连同答题记录一起删除。\n\n建议：还没补答案的题留在预备区也不影响背诵，\n"
+                     "只有确定不要的才清理。"));
         QCOMPARE(count(), 3);
-        QCOMPARE(count(QStringLiteral("id IN (%1, %2)").arg(QString::number(q[1]), QString::number(q[3]))), 0);
+        QCOMPARE(count(QStringLiteral("id IN (%1, %2)").arg(QString::number(q[1]), QString::number(q[3]))),
+                 0);
         QVERIFY(list->selectionMode());
         QVERIFY(list->model()->selection().isEmpty());
         QCOMPARE(snackText(list), QStringLiteral("已清理"));
@@ -391,7 +395,8 @@ private Q_SLOTS:
         QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM wrong_questions")).toInt(), 0);
         QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM answer_details")).toInt(), 0);
         QCOMPARE(snackText(list), QStringLiteral("预备区已清空（2 题）"));
-        QCOMPARE(labelText(list, QStringLiteral("noQuestionsShown")), QStringLiteral("预备区是空的，全部题目都就绪 🎉"));
+        QCOMPARE(labelText(list, QStringLiteral("noQuestionsShown")),
+                 QStringLiteral("预备区是空的，全部题目都就绪 🎉"));
         QVERIFY(!shown(list, QStringLiteral("clearStagingAction")));
     }
 
@@ -403,7 +408,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("confirm");
         for (const char *how : { "key", "menu", "drag" }) {
             QTest::newRow(qPrintable(QStringLiteral("%1, confirmed").arg(QLatin1String(how)))) << how << true;
-            QTest::newRow(qPrintable(QStringLiteral("%1, cancelled").arg(QLatin1String(how)))) << how << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, cancelled").arg(QLatin1String(how))))
+                << how << false;
         }
     }
 
@@ -448,8 +454,9 @@ private Q_SLOTS:
         QCOMPARE(f->nav()->depth(), 2); // no editor opened by the drag's release
         QCOMPARE(count(), confirm ? 4 : 5);
         QCOMPARE(list->listedIds().contains(q[2]), !confirm);
-        QCOMPARE(chipLabels(list), confirm ? QStringLiteral("全部 4 / 正式 2 / 预备区 2")
-                                           : QStringLiteral("全部 5 / 正式 3 / 预备区 2"));
+        QCOMPARE(chipLabels(list),
+                 confirm ? QStringLiteral("全部 4 / 正式 2 / 预备区 2")
+                         : QStringLiteral("全部 5 / 正式 3 / 预备区 2"));
     }
 
     // A short drag springs back and deletes nothing; a click opens the editor.
@@ -483,7 +490,8 @@ private Q_SLOTS:
     void editing()
     {
         QFETCH(int, masteryChip);
-        Sql::exec(f->store().store().db(), QStringLiteral("UPDATE questions SET mastery = 1 WHERE id = ?"), { q[1] });
+        Sql::exec(f->store().store().db(), QStringLiteral("UPDATE questions SET mastery = 1 WHERE id = ?"),
+                  { q[1] });
         QuestionListScreen *list = openList(mixed);
         clickRow(list, 1);
         QuestionEditScreen *edit = editor();
@@ -530,12 +538,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("choice");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("letter with a dot") << true << "B." << "B";
-        QTest::newRow("small letter in spaces") << true << "  c " << "C";
-        QTest::newRow("letter inside words") << true << "答案是D" << "D";
-        QTest::newRow("no letter: kept trimmed") << true << " 对 " << "对";
-        QTest::newRow("emptied: back to the staging area") << true << "   " << "";
-        QTest::newRow("an essay's answer is left alone") << false << " B. " << "B.";
+        QTest::newRow("letter with a dot") << true << "B."
+                                           << "B";
+        QTest::newRow("small letter in spaces") << true << "  c "
+                                                << "C";
+        QTest::newRow("letter inside words") << true << "答案是D"
+                                             << "D";
+        QTest::newRow("no letter: kept trimmed") << true << " 对 "
+                                                 << "对";
+        QTest::newRow("emptied: back to the staging area") << true << "   "
+                                                           << "";
+        QTest::newRow("an essay's answer is left alone") << false << " B. "
+                                                         << "B.";
     }
 
     void choiceAnswerNormalised()
@@ -567,11 +581,13 @@ private Q_SLOTS:
         QCOMPARE(f->nav()->top(), edit);
         QCOMPARE(stored(q[2]).content, QStringLiteral("简述公平原则"));
 
-        Sql::exec(f->store().store().db(), QStringLiteral("CREATE TRIGGER frozen BEFORE UPDATE ON questions "
-                                                          "BEGIN SELECT RAISE(ABORT, '题库只读'); END"));
+        Sql::exec(f->store().store().db(),
+                  QStringLiteral("CREATE TRIGGER frozen BEFORE UPDATE ON questions "
+                                 "BEGIN SELECT RAISE(ABORT, '题库只读'); END"));
         content->setPlainText(QStringLiteral("新的题目"));
         tap(save);
-        QVERIFY2(snackText(edit).startsWith(QStringLiteral("保存失败: 题库只读")), qPrintable(snackText(edit)));
+        QVERIFY2(snackText(edit).startsWith(QStringLiteral("保存失败: 题库只读")),
+                 qPrintable(snackText(edit)));
         QCOMPARE(f->nav()->top(), edit);
         QVERIFY(!edit->isSaving());
         QVERIFY(save->isEnabled());

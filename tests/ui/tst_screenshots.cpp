@@ -18,8 +18,8 @@
 #include "widgets/subject_picker.h"
 
 #include <QCalendarWidget>
-#include <QListView>
 #include <QDir>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPromise>
 #include <QScrollArea>
@@ -557,15 +557,17 @@ private Q_SLOTS:
                       QStringLiteral("民事主体从事民事活动，应当遵循诚信原则，秉持诚实，恪守承诺。")),
             makeEssay(civil, QStringLiteral("什么是民事法律行为？")),
             makeChoice(civil,
-                       QStringLiteral("下列关于诉讼时效的说法，正确的是（ ）。\n当事人对诉讼时效利益的预先放弃是否有效？"
-                                      "人民法院可否主动适用诉讼时效的规定？"),
+                       QStringLiteral(
+                           "下列关于诉讼时效的说法，正确的是（ ）。\n当事人对诉讼时效利益的预先放弃是否有效？"
+                           "人民法院可否主动适用诉讼时效的规定？"),
                        options, QString()),
             makeEssay(civil, QStringLiteral("民法的基本原则有哪些？"),
                       QStringLiteral("平等、自愿、公平、诚信、守法与公序良俗、绿色")),
             makeEssay(civil, QStringLiteral("限制民事行为能力人实施的纯获利益的民事法律行为效力如何？")),
             makeChoice(civil, QStringLiteral("八周岁以上的未成年人是（ ）。"), options, QStringLiteral("B")),
-            makeEssay(civil, QStringLiteral("简述表见代理的构成要件"),
-                      QStringLiteral("1. 无权代理；2. 相对人有理由相信行为人有代理权；3. 相对人善意且无过失。")),
+            makeEssay(
+                civil, QStringLiteral("简述表见代理的构成要件"),
+                QStringLiteral("1. 无权代理；2. 相对人有理由相信行为人有代理权；3. 相对人善意且无过失。")),
             makeEssay(civil, QStringLiteral("监护人的职责有哪些？")),
             makeEssay(civil, QStringLiteral("法人的民事权利能力从何时产生？"), QStringLiteral("法人成立时")),
         });

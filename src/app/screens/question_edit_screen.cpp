@@ -195,8 +195,9 @@ void QuestionEditScreen::_save()
     m_saved = true;
     _setSaving(false);
     Q_EMIT saved(*m_question.id);
-    showSnackBar(this, refreshError.isEmpty() ? QStringLiteral("已保存")
-                                              : QStringLiteral("加载失败: %1").arg(refreshError));
+    showSnackBar(this,
+                 refreshError.isEmpty() ? QStringLiteral("已保存")
+                                        : QStringLiteral("加载失败: %1").arg(refreshError));
     if (Navigator *nav = Navigator::of(this))
         nav->pop();
 }

@@ -34,7 +34,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -116,32 +115,24 @@ public:
         m_swipeOffset = offset;
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    /// Every card has room for two lines of title, so the view lays out twenty thousand rows without
+    /// measuring a single title.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         const int width = m_view->viewport()->width();
-        const QFontMetrics fm(m_title);
-        // No character is wider than an ideograph nor narrower than half one: most titles need no
-        // measuring, which keeps the layout of twenty thousand rows quick.
-        const QString text = index.data().toString();
-        const int room = textWidth(width);
-        const qsizetype em = m_title.pixelSize();
-        int lines = 2;
-        if (text.size() * em <= room)
-            lines = 1;
-        else if (text.size() * em / 2 <= room)
-            lines = fm.horizontalAdvance(text) > room ? 2 : 1;
-        return { width, kAbove + kPad + lines * fm.lineSpacing() + kRowGap + kMetaHeight + kPad + kBelow };
+        return { width,
+                 kAbove + kPad + 2 * QFontMetrics(m_title).lineSpacing() + kRowGap + kMetaHeight + kPad
+                     + kBelow };
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         p->save();
-        // Right after a resize the rows keep their old heights until the view lays them out again.
-        p->setClipRect(option.rect);
         p->setRenderHint(QPainter::Antialiasing);
         QRectF card = QRectF(cardRect(option.rect)).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-        const bool swiped = index.data(QuestionListModel::IdRole).toLongLong() == m_swipeId && m_swipeOffset < 0;
+        const bool swiped
+            = index.data(QuestionListModel::IdRole).toLongLong() == m_swipeId && m_swipeOffset < 0;
         if (swiped) {
             p->setPen(Qt::NoPen);
             p->setBrush(Colors::Red);
@@ -164,7 +155,6 @@ public:
             p->drawRoundedRect(card.adjusted(-2, -2, 2, 2), Metrics::Radius + 2, Metrics::Radius + 2);
         }
 
-        // The same width sizeHint() measured the title at.
         int left = int(card.left()) + kInner;
         const int right = left + textWidth(option.rect.width()) + (selectionMode ? kIcon + kCheckGap : 0);
         if (selectionMode) {
@@ -174,12 +164,12 @@ public:
             p->drawPixmap(QPointF(left, card.center().y() - kIcon / 2.0), box);
             left += kIcon + kCheckGap;
         }
-        const int width = right - left;
 
         const QFontMetrics fm(m_title);
         p->setFont(m_title);
         p->setPen(Colors::Text);
         int y = int(card.top()) + kPad;
+        const int width = right - left;
         for (const QString &line : TextLines::wrap(index.data().toString(), m_title, width, 2)) {
             p->drawText(QRect(left, y, width, fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
             y += fm.lineSpacing();
@@ -188,8 +178,8 @@ public:
 
         // Position and kind.
         const bool choice = index.data(QuestionListModel::IsChoiceRole).toBool();
-        const QString kind = QStringLiteral("%1·%2").arg(QString::number(index.row() + 1),
-                                                         choice ? QStringLiteral("选择") : QStringLiteral("问答"));
+        const QString kind = QStringLiteral("%1·%2").arg(
+            QString::number(index.row() + 1), choice ? QStringLiteral("选择") : QStringLiteral("问答"));
         const QFontMetrics mm(m_meta);
         p->setFont(m_meta);
         p->setPen(choice ? Colors::Teal : Colors::Orange);
@@ -307,7 +297,8 @@ QVariant QuestionListModel::data(const QModelIndex &index, int role) const
         const QString kind = q.isMultipleChoice() ? QStringLiteral("选择") : QStringLiteral("问答");
         const QString answer = hasAnswer(q) ? QStringLiteral("答案:%1").arg(oneLine(*q.correctAnswer))
                                             : QStringLiteral("预备区·缺答案");
-        return QStringLiteral("%1·%2 %3 %4").arg(QString::number(index.row() + 1), kind, titleOf(q.content), answer);
+        return QStringLiteral("%1·%2 %3 %4")
+            .arg(QString::number(index.row() + 1), kind, titleOf(q.content), answer);
     }
     case IdRole:
         return idOf(q);
@@ -370,7 +361,8 @@ QList<Question> QuestionListModel::filtered(const QList<Question> &all) const
 void QuestionListModel::setQuestions(const QList<Question> &questions)
 {
     m_all = questions;
-    m_formal = int(std::count_if(m_all.cbegin(), m_all.cend(), [](const Question &q) { return hasAnswer(q); }));
+    m_formal
+        = int(std::count_if(m_all.cbegin(), m_all.cend(), [](const Question &q) { return hasAnswer(q); }));
     merge(filtered(m_all));
     keepShownSelection();
 }
@@ -396,7 +388,6 @@ void QuestionListModel::merge(const QList<Question> &rows)
         return;
     }
     // Both in id order: one pass announces the runs that went and came and the rows that changed.
-    bool changed = false;
     int r = 0;
     int i = 0;
     while (i < rows.size() || r < m_shown.size()) {
@@ -430,18 +421,12 @@ void QuestionListModel::merge(const QList<Question> &rows)
         if (!(m_shown.at(r) == rows.at(i))) {
             m_shown[r] = rows.at(i);
             Q_EMIT dataChanged(index(r), index(r));
-            changed = true;
         }
         ++r;
         ++i;
     }
     // Equal now: share the load's rows instead of keeping a copy.
     m_shown = rows;
-    // A changed title may need another line: the view measures its rows again.
-    if (changed) {
-        Q_EMIT layoutAboutToBeChanged();
-        Q_EMIT layoutChanged();
-    }
 }
 
 int QuestionListModel::rowOf(qint64 id) const
@@ -473,14 +458,9 @@ void QuestionListModel::setSelectionMode(bool on)
     const bool hadSelection = !m_selection.isEmpty();
     const bool changed = on != m_selectionMode;
     m_selection.clear();
-    if (changed) {
-        m_selectionMode = on;
-        // The check box narrows the title: the view measures its rows again.
-        Q_EMIT layoutAboutToBeChanged();
-        Q_EMIT layoutChanged();
-    }
+    m_selectionMode = on;
     if (hadSelection || changed)
-        Q_EMIT selectionChanged();
+        announceSelection();
 }
 
 void QuestionListModel::toggle(qint64 id)
@@ -627,7 +607,9 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     {
         const char *objectName;
         QColor accent;
-    } chips[] = { { "filterAll", Colors::Teal }, { "filterFormal", Colors::Green }, { "filterStaging", Colors::Orange } };
+    } chips[] = { { "filterAll", Colors::Teal },
+                  { "filterFormal", Colors::Green },
+                  { "filterStaging", Colors::Orange } };
     for (int i = 0; i < 3; ++i) {
         m_chips[i] = new FilterChip(QString(), chipRow);
         m_chips[i]->setObjectName(QLatin1String(chips[i].objectName));
@@ -644,13 +626,15 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     noteMargins->setContentsMargins(Metrics::PagePadding, 0, Metrics::PagePadding, 10);
     auto *noteBox = new QFrame(m_note);
     noteBox->setObjectName(QStringLiteral("stagingNoteBox"));
-    noteBox->setStyleSheet(QStringLiteral("QFrame#stagingNoteBox { background: #FFF3E0; border-radius: 8px; }"));
+    noteBox->setStyleSheet(
+        QStringLiteral("QFrame#stagingNoteBox { background: #FFF3E0; border-radius: 8px; }"));
     auto *noteRow = new QHBoxLayout(noteBox);
     noteRow->setContentsMargins(10, 8, 10, 8);
     noteRow->setSpacing(8);
-    noteRow->addWidget(new IconLabel(QStringLiteral("info_outline"), 18, Colors::Orange, noteBox), 0, Qt::AlignTop);
-    QLabel *noteText = label(QStringLiteral("预备区 = 没答案的题。点进去补上答案即转正；右上角进批量整理"), 12,
-                             QFont::Normal, QColor(0xE6, 0x51, 0x00), noteBox);
+    noteRow->addWidget(new IconLabel(QStringLiteral("info_outline"), 18, Colors::Orange, noteBox), 0,
+                       Qt::AlignTop);
+    QLabel *noteText = label(QStringLiteral("预备区 = 没答案的题。点进去补上答案即转正；右上角进批量整理"),
+                             12, QFont::Normal, QColor(0xE6, 0x51, 0x00), noteBox);
     noteText->setObjectName(QStringLiteral("stagingNoteText"));
     noteText->setWordWrap(true);
     noteRow->addWidget(noteText, 1);
@@ -675,6 +659,7 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     Theme::setStyleProperty(scrollBar, "idle", true);
     connect(scrollBar, &QScrollBar::rangeChanged, this,
             [scrollBar](int min, int max) { Theme::setStyleProperty(scrollBar, "idle", max <= min); });
+    m_list->setUniformItemSizes(true);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setMouseTracking(true);
     m_list->viewport()->setAttribute(Qt::WA_Hover);
@@ -850,7 +835,8 @@ void QuestionListScreen::_update()
     m_selectAllButton->setText(selected == shown ? QStringLiteral("取消全选") : QStringLiteral("全选"));
     m_selectAllButton->setVisible(m_loaded && selecting);
     // After the actions: the centred title keeps clear of their width.
-    m_bar->setTitle(selecting ? QStringLiteral("整理预备区") : m_subject.name + QStringLiteral(" · 题目管理"));
+    m_bar->setTitle(selecting ? QStringLiteral("整理预备区")
+                              : m_subject.name + QStringLiteral(" · 题目管理"));
 
     if (m_loaded)
         m_pages->setCurrentWidget(total > 0 ? m_content : m_emptyPage);
@@ -864,8 +850,9 @@ void QuestionListScreen::_update()
         m_chips[i]->setSelected(filter == i);
     m_note->setVisible(filter == QuestionListModel::Staging && !selecting);
     if (shown == 0) {
-        m_noneShown->setText(filter == QuestionListModel::Staging ? QStringLiteral("预备区是空的，全部题目都就绪 🎉")
-                                                                   : QStringLiteral("这里没有题目"));
+        m_noneShown->setText(filter == QuestionListModel::Staging
+                                 ? QStringLiteral("预备区是空的，全部题目都就绪 🎉")
+                                 : QStringLiteral("这里没有题目"));
         m_body->setCurrentWidget(m_noneShown);
     } else {
         m_body->setCurrentWidget(m_list);
@@ -906,16 +893,18 @@ void QuestionListScreen::_openEditor(const Question &question)
         return;
     auto *editor = new QuestionEditScreen(question);
     connect(editor, &QuestionEditScreen::saved, this, [this] { m_stale = true; });
-    nav->push(editor, QStringLiteral("QuestionEditScreen"), { { QStringLiteral("questionId"), idOf(question) } });
+    nav->push(editor, QStringLiteral("QuestionEditScreen"),
+              { { QStringLiteral("questionId"), idOf(question) } });
 }
 
 void QuestionListScreen::_deleteOne(const Question &question)
 {
     QPointer<QuestionListScreen> self(this);
-    const bool confirmed = showConfirmDialog(
-        this, QStringLiteral("删除题目"),
-        QStringLiteral("确定删除此题吗？\n%1…\n\n关联的答题记录和错题也会一并删除。").arg(question.content.left(40)),
-        QStringLiteral("删除"));
+    const bool confirmed
+        = showConfirmDialog(this, QStringLiteral("删除题目"),
+                            QStringLiteral("确定删除此题吗？\n%1…\n\n关联的答题记录和错题也会一并删除。")
+                                .arg(question.content.left(40)),
+                            QStringLiteral("删除"));
     if (!confirmed || !mounted(self))
         return;
     try {
@@ -965,11 +954,11 @@ void QuestionListScreen::_clearStaging()
         return;
     QPointer<QuestionListScreen> self(this);
     const int n = int(ids.size());
-    const bool confirmed
-        = showConfirmDialog(this, QStringLiteral("清空预备区（%1 题）？").arg(n),
-                            QStringLiteral("预备区里的题都还没有答案。\n\n确定后这些题将连同答题记录一起删除，\n"
-                                           "此操作不可恢复。"),
-                            QStringLiteral("清空"));
+    const bool confirmed = showConfirmDialog(
+        this, QStringLiteral("清空预备区（%1 题）？").arg(n),
+        QStringLiteral("预备区里的题都还没有答案。\n\n确定后这些题将连同答题记录一起删除，\n"
+                       "此操作不可恢复。"),
+        QStringLiteral("清空"));
     if (!confirmed || !mounted(self))
         return;
     try {
@@ -1011,10 +1000,11 @@ void QuestionListScreen::_showMenu(const QModelIndex &index, const QPoint &globa
     QPointer<QuestionListScreen> self(this);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("questionMenu"));
-    QAction *edit = menu.addAction(Icons::icon(QStringLiteral("edit"), Colors::GreyDark, 18), QStringLiteral("编辑"));
+    QAction *edit
+        = menu.addAction(Icons::icon(QStringLiteral("edit"), Colors::GreyDark, 18), QStringLiteral("编辑"));
     edit->setObjectName(QStringLiteral("editAction"));
-    QAction *remove
-        = menu.addAction(Icons::icon(QStringLiteral("delete_sweep"), Colors::Red, 18), QStringLiteral("删除"));
+    QAction *remove = menu.addAction(Icons::icon(QStringLiteral("delete_sweep"), Colors::Red, 18),
+                                     QStringLiteral("删除"));
     remove->setObjectName(QStringLiteral("deleteAction"));
     QAction *chosen = menu.exec(globalPos);
     if (!mounted(self) || !chosen)
@@ -1049,15 +1039,8 @@ void QuestionListScreen::keyPressEvent(QKeyEvent *event)
 
 bool QuestionListScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list->viewport()) {
-        // The view would measure its rows a tenth of a second later; until then a title that needs
-        // another line at the new width would be cut.
-        if (event->type() == QEvent::Resize
-            && static_cast<QResizeEvent *>(event)->size().width()
-                != static_cast<QResizeEvent *>(event)->oldSize().width())
-            m_list->doItemsLayout();
+    if (watched == m_list->viewport())
         return _swipeEvent(event) || QWidget::eventFilter(watched, event);
-    }
     if (watched != m_list)
         return QWidget::eventFilter(watched, event);
 

@@ -371,10 +371,11 @@ QList<Question> DatabaseService::getQuestionsBySubject(qint64 subjectId, Questio
         where += QStringLiteral(" AND question_type = 'essay'");
     if (filter.requireAnswer)
         where += QStringLiteral(" AND correct_answer IS NOT NULL AND correct_answer != ''");
+    const QList<Row> rows = Sql::select(
+        db(), QStringLiteral("SELECT * FROM questions WHERE %1 ORDER BY id ASC").arg(where), { subjectId });
     QList<Question> out;
-    for (const Row &row :
-         Sql::select(db(), QStringLiteral("SELECT * FROM questions WHERE %1 ORDER BY id ASC").arg(where),
-                     { subjectId }))
+    out.reserve(rows.size());
+    for (const Row &row : rows)
         out.append(Question::fromMap(row));
     return out;
 }
