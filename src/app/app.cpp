@@ -6,6 +6,7 @@
 #include "screens/class_note_screen.h"
 #include "screens/import_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/question_list_screen.h"
 #include "screens/result_screen.h"
 #include "screens/review_list_screen.h"
 #include "screens/subject_manage_screen.h"
@@ -43,12 +44,6 @@ void open(QWidget *context, QWidget *screen, const QString &objectName, const QS
     }
     screen->setObjectName(objectName);
     nav->push(screen, route, arguments);
-}
-
-void openPlaceholder(QWidget *context, const QString &title, const QString &objectName, const QString &route,
-                     const QVariantMap &arguments = {})
-{
-    open(context, new PlaceholderScreen(title, true), objectName, route, arguments);
 }
 } // namespace
 
@@ -205,9 +200,8 @@ void openWrongDetailScreen(QWidget *context, const WrongQuestionItem &item)
 
 void openQuestionListScreen(QWidget *context, const Subject &subject)
 {
-    openPlaceholder(context, subject.name + QStringLiteral(" · 题目管理"),
-                    QStringLiteral("questionListScreen"), QStringLiteral("QuestionListScreen"),
-                    { { QStringLiteral("subjectId"), idOf(subject) } });
+    open(context, new QuestionListScreen(subject), QStringLiteral("questionListScreen"),
+         QStringLiteral("QuestionListScreen"), { { QStringLiteral("subjectId"), idOf(subject) } });
 }
 
 void openClassNoteScreen(QWidget *context)

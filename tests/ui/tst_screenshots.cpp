@@ -5,6 +5,7 @@
 #include "platform/method_channel.h"
 #include "screens/answer_screen.h"
 #include "screens/import_screen.h"
+#include "screens/question_list_screen.h"
 #include "screens/voice_quiz_screen.h"
 #include "screens/wrong_list_screen.h"
 #include "services/apple_vision_engine.h"
@@ -19,6 +20,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPromise>
 #include <QScrollArea>
@@ -561,6 +563,94 @@ private Q_SLOTS:
         QVERIFY(tapChild(screen, QStringLiteral("plainButton")));
         scroll->ensureWidgetVisible(findShown(screen, QStringLiteral("tolerantBar")), 0, 0);
         save(f->app(), QStringLiteral("39d_import_screen_paste_tolerant_offer_narrow"));
+    }
+
+    // A subject's questions: all, the formal ones, the staging area, the selection mode, a swipe,
+    // the narrowest window, a subject without questions, and the editor.
+    void questionListScreens()
+    {
+        makeApp();
+        StoreFixture &s = f->store();
+        const qint64 civil = s.addSubject(QStringLiteral("民法总则"));
+        const OptionMap options { { QStringLiteral("A"), QStringLiteral("受孕时") },
+                                  { QStringLiteral("B"), QStringLiteral("出生时") } };
+        s.store().insertQuestions({
+            makeChoice(civil, QStringLiteral("自然人的民事权利能力始于何时？"), options, QStringLiteral("B")),
+            makeEssay(civil, QStringLiteral("简述诚实信用原则的含义"),
+                      QStringLiteral("民事主体从事民事活动，应当遵循诚信原则，秉持诚实，恪守承诺。")),
+            makeEssay(civil, QStringLiteral("什么是民事法律行为？")),
+            makeChoice(civil,
+                       QStringLiteral(
+                           "下列关于诉讼时效的说法，正确的是（ ）。\n当事人对诉讼时效利益的预先放弃是否有效？"
+                           "人民法院可否主动适用诉讼时效的规定？"),
+                       options, QString()),
+            makeEssay(civil, QStringLiteral("民法的基本原则有哪些？"),
+                      QStringLiteral("平等、自愿、公平、诚信、守法与公序良俗、绿色")),
+            makeEssay(civil, QStringLiteral("限制民事行为能力人实施的纯获利益的民事法律行为效力如何？")),
+            makeChoice(civil, QStringLiteral("八周岁以上的未成年人是（ ）。"), options, QStringLiteral("B")),
+            makeEssay(
+                civil, QStringLiteral("简述表见代理的构成要件"),
+                QStringLiteral("1. 无权代理；2. 相对人有理由相信行为人有代理权；3. 相对人善意且无过失。")),
+            makeEssay(civil, QStringLiteral("监护人的职责有哪些？")),
+            makeEssay(civil, QStringLiteral("法人的民事权利能力从何时产生？"), QStringLiteral("法人成立时")),
+        });
+        const qint64 empty = s.addSubject(QStringLiteral("刑法分论"));
+        QVERIFY(f->started());
+        const auto subject = [&](qint64 id) {
+            for (const Subject &x : AppState::instance().subjects()) {
+                if (x.id == id)
+                    return x;
+            }
+            return Subject();
+        };
+        openQuestionListScreen(f->home(), subject(civil));
+        auto *list = qobject_cast<QuestionListScreen *>(f->nav()->top());
+        QVERIFY(list);
+        save(f->app(), QStringLiteral("60_question_list_screen"));
+        list->setFilter(1);
+        save(f->app(), QStringLiteral("61_question_list_screen_filtered"));
+        list->setFilter(2);
+        save(f->app(), QStringLiteral("62_question_list_screen_staging"));
+        list->setFilter(0);
+
+        // Half-way through a swipe on the second entry.
+        QWidget *viewport = list->listView()->viewport();
+        const QPoint at = list->listView()->visualRect(list->model()->index(1)).center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        for (int dx = 20; dx <= 140; dx += 20)
+            QTest::mouseMove(viewport, at - QPoint(dx, 0));
+        save(f->app(), QStringLiteral("63_question_list_screen_swipe"));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at - QPoint(20, 0));
+
+        list->setSelectionMode(true);
+        const auto click = [&](int row, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::mouseClick(viewport, Qt::LeftButton, modifiers,
+                              list->listView()->visualRect(list->model()->index(row)).center());
+        };
+        click(0);
+        click(2);
+        save(f->app(), QStringLiteral("64_question_list_screen_selection"));
+
+        f->app()->resize(360, 640);
+        save(f->app(), QStringLiteral("65_question_list_screen_selection_narrow"));
+        list->setSelectionMode(false);
+        list->setFilter(0);
+        save(f->app(), QStringLiteral("66_question_list_screen_narrow"));
+        f->app()->resize(480, 860);
+        f->nav()->popToRoot();
+
+        openQuestionListScreen(f->home(), subject(empty));
+        save(f->app(), QStringLiteral("67_question_list_screen_empty"));
+        f->nav()->popToRoot();
+
+        openQuestionListScreen(f->home(), subject(civil));
+        list = qobject_cast<QuestionListScreen *>(f->nav()->top());
+        QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
+                          list->listView()->visualRect(list->model()->index(1)).center());
+        QCOMPARE(f->nav()->topRouteName(), QStringLiteral("QuestionEditScreen"));
+        save(f->app(), QStringLiteral("68_question_edit_screen"));
+        f->app()->resize(360, 640);
+        save(f->app(), QStringLiteral("69_question_edit_screen_narrow"));
     }
 };
 
