@@ -65,7 +65,7 @@ file "$work/root/usr/bin/tarnvik" 2>/dev/null | grep -q 'not stripped' && fail "
 
 if command -v lintian >/dev/null; then
   # Errors only: warnings (no manual page, hardening flags of a RelWithDebInfo build) do not fail it.
-  lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
   cat "$work/lintian.log"
   if grep -q '^E:' "$work/lintian.log"; then
     fail "lintian reports errors"
