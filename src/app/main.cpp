@@ -3,6 +3,7 @@
 #include "platform/app_paths.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
+#include "theme/icons.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -42,6 +43,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Solvane"));
     QApplication::setApplicationName(QStringLiteral("Tarnvik"));
+    // Ties the window to the installed launcher and icon (Wayland app id, taskbar grouping).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.solvane.Tarnvik"));
+    QApplication::setWindowIcon(Icons::appIcon());
     AppPaths::applyCommandLine(argc, argv);
     TarnVikApp::prepare(app);
 
