@@ -331,6 +331,13 @@ private Q_SLOTS:
         QCOMPARE(list->title(), QStringLiteral("民法 · 题目管理"));
         QVERIFY(!shown(list, QStringLiteral("selectionBar")));
         QVERIFY(shown(list, QStringLiteral("stagingNote")));
+        // Also with the focus on a chip rather than on the list.
+        list->setSelectionMode(true);
+        auto *chip = list->findChild<FilterChip *>(QStringLiteral("filterAll"));
+        chip->setFocus();
+        QTest::keyClick(chip, Qt::Key_Escape);
+        QVERIFY(!list->selectionMode());
+        QCOMPARE(f->nav()->depth(), 2);
         // Outside the mode Esc closes the screen as usual.
         QTest::keyClick(list->listView(), Qt::Key_Escape);
         QCOMPARE(f->nav()->depth(), 1);
