@@ -559,6 +559,7 @@ private Q_SLOTS:
         openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 0);
         auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
         QVERIFY(quiz && quiz->speaking());
+        f->app()->resize(480, 860);
         save(f->app(), QStringLiteral("59_voice_quiz_screen_voice_mode_reading"));
         f->app()->resize(Metrics::WindowMinWidth, 640);
         save(f->app(), QStringLiteral("59d_voice_quiz_screen_voice_mode_reading_narrow"));
@@ -572,6 +573,10 @@ private Q_SLOTS:
         save(f->app(), QStringLiteral("59e_voice_quiz_screen_voice_mode_listening_narrow"));
         f->app()->resize(480, 860);
 
+        // Continuous mode off, so that the result stays on its page.
+        tapChild(quiz, QStringLiteral("continuousToggle"));
+        if (QWidget *message = f->app()->findChild<QWidget *>(QStringLiteral("snackBar")))
+            message->hide();
         QTest::mouseRelease(bar, Qt::LeftButton);
         stt.finalResult(QStringLiteral("实是求事，一切从实际出发，理论连系实际，在实践中检验真理。"));
         save(f->app(), QStringLiteral("59c_voice_quiz_screen_voice_mode_result"));

@@ -353,6 +353,8 @@ void VoiceQuizScreen::_buildBody()
     root->setSpacing(0);
     m_bar = new AppBar(m_subject.name, this);
     m_bar->setBackVisible(true);
+    // A long subject name gives way before the position in the run.
+    m_bar->setTitleElideMode(Qt::ElideMiddle);
     root->addWidget(m_bar);
 
     if (m_loadError || m_questions.isEmpty()) {
@@ -403,7 +405,7 @@ void VoiceQuizScreen::_buildBody()
         m_langButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_langButton->setIconSize(QSize(20, 20));
         m_langButton->setFont(Theme::font(Metrics::Small, QFont::Medium));
-        m_langButton->setStyleSheet(QStringLiteral("QToolButton { color: white; padding: 8px 10px 8px 6px; }"));
+        m_langButton->setStyleSheet(QStringLiteral("QToolButton { color: white; padding: 8px 8px 8px 4px; }"));
         m_langButton->setText(m_sttLang == QLatin1String("en") ? QStringLiteral("英文") : QStringLiteral("中文"));
         connect(m_langButton, &QToolButton::clicked, this, &VoiceQuizScreen::_toggleLang);
     }
@@ -1421,7 +1423,7 @@ void VoiceQuizScreen::_showSpeedSheet()
     col->addWidget(track);
     col->addWidget(slider);
     col->addWidget(below);
-    sheet->panelLayout()->addWidget(body);
+    sheet->addContent(body);
 
     auto show = [slider, bubble, below, track] {
         const QString word = speedLabel(slider->value() / 10.0);
