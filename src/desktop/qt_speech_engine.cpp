@@ -68,8 +68,8 @@ private:
             m_error = QStringLiteral("no text-to-speech engine installed");
             return false;
         }
-        const QString engine = engines.contains(QLatin1String("speechd")) ? QStringLiteral("speechd")
-                                                                          : engines.first();
+        const QString engine
+            = engines.contains(QLatin1String("speechd")) ? QStringLiteral("speechd") : engines.first();
         m_tts = new QTextToSpeech(engine, this);
         if (m_tts->state() == QTextToSpeech::Error) {
             m_error = m_tts->errorString();
@@ -165,22 +165,22 @@ QtSpeechWorker *QtSpeechEngine::worker()
 
 void QtSpeechEngine::setLanguage(const QString &languageTag)
 {
-    QMetaObject::invokeMethod(worker(), [w = worker(), languageTag] { w->setLanguage(languageTag); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker(), [w = worker(), languageTag] { w->setLanguage(languageTag); }, Qt::QueuedConnection);
 }
 
 void QtSpeechEngine::setRate(double rate)
 {
     const double engineRate = SpeechEngine::engineRate(rate);
-    QMetaObject::invokeMethod(worker(), [w = worker(), engineRate] { w->setRate(engineRate); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker(), [w = worker(), engineRate] { w->setRate(engineRate); }, Qt::QueuedConnection);
 }
 
 void QtSpeechEngine::speak(const QString &text)
 {
     const int utterance = ++m_utterance;
-    QMetaObject::invokeMethod(worker(), [w = worker(), text, utterance] { w->speak(text, utterance); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker(), [w = worker(), text, utterance] { w->speak(text, utterance); }, Qt::QueuedConnection);
 }
 
 void QtSpeechEngine::stop()

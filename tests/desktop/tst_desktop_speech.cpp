@@ -35,24 +35,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // empty: the engine's default voice
 
         QTest::newRow("Mandarin by its Pinyin voice, not the first Mandarin one")
-            << espeak() << "zh-CN" << "Chinese (Mandarin, latin as Pinyin)";
+            << espeak() << "zh-CN"
+            << "Chinese (Mandarin, latin as Pinyin)";
         QTest::newRow("English (America), not the first en_US voice") << espeak() << "en-US"
                                                                       << "English (America)";
         QList<Voice> plain = espeak();
         plain.removeAt(2);
-        QTest::newRow("without the Pinyin voice: any Mandarin one")
-            << plain << "zh-CN" << "Chinese (Mandarin, latin as English)";
+        QTest::newRow("without the Pinyin voice: any Mandarin one") << plain << "zh-CN"
+                                                                    << "Chinese (Mandarin, latin as English)";
         QTest::newRow("a zh locale when no voice is named Mandarin")
             << QList<Voice> { { QStringLiteral("Hakka Chinese"), QStringLiteral("C") },
                               { QStringLiteral("Xiaoyan"), QStringLiteral("zh_CN") } }
-            << "zh-CN" << "Xiaoyan";
+            << "zh-CN"
+            << "Xiaoyan";
         QTest::newRow("Cantonese is not Mandarin")
             << QList<Voice> { { QStringLiteral("Chinese (Cantonese)"), QStringLiteral("yue_HK") } } << "zh-CN"
             << "";
         QTest::newRow("another English when there is no American one")
-            << QList<Voice> { { QStringLiteral("English (Great Britain)"), QStringLiteral("en_GB") } } << "en-US"
+            << QList<Voice> { { QStringLiteral("English (Great Britain)"), QStringLiteral("en_GB") } }
+            << "en-US"
             << "English (Great Britain)";
-        QTest::newRow("no voices at all") << QList<Voice>() << "zh-CN" << "";
+        QTest::newRow("no voices at all") << QList<Voice>() << "zh-CN"
+                                          << "";
     }
     void pickVoice()
     {

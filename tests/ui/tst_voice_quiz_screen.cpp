@@ -73,7 +73,10 @@ class TestVoiceQuizScreen : public QObject
         return stt.get();
     }
     FakeSpeechRecognizer *recognizer() const { return stt.get(); }
-    static TalkBar *talkBar(const QWidget *quiz) { return quiz->findChild<TalkBar *>(QStringLiteral("talkBar")); }
+    static TalkBar *talkBar(const QWidget *quiz)
+    {
+        return quiz->findChild<TalkBar *>(QStringLiteral("talkBar"));
+    }
 
     Subject subject() { return f->store().store().getSubjects().first(); }
     qint64 essay(const QString &content, const QString &answer)
@@ -755,28 +758,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shownAnswer"); // on the first page; empty: no result view
         QTest::addColumn<bool>("listeningAfter");
 
-        QTest::newRow("partial then final")
-            << strings({ "press", "partial:实事", "partial:实事求", "release", "final:实事求是", "status:done" })
-            << 1 << 0 << "实事求是" << false;
+        QTest::newRow("partial then final") << strings(
+            { "press", "partial:实事", "partial:实事求", "release", "final:实事求是", "status:done" })
+                                            << 1 << 0 << "实事求是" << false;
         QTest::newRow("final then status")
-            << strings({ "press", "release", "final:实事求是", "status:notListening", "status:done" }) << 1 << 0
-            << "实事求是" << false;
+            << strings({ "press", "release", "final:实事求是", "status:notListening", "status:done" }) << 1
+            << 0 << "实事求是" << false;
         // The status commits the partial words; the final result of the same recognition must not
         // record the same utterance a second time.
         QTest::newRow("status with text then final")
             << strings({ "press", "partial:实事求", "release", "status:notListening", "final:实事求是" }) << 1
             << 0 << "实事求" << false;
         QTest::newRow("recogniser error")
-            << strings({ "press", "partial:实事", "error", "status:notListening", "final:实事求是" }) << 0 << 0
-            << "" << false;
+            << strings({ "press", "partial:实事", "error", "status:notListening", "final:实事求是" }) << 0
+            << 0 << "" << false;
         QTest::newRow("release with nothing heard")
             << strings({ "press", "release", "status:notListening" }) << 0 << 0 << "" << false;
-        QTest::newRow("final result of nothing") << strings({ "press", "release", "final: ", "status:done" })
-                                                 << 0 << 0 << "" << false;
+        QTest::newRow("final result of nothing")
+            << strings({ "press", "release", "final: ", "status:done" }) << 0 << 0 << "" << false;
         // The words belong to the first question; the page shown by then was never answered.
         QTest::newRow("page change while listening")
-            << strings({ "press", "partial:实事求是", "page:next", "status:notListening", "final:实事求是" }) << 0
-            << 0 << "" << false;
+            << strings({ "press", "partial:实事求是", "page:next", "status:notListening", "final:实事求是" })
+            << 0 << 0 << "" << false;
         QTest::newRow("status ignored while listening")
             << strings({ "press", "partial:实事", "status:listening" }) << 0 << 0 << "" << true;
         QTest::newRow("second recognition after an answer")
@@ -829,7 +832,8 @@ private Q_SLOTS:
                 text += run.text;
             QCOMPARE(text, shownAnswer);
         }
-        QCOMPARE(talkBar(quiz)->text(), quiz->listening() ? QStringLiteral("松开结束") : QStringLiteral("按住说话"));
+        QCOMPARE(talkBar(quiz)->text(),
+                 quiz->listening() ? QStringLiteral("松开结束") : QStringLiteral("按住说话"));
     }
 
     // Homophones count as the same answer when spoken, not when typed.
@@ -868,16 +872,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("utterance");
         QTest::addColumn<QString>("language");
         QTest::newRow("a blank is read as 什么") << "（ ）是中国的首都"
-                                               << ""
-                                               << "第1题。什么是中国的首都"
-                                               << "zh-CN";
+                                                 << ""
+                                                 << "第1题。什么是中国的首都"
+                                                 << "zh-CN";
         QTest::newRow("the question's own number") << "简述（　）与（）的关系"
                                                    << "12"
                                                    << "第12题。简述什么与什么的关系"
                                                    << "zh-CN";
-        QTest::newRow("mostly English, blanks as they are")
-            << "The capital of France is（ ）." << "" << "Question 1. The capital of France is（ ）."
-            << "en-US";
+        QTest::newRow("mostly English, blanks as they are") << "The capital of France is（ ）."
+                                                            << ""
+                                                            << "Question 1. The capital of France is（ ）."
+                                                            << "en-US";
         QTest::newRow("half letters is not English") << "ab中文"
                                                      << ""
                                                      << "第1题。ab中文"
@@ -889,7 +894,8 @@ private Q_SLOTS:
         QFETCH(QString, number);
         const qint64 id = essay(content, QStringLiteral("答案"));
         if (!number.isEmpty())
-            f->store().scalar(QStringLiteral("UPDATE questions SET question_number = ? WHERE id = ?"), { number, id });
+            f->store().scalar(QStringLiteral("UPDATE questions SET question_number = ? WHERE id = ?"),
+                              { number, id });
         QVERIFY(f->started());
         VoiceQuizScreen *quiz = open(0);
         FakeSpeechEngine *tts = FakeSpeechEngine::last();
@@ -910,7 +916,9 @@ private Q_SLOTS:
         QVERIFY(f->started());
         VoiceQuizScreen *quiz = open(0);
         FakeSpeechEngine *tts = FakeSpeechEngine::last();
-        auto replay = [&] { return qobject_cast<QPushButton *>(findShown(page(quiz), QStringLiteral("replayButton"))); };
+        auto replay = [&] {
+            return qobject_cast<QPushButton *>(findShown(page(quiz), QStringLiteral("replayButton")));
+        };
         QVERIFY(quiz->speaking());
         QVERIFY(findShown(page(quiz), QStringLiteral("speakingRow")));
         QVERIFY(!replay()->isEnabled());
@@ -1041,16 +1049,16 @@ private Q_SLOTS:
         QTest::newRow("Chinese run, default ids") << "今日背诵" << QStringList() << false << "zh-CN"
                                                   << "en-US";
         QTest::newRow("英文 in the name") << "英文阅读" << QStringList() << false << "en-US"
-                                        << "zh-CN";
+                                          << "zh-CN";
         QTest::newRow("mainland ids win over the first of their language")
             << "政治" << strings({ "zh_TW", "zh-CN", "en_GB", "en-US", "en_AU" }) << false << "zh-CN"
             << "en-US";
         QTest::newRow("a later mainland id replaces an earlier one")
             << "政治" << strings({ "zh_SG", "zh_CN" }) << false << "zh_CN"
             << "en-US";
-        QTest::newRow("only other regions: the first") << "政治" << strings({ "zh-HK", "zh-TW", "en_GB", "en_IN" })
-                                                       << false << "zh-HK"
-                                                       << "en_GB";
+        QTest::newRow("only other regions: the first")
+            << "政治" << strings({ "zh-HK", "zh-TW", "en_GB", "en_IN" }) << false << "zh-HK"
+            << "en_GB";
         QTest::newRow("listing fails: defaults") << "政治" << strings({ "zh_TW" }) << true << "zh-CN"
                                                  << "en-US";
     }

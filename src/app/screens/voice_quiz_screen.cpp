@@ -273,7 +273,8 @@ VoiceQuizScreen::VoiceQuizScreen(const Subject &subject, std::optional<int> init
 {
     setObjectName(QStringLiteral("voiceQuizScreen"));
     Theme::markPage(this);
-    m_sttLang = m_subject.name.contains(QStringLiteral("英语")) || m_subject.name.contains(QStringLiteral("英文"))
+    m_sttLang
+        = m_subject.name.contains(QStringLiteral("英语")) || m_subject.name.contains(QStringLiteral("英文"))
         ? QStringLiteral("en")
         : QStringLiteral("zh");
     _initTts();
@@ -405,8 +406,10 @@ void VoiceQuizScreen::_buildBody()
         m_langButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_langButton->setIconSize(QSize(20, 20));
         m_langButton->setFont(Theme::font(Metrics::Small, QFont::Medium));
-        m_langButton->setStyleSheet(QStringLiteral("QToolButton { color: white; padding: 8px 8px 8px 4px; }"));
-        m_langButton->setText(m_sttLang == QLatin1String("en") ? QStringLiteral("英文") : QStringLiteral("中文"));
+        m_langButton->setStyleSheet(
+            QStringLiteral("QToolButton { color: white; padding: 8px 8px 8px 4px; }"));
+        m_langButton->setText(m_sttLang == QLatin1String("en") ? QStringLiteral("英文")
+                                                               : QStringLiteral("中文"));
         connect(m_langButton, &QToolButton::clicked, this, &VoiceQuizScreen::_toggleLang);
     }
 
@@ -1197,7 +1200,8 @@ QString VoiceQuizScreen::_detectLocale(const QString &text)
 {
     qsizetype letters = 0;
     for (QChar c : text) {
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
             ++letters;
     }
     return letters * 2 > text.size() ? QStringLiteral("en-US") : QStringLiteral("zh-CN");
@@ -1244,8 +1248,8 @@ void VoiceQuizScreen::_stopSpeaking()
 
 void VoiceQuizScreen::_talkPressed()
 {
-    if (m_talkHeld)
-        return;
+    // Not refused while a press is outstanding: a release that went elsewhere (Space let go in a
+    // dialog) must not leave the bar dead.
     m_talkHeld = true;
     if (m_talkBar)
         m_talkBar->setHeld(true);
@@ -1341,7 +1345,8 @@ void VoiceQuizScreen::_commitVoiceAnswer(int position, const QString &words)
     if (text.isEmpty() || position < 0 || position >= m_questions.size())
         return;
     const Question &question = m_questions.at(position);
-    const TextMatchResult result = TextMatcher::compare(question.correctAnswer.value_or(QString()), text, true);
+    const TextMatchResult result
+        = TextMatcher::compare(question.correctAnswer.value_or(QString()), text, true);
     m_answerTexts.insert(position, text);
     m_results.insert(position, result);
     m_retrying.remove(position);
@@ -1370,16 +1375,16 @@ void VoiceQuizScreen::_toggleLang()
     notice->setObjectName(QStringLiteral("langNotice"));
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->panel()->setObjectName(QStringLiteral("langNoticePanel"));
-    notice->panel()->setStyleSheet(
-        QStringLiteral("QFrame#langNoticePanel { background: rgba(33, 33, 33, 0.92); border-radius: 14px; }"));
+    notice->panel()->setStyleSheet(QStringLiteral(
+        "QFrame#langNoticePanel { background: rgba(33, 33, 33, 0.92); border-radius: 14px; }"));
     notice->panelLayout()->setContentsMargins(0, 0, 0, 0);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(20, 16, 20, 16);
     row->setSpacing(10);
     row->addStretch(1);
     row->addWidget(new IconLabel(QStringLiteral("language"), 24, Colors::White));
-    QLabel *text = label(english ? QStringLiteral("英文语音解析") : QStringLiteral("中文语音解析"), Metrics::Body,
-                         QFont::Medium, Colors::White);
+    QLabel *text = label(english ? QStringLiteral("英文语音解析") : QStringLiteral("中文语音解析"),
+                         Metrics::Body, QFont::Medium, Colors::White);
     text->setObjectName(QStringLiteral("langNoticeText"));
     row->addWidget(text);
     row->addStretch(1);
@@ -1408,8 +1413,9 @@ void VoiceQuizScreen::_showSpeedSheet()
     bubble->setObjectName(QStringLiteral("speedBubble"));
     bubble->setAlignment(Qt::AlignCenter);
     bubble->setFont(Theme::font(12, QFont::Medium));
-    bubble->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; padding: 2px 8px; }")
-                              .arg(Colors::Teal.name()));
+    bubble->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; padding: 2px 8px; }")
+            .arg(Colors::Teal.name()));
     auto *slider = new QSlider(Qt::Horizontal);
     slider->setObjectName(QStringLiteral("speedSlider"));
     slider->setRange(1, 10);
@@ -1493,8 +1499,8 @@ bool VoiceQuizScreen::_spaceTalks(QObject *watched, QEvent *event)
         return false;
     // Text fields keep their spaces.
     QWidget *focus = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus)
-        || (focus && focus->testAttribute(Qt::WA_InputMethodEnabled)))
+    if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus)
+        || qobject_cast<QTextEdit *>(focus) || (focus && focus->testAttribute(Qt::WA_InputMethodEnabled)))
         return false;
     // Held down, the key repeats: only the first press and the last release count.
     if (!key->isAutoRepeat()) {
@@ -1517,7 +1523,8 @@ QWidget *VoiceQuizScreen::_buildVoiceModeView(int index)
     speakingLine->setContentsMargins(0, 0, 0, 0);
     speakingLine->setSpacing(8);
     speakingLine->addWidget(new Spinner(16, Colors::Grey));
-    speakingLine->addWidget(label(QStringLiteral("正在读题..."), Metrics::Caption, QFont::Normal, Colors::TextSecondary));
+    speakingLine->addWidget(
+        label(QStringLiteral("正在读题..."), Metrics::Caption, QFont::Normal, Colors::TextSecondary));
     speakingLine->addStretch(1);
     col->addWidget(page->speakingRow);
 
@@ -1537,7 +1544,8 @@ QWidget *VoiceQuizScreen::_buildVoiceModeView(int index)
         row->addWidget(b, 1);
         return b;
     };
-    page->replay = outlined(QStringLiteral("replay"), QStringLiteral("重新朗读"), QStringLiteral("replayButton"));
+    page->replay
+        = outlined(QStringLiteral("replay"), QStringLiteral("重新朗读"), QStringLiteral("replayButton"));
     page->replay->setVisible(bool(m_tts));
     connect(page->replay, &QPushButton::clicked, this, [this, index] { _speakQuestion(index); });
     connect(outlined(QStringLiteral("blur_on"), QStringLiteral("挖空填空"), QStringLiteral("switchToBlank")),
@@ -1552,7 +1560,8 @@ QWidget *VoiceQuizScreen::_buildVoiceModeView(int index)
     noteRow->setContentsMargins(0, 0, 0, 0);
     noteRow->setSpacing(6);
     noteRow->addWidget(new IconLabel(QStringLiteral("fast_forward"), 18, Colors::Teal));
-    QLabel *note = label(QStringLiteral("连续背诵中：答完自动下一题"), Metrics::Caption, QFont::Normal, Colors::Teal);
+    QLabel *note
+        = label(QStringLiteral("连续背诵中：答完自动下一题"), Metrics::Caption, QFont::Normal, Colors::Teal);
     note->setWordWrap(true);
     noteRow->addWidget(note, 1);
     col->addWidget(page->continuousNote);

@@ -55,8 +55,7 @@ QString TalkBar::text() const
 
 void TalkBar::refresh()
 {
-    setToolTip(m_available ? QStringLiteral("按住说话（或按住空格键）")
-                           : QStringLiteral("语音识别未可用"));
+    setToolTip(m_available ? QStringLiteral("按住说话（或按住空格键）") : QStringLiteral("语音识别未可用"));
     setAccessibleName(text());
     update();
 }
@@ -84,8 +83,9 @@ void TalkBar::paintEvent(QPaintEvent *)
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
 
-    const QString icon = m_listening ? QStringLiteral("stop") : m_available ? QStringLiteral("mic")
-                                                                            : QStringLiteral("mic_off");
+    const QString icon = m_listening ? QStringLiteral("stop")
+        : m_available                ? QStringLiteral("mic")
+                                     : QStringLiteral("mic_off");
     const QString label = text();
     const QFontMetrics fm(font());
     const int gap = 8;

@@ -27,5 +27,6 @@ void SpeechRecognizer::setInstance(SpeechRecognizer *recognizer)
 void UnavailableSpeechRecognizer::listen(const QString &, const ListenOptions &)
 {
     // Callers that listen without asking first still hear back, as from any recogniser.
-    QTimer::singleShot(0, this, [this] { Q_EMIT errorOccurred(QStringLiteral("speech recognition unavailable")); });
+    QTimer::singleShot(0, this,
+                       [this] { Q_EMIT errorOccurred(QStringLiteral("speech recognition unavailable")); });
 }
