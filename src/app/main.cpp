@@ -1,5 +1,6 @@
 #include "app.h"
 #include "apple_vision_native.h"
+#include "desktop_speech.h"
 #include "platform/app_paths.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
     }
 
     AppleVisionNative::registerSide();
+    DesktopSpeech::registerBackends();
 
     TarnVikApp window;
     window.show();

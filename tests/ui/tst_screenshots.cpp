@@ -1,8 +1,10 @@
 #include "app.h"
 #include "app_state.h"
+#include "fake_speech.h"
 #include "main_shell.h"
 #include "platform/clock.h"
 #include "platform/method_channel.h"
+#include "platform/preferences.h"
 #include "screens/answer_screen.h"
 #include "screens/import_screen.h"
 #include "screens/question_list_screen.h"
@@ -651,6 +653,62 @@ private Q_SLOTS:
         save(f->app(), QStringLiteral("68_question_edit_screen"));
         f->app()->resize(360, 640);
         save(f->app(), QStringLiteral("69_question_edit_screen_narrow"));
+    }
+
+    void voiceModeScreens()
+    {
+        makeApp();
+        FakeSpeechEngine::install();
+        FakeSpeechRecognizer stt;
+        SpeechRecognizer::setInstance(&stt);
+        StoreFixture &s = f->store();
+        const qint64 politics = s.addSubject(QStringLiteral("马克思主义基本原理"));
+        s.addEssay(politics, QStringLiteral("党的思想路线的核心是什么？请结合（ ）的含义简要说明。"),
+                   QStringLiteral("实事求是。一切从实际出发，理论联系实际，在实践中检验真理和发展真理。"));
+        s.addEssay(politics, QStringLiteral("简述矛盾的普遍性与特殊性的关系。"),
+                   QStringLiteral("共性与个性、绝对与相对的关系。"));
+        QVERIFY(f->started());
+        Preferences::setValue(QStringLiteral("quiz_continuous"), true);
+        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 0);
+        auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
+        QVERIFY(quiz && quiz->speaking());
+        f->app()->resize(480, 860);
+        save(f->app(), QStringLiteral("59_voice_quiz_screen_voice_mode_reading"));
+        f->app()->resize(Metrics::WindowMinWidth, 640);
+        save(f->app(), QStringLiteral("59d_voice_quiz_screen_voice_mode_reading_narrow"));
+        f->app()->resize(480, 860);
+
+        QWidget *bar = quiz->findChild<QWidget *>(QStringLiteral("talkBar"));
+        QTest::mousePress(bar, Qt::LeftButton);
+        stt.partial(QStringLiteral("实事求是，一切从实际出发，理论联系实际"));
+        save(f->app(), QStringLiteral("59b_voice_quiz_screen_voice_mode_listening"));
+        f->app()->resize(Metrics::WindowMinWidth, 640);
+        save(f->app(), QStringLiteral("59e_voice_quiz_screen_voice_mode_listening_narrow"));
+        f->app()->resize(480, 860);
+
+        // Continuous mode off, so that the result stays on its page.
+        tapChild(quiz, QStringLiteral("continuousToggle"));
+        if (QWidget *message = f->app()->findChild<QWidget *>(QStringLiteral("snackBar")))
+            message->hide();
+        QTest::mouseRelease(bar, Qt::LeftButton);
+        stt.finalResult(QStringLiteral("实是求事，一切从实际出发，理论连系实际，在实践中检验真理。"));
+        save(f->app(), QStringLiteral("59c_voice_quiz_screen_voice_mode_result"));
+        f->app()->resize(Metrics::WindowMinWidth, 640);
+        save(f->app(), QStringLiteral("59f_voice_quiz_screen_voice_mode_result_narrow"));
+        f->app()->resize(480, 860);
+
+        modalShot(QStringLiteral("59g_voice_quiz_screen_voice_mode_speed"),
+                  [&] { tapChild(quiz, QStringLiteral("speedButton")); });
+        tapChild(quiz, QStringLiteral("langToggle"));
+        QCoreApplication::processEvents();
+        if (QWidget *notice = QApplication::activeModalWidget()) {
+            save(notice, QStringLiteral("59h_voice_quiz_screen_voice_mode_language"));
+            notice->close();
+        }
+
+        f->nav()->popToRoot();
+        SpeechRecognizer::setInstance(nullptr);
+        FakeSpeechEngine::uninstall();
     }
 };
 
