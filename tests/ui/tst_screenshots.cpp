@@ -588,6 +588,7 @@ private Q_SLOTS:
         SnackBar::showMessage(f->app(), QStringLiteral("已保存到 /home/student/Documents/民法-3题.qorvel，分享文字已复制，发文件时粘贴即可"),
                               QStringLiteral("打开文件夹"), [] {}, 8000);
         save(f->app(), QStringLiteral("77_share_import_dialog_saved_message"));
+        SnackBar::current(f->app())->hide();
 
         // The narrowest window.
         f->app()->resize(Metrics::WindowMinWidth, 640);

@@ -105,6 +105,7 @@ ContactScreen::ContactScreen(QWidget *parent)
         row->setObjectName(QStringLiteral("contactTopic"));
         row->setLeadingIcon(QLatin1String(e.icon), Colors::Teal);
         row->setSubtitle(e.subtitle);
+        row->setSubtitleWraps(true);
         row->setFocusPolicy(Qt::NoFocus);
         row->setCursor(Qt::ArrowCursor);
         row->setAttribute(Qt::WA_TransparentForMouseEvents);

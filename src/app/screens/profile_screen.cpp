@@ -66,6 +66,7 @@ ListTile *tile(const QString &title, const QString &icon, const QString &subtitl
     t->setObjectName(objectName);
     t->setLeadingIcon(icon, Colors::Teal);
     t->setSubtitle(subtitle);
+    t->setSubtitleWraps(true);
     if (chevron)
         t->setTrailingIcon(QStringLiteral("chevron_right"), Colors::Grey);
     return t;

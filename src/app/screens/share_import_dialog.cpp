@@ -14,6 +14,10 @@
 #include <QRadioButton>
 
 namespace {
+// Choices large enough to hit, with their text a little apart from the mark.
+const QString kChoiceStyle = QStringLiteral("QRadioButton, QCheckBox { spacing: 10px; min-height: 36px; }"
+                                            "QRadioButton::indicator, QCheckBox::indicator { width: 20px; height: 20px; }");
+
 QLabel *smallLabel(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -50,6 +54,7 @@ ShareImportDialog::ShareImportDialog(QWidget *context, const ShareFile &file,
         m_asNew->setObjectName(QStringLiteral("shareImportAsNew"));
         for (QRadioButton *r : { m_intoExisting, m_asNew }) {
             r->setFont(Theme::font(Metrics::Body));
+            r->setStyleSheet(kChoiceStyle);
             r->setCursor(Qt::PointingHandCursor);
             group->addButton(r);
             addContent(r);
@@ -68,6 +73,7 @@ ShareImportDialog::ShareImportDialog(QWidget *context, const ShareFile &file,
     m_skip = new QCheckBox(QStringLiteral("跳过重复题（推荐）"));
     m_skip->setObjectName(QStringLiteral("shareImportSkip"));
     m_skip->setFont(Theme::font(Metrics::Body));
+    m_skip->setStyleSheet(kChoiceStyle);
     m_skip->setCursor(Qt::PointingHandCursor);
     m_skip->setChecked(true);
     addContent(m_skip);

@@ -61,7 +61,11 @@ SnackBar *SnackBar::showMessage(QWidget *context, const QString &text, const QSt
             " padding: 0 8px; min-height: 36px; }"
             "QPushButton:hover { background: rgba(255,255,255,0.08); border-radius: 6px; }"));
         bar->m_action->adjustSize();
-        bar->setContentsMargins(16, 14, 16 + bar->m_action->width() + 8, 14);
+        // Room for the button at the end; the style sheet's box sets the margins of a styled label.
+        bar->setContentsMargins(0, 0, 0, 0);
+        bar->setStyleSheet(QStringLiteral("QLabel#snackBar { background: #323232; color: white; border-radius: 8px;"
+                                          " padding: 14px %1px 14px 16px; }")
+                               .arg(bar->m_action->width() + 18));
         connect(bar->m_action, &QPushButton::clicked, bar, [bar, action = std::move(action)] {
             bar->expire();
             if (action)
