@@ -27,8 +27,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLibraryInfo>
-#include <QMimeData>
 #include <QLocale>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 #include <QTranslator>

@@ -73,7 +73,8 @@ int main(int argc, char *argv[])
     TarnVikApp window;
     QObject::connect(&instance, &SingleInstance::received, &window,
                      [&window](const QStringList &arguments, const QString &workingDir) {
-                         window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+                         window.setWindowState((window.windowState() & ~Qt::WindowMinimized)
+                                               | Qt::WindowActive);
                          window.show();
                          window.raise();
                          window.activateWindow();

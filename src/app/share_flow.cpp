@@ -1,12 +1,12 @@
 #include "share_flow.h"
 
 #include "app_state.h"
+#include "platform/file_write.h"
 #include "screens/share_import_dialog.h"
 #include "services/safety_copy.h"
 #include "services/share_service.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
-#include "platform/file_write.h"
 #include "widgets/app_dialog.h"
 #include "widgets/motion.h"
 #include "widgets/navigator.h"
@@ -125,10 +125,10 @@ void ShareFlow::shareSubject(QWidget *context, const QString &subjectName, qint6
         showSnackBar(context, QStringLiteral("该科目还没有题目，先录几道再分享吧"));
         return;
     }
-    const QString suggested = QDir(documentsFolder())
-                                  .filePath(ShareService::shareFileName(subjectName, int(questions.size())));
-    const QString path = QFileDialog::getSaveFileName(context, QStringLiteral("保存分享文件"), suggested,
-                                                      kShareFilter);
+    const QString suggested
+        = QDir(documentsFolder()).filePath(ShareService::shareFileName(subjectName, int(questions.size())));
+    const QString path
+        = QFileDialog::getSaveFileName(context, QStringLiteral("保存分享文件"), suggested, kShareFilter);
     if (path.isEmpty() || !mounted(screen))
         return;
     SubjectShareFile written;
@@ -145,7 +145,8 @@ void ShareFlow::shareSubject(QWidget *context, const QString &subjectName, qint6
         return;
     SnackBar::showMessage(
         screen,
-        QStringLiteral("已保存到 %1，分享文字已复制，发文件时粘贴即可").arg(QDir::toNativeSeparators(written.path)),
+        QStringLiteral("已保存到 %1，分享文字已复制，发文件时粘贴即可")
+            .arg(QDir::toNativeSeparators(written.path)),
         QStringLiteral("打开文件夹"), [path = written.path] { showInFolder(path); }, 8000);
 }
 
@@ -163,10 +164,12 @@ void ShareFlow::importFromFile(QWidget *context, const QString &path)
     if (!mounted(screen))
         return;
     if (opened.kind == OpenedFile::Kind::Backup) {
-        restore(context, opened.backup,
-                QStringLiteral("这是整库备份文件，包含 %1 道题。\n\n恢复会清空当前全部数据并替换为备份内容，确定继续吗？")
-                    .arg(opened.backup.questionCount),
-                QStringLiteral("备份恢复完成 ✅"));
+        restore(
+            context, opened.backup,
+            QStringLiteral(
+                "这是整库备份文件，包含 %1 道题。\n\n恢复会清空当前全部数据并替换为备份内容，确定继续吗？")
+                .arg(opened.backup.questionCount),
+            QStringLiteral("备份恢复完成 ✅"));
         return;
     }
     importShared(context, opened.share);
@@ -182,7 +185,8 @@ void ShareFlow::restore(QWidget *context, const BackupFile &backup, const QStrin
     dialog->setMessage(message);
     QLabel *safety = dialog->setMessage(safetyLine(copyPath));
     safety->setObjectName(QStringLiteral("restoreSafety"));
-    dialog->addButton(QStringLiteral("取消"), false, AppDialog::ButtonStyle::Text, QStringLiteral("dialogCancel"));
+    dialog->addButton(QStringLiteral("取消"), false, AppDialog::ButtonStyle::Text,
+                      QStringLiteral("dialogCancel"));
     dialog->addButton(QStringLiteral("确定恢复"), true, AppDialog::ButtonStyle::Destructive,
                       QStringLiteral("dialogConfirm"));
     const std::optional<QVariant> confirmed = dialog->run();

@@ -38,7 +38,8 @@ void writeSafetyCopy(Cli &cli, const QString &failureText)
     } catch (const FileWriteError &e) {
         throw CliError { Cli::Refused, failureText.arg(e.message()) };
     }
-    cli.err() << QStringLiteral("当前数据已先备份到 %1（恢复它即可撤销）").arg(shown(QDir::toNativeSeparators(path)))
+    cli.err() << QStringLiteral("当前数据已先备份到 %1（恢复它即可撤销）")
+                     .arg(shown(QDir::toNativeSeparators(path)))
               << Qt::endl;
 }
 

@@ -549,7 +549,9 @@ private Q_SLOTS:
         QVERIFY2(m.hasMatch(), qPrintable(r.err));
         const QString copy = m.captured(1);
         QVERIFY(copy.startsWith(m_dir->filePath(QStringLiteral("data/backups/"))));
-        QCOMPARE(run({ QStringLiteral("backup"), QStringLiteral("restore"), copy, QStringLiteral("--yes") }).exit, 0);
+        QCOMPARE(
+            run({ QStringLiteral("backup"), QStringLiteral("restore"), copy, QStringLiteral("--yes") }).exit,
+            0);
         QCOMPARE(snapshot(), changed);
     }
 
@@ -562,8 +564,9 @@ private Q_SLOTS:
                      .exit,
                  0);
         const QString before = snapshot();
-        Result r = run({ QStringLiteral("share"), QStringLiteral("import"), file, QStringLiteral("--into"),
-                         QStringLiteral("政治"), QStringLiteral("--keep-duplicates"), QStringLiteral("--json") });
+        Result r
+            = run({ QStringLiteral("share"), QStringLiteral("import"), file, QStringLiteral("--into"),
+                    QStringLiteral("政治"), QStringLiteral("--keep-duplicates"), QStringLiteral("--json") });
         QCOMPARE(r.exit, 0);
         QVERIFY(r.outJson()["imported"] == 3);
         QVERIFY2(r.err.contains(QStringLiteral("当前数据已先备份到 ")), qPrintable(r.err));
@@ -571,7 +574,8 @@ private Q_SLOTS:
             = QDir(m_dir->filePath(QStringLiteral("data/backups"))).entryList({ QStringLiteral("*.qorvel") });
         QCOMPARE(copies.size(), 1);
         QCOMPARE(run({ QStringLiteral("backup"), QStringLiteral("restore"),
-                       m_dir->filePath(QStringLiteral("data/backups/")) + copies.first(), QStringLiteral("--yes") })
+                       m_dir->filePath(QStringLiteral("data/backups/")) + copies.first(),
+                       QStringLiteral("--yes") })
                      .exit,
                  0);
         QCOMPARE(snapshot(), before);

@@ -441,12 +441,12 @@ void NotificationServiceTest::channelFlows_data()
     QTest::newRow("closed store but switched off still clears")
         << s("off") << answers << yes << true << yes << false << QStringList { s("schedule:0") };
     for (const char *action : { "refresh", "off", "on", "time", "test" }) {
-        QTest::addRow("no native side: %s", action) << s(action) << absent << yes << false
-                                                    << (qstrcmp(action, "on") == 0 || qstrcmp(action, "test") == 0
-                                                            ? no
-                                                            : qstrcmp(action, "off") == 0 ? yes
-                                                                                          : none)
-                                                    << (qstrcmp(action, "off") != 0) << QStringList();
+        QTest::addRow("no native side: %s", action)
+            << s(action) << absent << yes << false
+            << (qstrcmp(action, "on") == 0 || qstrcmp(action, "test") == 0 ? no
+                    : qstrcmp(action, "off") == 0                          ? yes
+                                                                           : none)
+            << (qstrcmp(action, "off") != 0) << QStringList();
     }
 }
 

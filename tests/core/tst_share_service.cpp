@@ -372,8 +372,8 @@ void ShareServiceTest::fileNames_data()
         << s("x") + QChar(0x202E) + s("lov") << 1 << s("xlov-1题.qorvel");
     QTest::newRow("300 Chinese characters are cut to 60")
         << QString(300, QChar(0x6570)) << 3 << QString(60, QChar(0x6570)) + s("-3题.qorvel");
-    QTest::newRow("300 Latin letters are cut to 180") << QString(300, u'a') << 3
-                                                      << QString(180, u'a') + s("-3题.qorvel");
+    QTest::newRow("300 Latin letters are cut to 180")
+        << QString(300, u'a') << 3 << QString(180, u'a') + s("-3题.qorvel");
     QTest::newRow("a cut never splits a surrogate pair")
         << s("a") + QString::fromUcs4(U"😀").repeated(60) << 1
         << s("a") + QString::fromUcs4(U"😀").repeated(44) + s("-1题.qorvel");
@@ -445,8 +445,8 @@ void ShareServiceTest::recognises_data()
         << QByteArray("\xEF\xBB\xBF") + shareWith("[]") << share << s("政治") << 0;
     QTest::newRow("backup") << QByteArray(R"({"app":"tarn_vik","version":2,"questions":[{},{},{}]})")
                             << backup << QString() << 3;
-    QTest::newRow("backup with no questions") << QByteArray(R"({"app":"tarn_vik","questions":[]})") << backup
-                                              << QString() << 0;
+    QTest::newRow("backup with no questions")
+        << QByteArray(R"({"app":"tarn_vik","questions":[]})") << backup << QString() << 0;
     QTest::newRow("backup marker wins over share-like content")
         << QByteArray(R"({"app":"tarn_vik","subject":5,"questions":[1,2]})") << backup << QString() << 2;
 }
@@ -687,7 +687,8 @@ void ShareServiceTest::fuzzedBytesNeverEscape()
                     ShareService::_qKey(q);
             }
         } catch (const ShareError &e) {
-            QVERIFY2(e.kind() == Kind::Corrupt || e.kind() == Kind::NotShareFile || e.kind() == Kind::NotBackup,
+            QVERIFY2(e.kind() == Kind::Corrupt || e.kind() == Kind::NotShareFile
+                         || e.kind() == Kind::NotBackup,
                      where.constData());
             QVERIFY2(e.message() == expectedMessage(e.kind()), where.constData());
         } catch (...) {

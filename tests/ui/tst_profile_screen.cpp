@@ -37,13 +37,12 @@ struct FakeReminders
     explicit FakeReminders(const QVariant &granted)
         : permission(granted)
     {
-        MethodChannel::registerNativeSide(NotificationService::Channel,
-                                          [this](const QString &method, const QVariant &) {
-                                              calls.append(method);
-                                              return QtFuture::makeReadyFuture(
-                                                  method == QLatin1String("requestPermission") ? permission
+        MethodChannel::registerNativeSide(
+            NotificationService::Channel, [this](const QString &method, const QVariant &) {
+                calls.append(method);
+                return QtFuture::makeReadyFuture(method == QLatin1String("requestPermission") ? permission
                                                                                               : QVariant());
-                                          });
+            });
     }
 };
 } // namespace
@@ -116,7 +115,8 @@ private Q_SLOTS:
         std::unique_ptr<FakeReminders> side;
         if (native)
             side = std::make_unique<FakeReminders>(permission);
-        QAbstractButton *sw = qobject_cast<QAbstractButton *>(findShown(profile, QStringLiteral("notifSwitch")));
+        QAbstractButton *sw
+            = qobject_cast<QAbstractButton *>(findShown(profile, QStringLiteral("notifSwitch")));
         QVERIFY(sw && sw->isChecked());
         tap(sw);
         QTRY_VERIFY(!profile->remindersOn());
@@ -172,7 +172,8 @@ private Q_SLOTS:
         driver.then([&](QWidget *dialog) {
             qobject_cast<QSpinBox *>(findShown(dialog, QStringLiteral("timePickerHour")))->setValue(7);
             qobject_cast<QSpinBox *>(findShown(dialog, QStringLiteral("timePickerMinute")))->setValue(5);
-            QVERIFY(tapChild(dialog, confirm ? QStringLiteral("dialogConfirm") : QStringLiteral("dialogCancel")));
+            QVERIFY(
+                tapChild(dialog, confirm ? QStringLiteral("dialogConfirm") : QStringLiteral("dialogCancel")));
         });
         QVERIFY(tapChild(profile, QStringLiteral("notifTimeTile")));
         QVERIFY(driver.done());

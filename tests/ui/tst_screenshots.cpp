@@ -8,15 +8,15 @@
 #include "screens/voice_quiz_screen.h"
 #include "screens/wrong_list_screen.h"
 #include "services/apple_vision_engine.h"
+#include "services/share_service.h"
+#include "share_flow.h"
 #include "text/blank_generator.h"
 #include "theme/metrics.h"
 #include "ui_fixture.h"
-#include "services/share_service.h"
-#include "share_flow.h"
 #include "widgets/flow_text_view.h"
-#include "widgets/snack_bar.h"
 #include "widgets/navigator.h"
 #include "widgets/pager.h"
+#include "widgets/snack_bar.h"
 #include "widgets/subject_picker.h"
 
 #include <QCalendarWidget>
@@ -566,15 +566,18 @@ private Q_SLOTS:
         // A classmate's file for a subject of the same name, and one for a new subject.
         QTemporaryDir files;
         const Subject law = f->store().store().getSubjects().at(3);
-        const QString same = ShareService::exportSubject(f->store().store(), *law.id, law.name, files.path()).path;
+        const QString same
+            = ShareService::exportSubject(f->store().store(), *law.id, law.name, files.path()).path;
         QFile::copy(same, files.filePath(QStringLiteral("other.qorvel")));
         const QString other = files.filePath(QStringLiteral("new.qorvel"));
         {
             QFile f2(other);
             QVERIFY(f2.open(QIODevice::WriteOnly));
-            f2.write(R"({"app":"tarnvik_share","subject":"刑法","questions":[{"content":"犯罪构成"},{"content":"正当防卫"}]})");
+            f2.write(
+                R"({"app":"tarnvik_share","subject":"刑法","questions":[{"content":"犯罪构成"},{"content":"正当防卫"}]})");
         }
-        modalShot(QStringLiteral("74_share_import_dialog"), [&] { ShareFlow::importFromFile(f->home(), same); });
+        modalShot(QStringLiteral("74_share_import_dialog"),
+                  [&] { ShareFlow::importFromFile(f->home(), same); });
         modalShot(QStringLiteral("75_share_import_dialog_new_subject"),
                   [&] { ShareFlow::importFromFile(f->home(), other); });
         const QString backup = files.filePath(QStringLiteral("backup.qorvel"));
@@ -585,8 +588,11 @@ private Q_SLOTS:
         cancel.then([](QWidget *dialog) { dialog->close(); });
         ShareFlow::shareSubject(f->home(), law.name, *law.id);
         QVERIFY(cancel.done());
-        SnackBar::showMessage(f->app(), QStringLiteral("已保存到 /home/student/Documents/民法-3题.qorvel，分享文字已复制，发文件时粘贴即可"),
-                              QStringLiteral("打开文件夹"), [] {}, 8000);
+        SnackBar::showMessage(
+            f->app(),
+            QStringLiteral(
+                "已保存到 /home/student/Documents/民法-3题.qorvel，分享文字已复制，发文件时粘贴即可"),
+            QStringLiteral("打开文件夹"), [] {}, 8000);
         save(f->app(), QStringLiteral("77_share_import_dialog_saved_message"));
         SnackBar::current(f->app())->hide();
 
@@ -599,7 +605,8 @@ private Q_SLOTS:
         save(f->app(), QStringLiteral("79_contact_screen_narrow"));
         f->nav()->popToRoot();
         f->shell()->selectTab(0);
-        modalShot(QStringLiteral("79b_share_import_dialog_narrow"), [&] { ShareFlow::importFromFile(f->home(), same); });
+        modalShot(QStringLiteral("79b_share_import_dialog_narrow"),
+                  [&] { ShareFlow::importFromFile(f->home(), same); });
     }
 };
 

@@ -20,8 +20,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -154,7 +154,8 @@ private Q_SLOTS:
             QVERIFY(driver.done());
         }
         QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("政治-3题.qorvel"));
-        QCOMPARE(QFileInfo(suggested).absolutePath(), QFileInfo(ShareFlow::documentsFolder()).absoluteFilePath());
+        QCOMPARE(QFileInfo(suggested).absolutePath(),
+                 QFileInfo(ShareFlow::documentsFolder()).absoluteFilePath());
         const QString path = outPath(QStringLiteral("mine.qorvel"));
         QCOMPARE(ShareService::openFile(path).share.questions.size(), 3);
         QCOMPARE(QApplication::clipboard()->text(), ShareService::shareText(QStringLiteral("政治"), 3));
@@ -201,7 +202,8 @@ private Q_SLOTS:
         {
             ModalDriver driver;
             driver.then([&](QWidget *dialog) {
-                auto *asNew = qobject_cast<QRadioButton *>(findShown(dialog, QStringLiteral("shareImportAsNew")));
+                auto *asNew
+                    = qobject_cast<QRadioButton *>(findShown(dialog, QStringLiteral("shareImportAsNew")));
                 QVERIFY(asNew);
                 asNew->click();
                 count = labelText(dialog, QStringLiteral("shareImportCount"));
@@ -232,7 +234,8 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.then([&](QWidget *dialog) {
             QCOMPARE(labelText(dialog, QStringLiteral("dialogTitle")), QStringLiteral("导入「政治」"));
-            QCOMPARE(labelText(dialog, QStringLiteral("shareImportNewSubject")), QStringLiteral("将新建科目「政治」"));
+            QCOMPARE(labelText(dialog, QStringLiteral("shareImportNewSubject")),
+                     QStringLiteral("将新建科目「政治」"));
             QCOMPARE(labelText(dialog, QStringLiteral("shareImportCount")),
                      QStringLiteral("共 3 道题，其中 3 道新题、0 道与已有重复"));
             QVERIFY(tapChild(dialog, QStringLiteral("shareImportConfirm")));
@@ -249,9 +252,9 @@ private Q_SLOTS:
         const qint64 id = seedSubject();
         const QString path = share(QStringLiteral("政治"), id, QStringLiteral("counts.qorvel"));
         const OpenedFile opened = ShareService::openFile(path);
-        auto *dialog = new ShareImportDialog(f->app(), opened.share,
-                                             ShareService::findSubjectByName(store().store(), QStringLiteral("政治")),
-                                             SafetyCopy::nextPath());
+        auto *dialog = new ShareImportDialog(
+            f->app(), opened.share, ShareService::findSubjectByName(store().store(), QStringLiteral("政治")),
+            SafetyCopy::nextPath());
         QCOMPARE(dialog->recounts(), 1);
         QCOMPARE(dialog->duplicateCount(), 3);
         dialog->show();
@@ -282,21 +285,22 @@ private Q_SLOTS:
         // A marker alone was restored as an empty backup and emptied the bank.
         QTest::newRow("backup marker only") << QByteArray(R"({"app":"tarn_vik"})") << false << false
                                             << QStringLiteral("文件格式不对，不是本应用的备份") << 3;
-        QTest::newRow("backup with null questions") << QByteArray(R"({"app":"tarn_vik","questions":null})") << false << false
-                                                    << QStringLiteral("文件格式不对，不是本应用的备份") << 3;
+        QTest::newRow("backup with null questions")
+            << QByteArray(R"({"app":"tarn_vik","questions":null})") << false << false
+            << QStringLiteral("文件格式不对，不是本应用的备份") << 3;
         QTest::newRow("wrong type of content")
-            << QByteArray(R"({"app":"tarnvik_share","subject":"政治","questions":[{"content":3}]})") << false << false
-            << corrupt << 3;
+            << QByteArray(R"({"app":"tarnvik_share","subject":"政治","questions":[{"content":3}]})") << false
+            << false << corrupt << 3;
         QTest::newRow("options as a list")
-            << QByteArray(R"({"app":"tarnvik_share","questions":[{"content":"q","options":["甲"]}]})") << false << false
-            << corrupt << 3;
+            << QByteArray(R"({"app":"tarnvik_share","questions":[{"content":"q","options":["甲"]}]})")
+            << false << false << corrupt << 3;
         QTest::newRow("not JSON") << QByteArray("1、什么是矛盾？") << false << false << corrupt << 3;
         QTest::newRow("another app") << QByteArray(R"({"app":"other","questions":[]})") << false << false
                                      << QStringLiteral("不是Solvane的分享文件，无法导入") << 3;
         // A good file and a failing store: the store's failure, not a damaged file.
         QTest::newRow("store failure")
-            << QByteArray(R"({"app":"tarnvik_share","subject":"新科","questions":[{"content":"新题"}]})") << true << true
-            << QStringLiteral("导入失败: disk full") << 3;
+            << QByteArray(R"({"app":"tarnvik_share","subject":"新科","questions":[{"content":"新题"}]})")
+            << true << true << QStringLiteral("导入失败: disk full") << 3;
         // Keys once took the type as written: a file without types found no repeats on re-import.
         QTest::newRow("unknown and absent types re-imported")
             << QByteArray(R"({"app":"tarnvik_share","subject":"政治","questions":[
@@ -344,8 +348,7 @@ private Q_SLOTS:
             QVERIFY(tapChild(profile, QStringLiteral("exportBackupTile")));
             QVERIFY(driver.done());
         }
-        QCOMPARE(QFileInfo(suggested).fileName(),
-                 ShareService::backupFileName(Now.toMSecsSinceEpoch()));
+        QCOMPARE(QFileInfo(suggested).fileName(), ShareService::backupFileName(Now.toMSecsSinceEpoch()));
         QCOMPARE(snackText(f->app()), QStringLiteral("已导出到 ") + QDir::toNativeSeparators(backup));
 
         // Later data, then the restore: the safety copy holds the later data.
@@ -359,8 +362,9 @@ private Q_SLOTS:
         }
         const QStringList copies = SafetyCopy::copies(SafetyCopy::folder());
         QCOMPARE(copies.size(), 1);
-        QCOMPARE(message, QStringLiteral("备份中有 3 道题。\n恢复会清空当前全部数据并替换为备份内容，确定继续吗？\n")
-                              + ShareFlow::safetyLine(copies.first()));
+        QCOMPARE(message,
+                 QStringLiteral("备份中有 3 道题。\n恢复会清空当前全部数据并替换为备份内容，确定继续吗？\n")
+                     + ShareFlow::safetyLine(copies.first()));
         QCOMPARE(snackText(f->app()), QStringLiteral("恢复完成"));
         QCOMPARE(subjectNames(store()), QStringList { QStringLiteral("政治") });
         QCOMPARE(AppState::instance().subjects().size(), 1);
@@ -372,7 +376,8 @@ private Q_SLOTS:
             ShareFlow::importFromFile(f->home(), copies.first());
             QVERIFY(driver.done());
         }
-        QVERIFY(message.startsWith(QStringLiteral("这是整库备份文件，包含 6 道题。\n\n恢复会清空当前全部数据")));
+        QVERIFY(
+            message.startsWith(QStringLiteral("这是整库备份文件，包含 6 道题。\n\n恢复会清空当前全部数据")));
         QCOMPARE(snackText(f->app()), QStringLiteral("备份恢复完成 ✅"));
         QCOMPARE(subjectNames(store()), (QStringList { QStringLiteral("政治"), QStringLiteral("历史") }));
         QCOMPARE(SafetyCopy::copies(SafetyCopy::folder()).size(), 2);
@@ -399,7 +404,8 @@ private Q_SLOTS:
         driver.then(press(QStringLiteral("dialogConfirm")));
         ShareFlow::importFromFile(f->home(), backup);
         QVERIFY(driver.done());
-        QVERIFY2(snackText(f->app()).startsWith(QStringLiteral("恢复失败: ")), qPrintable(snackText(f->app())));
+        QVERIFY2(snackText(f->app()).startsWith(QStringLiteral("恢复失败: ")),
+                 qPrintable(snackText(f->app())));
         QCOMPARE(questionCount(store()), 3);
     }
 
@@ -433,7 +439,8 @@ private Q_SLOTS:
         const QString folder = QFileInfo(target).absolutePath();
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const auto unlock = qScopeGuard([&] {
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         });
         if (QFileInfo(folder).isWritable())
             QSKIP("folder rights do not bind this user (root)");
@@ -447,17 +454,20 @@ private Q_SLOTS:
             QVERIFY(tapChild(f->shell()->page(2), QStringLiteral("exportBackupTile")));
             QVERIFY(driver.done());
         }
-        QVERIFY2(snackText(f->app()).startsWith(QStringLiteral("导出失败: ")), qPrintable(snackText(f->app())));
+        QVERIFY2(snackText(f->app()).startsWith(QStringLiteral("导出失败: ")),
+                 qPrintable(snackText(f->app())));
         QCOMPARE(readAll(target), before);
 
         // The share file goes the same way.
         {
             ModalDriver driver;
             driver.then(choose(target)).then(confirmReplace);
-            ShareFlow::shareSubject(f->home(), QStringLiteral("政治"), *AppState::instance().subjects().first().id);
+            ShareFlow::shareSubject(f->home(), QStringLiteral("政治"),
+                                    *AppState::instance().subjects().first().id);
             QVERIFY(driver.done());
         }
-        QVERIFY2(snackText(f->app()).startsWith(QStringLiteral("分享失败: ")), qPrintable(snackText(f->app())));
+        QVERIFY2(snackText(f->app()).startsWith(QStringLiteral("分享失败: ")),
+                 qPrintable(snackText(f->app())));
         QCOMPARE(readAll(target), before);
     }
 
@@ -501,7 +511,8 @@ private Q_SLOTS:
     {
         seedSubject();
         const QString path = outPath(QStringLiteral("dropped.json"));
-        QVERIFY(writeAll(path, R"({"app":"tarnvik_share","subject":"地理","questions":[{"content":"经纬度"}]})"));
+        QVERIFY(
+            writeAll(path, R"({"app":"tarnvik_share","subject":"地理","questions":[{"content":"经纬度"}]})"));
         QMimeData data;
         data.setUrls({ QUrl::fromLocalFile(path) });
         QWidget *target = f->home();
@@ -529,12 +540,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::newRow("none") << QStringList { QStringLiteral("tarnvik") } << QString();
         QTest::newRow("relative share file")
-            << QStringList { QStringLiteral("tarnvik"), QStringLiteral("政治-3题.qorvel") } << QStringLiteral("/w/政治-3题.qorvel");
-        QTest::newRow("upper-case JSON") << QStringList { QStringLiteral("tarnvik"), QStringLiteral("/a/B.JSON") }
-                                        << QStringLiteral("/a/B.JSON");
+            << QStringList { QStringLiteral("tarnvik"), QStringLiteral("政治-3题.qorvel") }
+            << QStringLiteral("/w/政治-3题.qorvel");
+        QTest::newRow("upper-case JSON")
+            << QStringList { QStringLiteral("tarnvik"), QStringLiteral("/a/B.JSON") }
+            << QStringLiteral("/a/B.JSON");
         QTest::newRow("data folder is not a file")
-            << QStringList { QStringLiteral("tarnvik"), QStringLiteral("--data-dir"), QStringLiteral("x.json"),
-                             QStringLiteral("y.qorvel") }
+            << QStringList { QStringLiteral("tarnvik"), QStringLiteral("--data-dir"),
+                             QStringLiteral("x.json"), QStringLiteral("y.qorvel") }
             << QStringLiteral("/w/y.qorvel");
         QTest::newRow("options and other files are skipped")
             << QStringList { QStringLiteral("tarnvik"), QStringLiteral("--review"), QStringLiteral("a.pdf"),

@@ -413,7 +413,8 @@ private Q_SLOTS:
         save.then([&](QWidget *modal) {
             auto *dialog = qobject_cast<QFileDialog *>(modal);
             QVERIFY(dialog);
-            QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), name + QStringLiteral("-1题.qorvel"));
+            QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                     name + QStringLiteral("-1题.qorvel"));
             dialog->reject();
         });
         QVERIFY(tapChild(entry(id), QStringLiteral("shareButton")));

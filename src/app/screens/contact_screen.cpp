@@ -65,7 +65,8 @@ ContactScreen::ContactScreen(QWidget *parent)
     col->setSpacing(10);
     root->addWidget(scroll, 1);
 
-    col->addWidget(new IconLabel(QStringLiteral("mail_outline"), 72, Colors::Teal, content), 0, Qt::AlignHCenter);
+    col->addWidget(new IconLabel(QStringLiteral("mail_outline"), 72, Colors::Teal, content), 0,
+                   Qt::AlignHCenter);
     col->addSpacing(4);
     QLabel *welcome = text(QStringLiteral("欢迎提意见！"), 22, QFont::Bold, Colors::Text, content);
     welcome->setObjectName(QStringLiteral("contactWelcome"));
@@ -90,15 +91,18 @@ ContactScreen::ContactScreen(QWidget *parent)
         QString title;
         QString subtitle;
     } entries[] = {
-        { "lightbulb_outline", QStringLiteral("功能意见与建议"), QStringLiteral("背题、复习、Tarnvik……哪里不顺手尽管说") },
-        { "report_problem", QStringLiteral("问题反馈"), QStringLiteral("遇到 bug 或显示不对，发邮件告诉我们") },
+        { "lightbulb_outline", QStringLiteral("功能意见与建议"),
+          QStringLiteral("背题、复习、Tarnvik……哪里不顺手尽管说") },
+        { "report_problem", QStringLiteral("问题反馈"),
+          QStringLiteral("遇到 bug 或显示不对，发邮件告诉我们") },
         { "apps", QStringLiteral("其他 app 开发需求"), QStringLiteral("有想做的 app 也可以留言聊聊") },
     };
     for (const auto &e : entries) {
         if (topicCol->count() > 0) {
             auto *line = new QFrame(topics);
             line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1; margin: 0 16px;").arg(Colors::Divider.name()));
+            line->setStyleSheet(
+                QStringLiteral("background: %1; margin: 0 16px;").arg(Colors::Divider.name()));
             topicCol->addWidget(line);
         }
         auto *row = new ListTile(e.title, topics);
@@ -116,12 +120,13 @@ ContactScreen::ContactScreen(QWidget *parent)
     // The address and what to do with it
     auto *mail = new Card(content);
     mail->setObjectName(QStringLiteral("contactMailCard"));
-    mail->setStyleSheet(
-        QStringLiteral("Card#contactMailCard { background: %1; border: none; }").arg(Colors::TealTint.name()));
+    mail->setStyleSheet(QStringLiteral("Card#contactMailCard { background: %1; border: none; }")
+                            .arg(Colors::TealTint.name()));
     auto *mailCol = new QVBoxLayout(mail);
     mailCol->setContentsMargins(18, 16, 18, 18);
     mailCol->setSpacing(6);
-    mailCol->addWidget(text(QStringLiteral("联系邮箱"), Metrics::Caption, QFont::Normal, Colors::TextSecondary, mail));
+    mailCol->addWidget(
+        text(QStringLiteral("联系邮箱"), Metrics::Caption, QFont::Normal, Colors::TextSecondary, mail));
     QLabel *address = text(ContactLink::supportAddress(), 20, QFont::Bold, Colors::TealDark, mail);
     address->setObjectName(QStringLiteral("contactAddress"));
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -133,8 +138,8 @@ ContactScreen::ContactScreen(QWidget *parent)
                                  QStringLiteral("复制邮箱"), mail);
     copy->setObjectName(QStringLiteral("copyAddressButton"));
     copy->setProperty("variant", QStringLiteral("outlined"));
-    auto *send = new QPushButton(Icons::icon(QStringLiteral("send"), Colors::White, 20), QStringLiteral("发邮件"),
-                                 mail);
+    auto *send = new QPushButton(Icons::icon(QStringLiteral("send"), Colors::White, 20),
+                                 QStringLiteral("发邮件"), mail);
     send->setObjectName(QStringLiteral("sendMailButton"));
     for (QPushButton *b : { copy, send }) {
         b->setCursor(Qt::PointingHandCursor);
@@ -147,7 +152,8 @@ ContactScreen::ContactScreen(QWidget *parent)
     col->addWidget(mail);
 
     col->addSpacing(10);
-    QLabel *footer = text(QStringLiteral("Solvane，旗开得胜 🍀"), Metrics::Caption, QFont::Normal, Colors::Grey, content);
+    QLabel *footer
+        = text(QStringLiteral("Solvane，旗开得胜 🍀"), Metrics::Caption, QFont::Normal, Colors::Grey, content);
     footer->setObjectName(QStringLiteral("contactFooter"));
     footer->setAlignment(Qt::AlignCenter);
     col->addWidget(footer);

@@ -111,8 +111,8 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     m_answered = new StatCard(QStringLiteral("总答题数"), QStringLiteral("0"), QStringLiteral("quiz"),
                               Colors::Teal, content);
     m_answered->setObjectName(QStringLiteral("statTotalAnswered"));
-    m_wrong = new StatCard(QStringLiteral("总错题数"), QStringLiteral("0"), QStringLiteral("error"), Colors::Red,
-                           content);
+    m_wrong = new StatCard(QStringLiteral("总错题数"), QStringLiteral("0"), QStringLiteral("error"),
+                           Colors::Red, content);
     m_wrong->setObjectName(QStringLiteral("statWrongPending"));
     m_accuracy = new StatCard(QStringLiteral("正确率"), QStringLiteral("0%"), QStringLiteral("verified"),
                               Colors::Green, content);
@@ -135,7 +135,8 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     auto *headingText = new QLabel(QStringLiteral("换机 / 多设备 · 数据转移指南"), guide);
     headingText->setWordWrap(true);
     headingText->setFont(Theme::font(Metrics::Body, QFont::DemiBold));
-    headingText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::TealDark.name()));
+    headingText->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(Colors::TealDark.name()));
     heading->addWidget(headingText, 1);
     guideCol->addLayout(heading);
     auto *lines = new QLabel(QStringLiteral("① 旧设备：点\"导出备份\"→ 微信发给新设备\n"
@@ -164,8 +165,8 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     connect(m_notifTile, &ListTile::clicked, m_switch, &ToggleSwitch::click);
     connect(m_switch, &ToggleSwitch::clicked, this, [this](bool on) { _toggleNotif(on); });
 
-    ListTile *timeTile
-        = tile(QStringLiteral("提醒时间"), QStringLiteral("schedule"), {}, QStringLiteral("notifTimeTile"), false);
+    ListTile *timeTile = tile(QStringLiteral("提醒时间"), QStringLiteral("schedule"), {},
+                              QStringLiteral("notifTimeTile"), false);
     m_time = new QLabel;
     m_time->setObjectName(QStringLiteral("notifTimeLabel"));
     m_time->setFont(Theme::font(Metrics::Body, QFont::DemiBold));
@@ -174,8 +175,9 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     addTrailing(timeTile, m_time);
     connect(timeTile, &ListTile::clicked, this, &ProfileScreen::_pickTime);
 
-    ListTile *testTile = tile(QStringLiteral("发送测试通知"), QStringLiteral("flash_on"),
-                              QStringLiteral("3秒后弹一条，检查通知是否正常"), QStringLiteral("notifTestTile"), false);
+    ListTile *testTile
+        = tile(QStringLiteral("发送测试通知"), QStringLiteral("flash_on"),
+               QStringLiteral("3秒后弹一条，检查通知是否正常"), QStringLiteral("notifTestTile"), false);
     connect(testTile, &ListTile::clicked, this, &ProfileScreen::_sendTest);
     Card *reminders = listCard({ m_notifTile, timeTile, testTile }, content);
     reminders->setObjectName(QStringLiteral("remindersCard"));
@@ -189,9 +191,9 @@ ProfileScreen::ProfileScreen(QWidget *parent)
                                 QStringLiteral("全部数据导出为JSON文件，换机不丢数据"),
                                 QStringLiteral("exportBackupTile"), true);
     connect(exportTile, &ListTile::clicked, this, &ProfileScreen::_exportData);
-    ListTile *restoreTile = tile(QStringLiteral("恢复备份"), QStringLiteral("restore"),
-                                 QStringLiteral("从备份文件恢复（会覆盖当前数据）"),
-                                 QStringLiteral("restoreBackupTile"), true);
+    ListTile *restoreTile
+        = tile(QStringLiteral("恢复备份"), QStringLiteral("restore"),
+               QStringLiteral("从备份文件恢复（会覆盖当前数据）"), QStringLiteral("restoreBackupTile"), true);
     connect(restoreTile, &ListTile::clicked, this, &ProfileScreen::_importData);
     ListTile *about
         = tile(QStringLiteral("关于"), QStringLiteral("info_outline"), {}, QStringLiteral("aboutTile"), true);
@@ -209,7 +211,7 @@ ProfileScreen::ProfileScreen(QWidget *parent)
 QString ProfileScreen::timeText(int hour, int minute)
 {
     return QStringLiteral("%1:%2").arg(QString::number(hour).rightJustified(2, QLatin1Char('0')),
-                                        QString::number(minute).rightJustified(2, QLatin1Char('0')));
+                                       QString::number(minute).rightJustified(2, QLatin1Char('0')));
 }
 
 void ProfileScreen::_update()
@@ -278,7 +280,8 @@ void ProfileScreen::_exportData()
     QPointer<ProfileScreen> self(this);
     const QString suggested = QDir(ShareFlow::documentsFolder())
                                   .filePath(ShareService::backupFileName(Clock::now().toMSecsSinceEpoch()));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出备份"), suggested, kBackupFilter);
+    const QString path
+        = QFileDialog::getSaveFileName(this, QStringLiteral("导出备份"), suggested, kBackupFilter);
     if (path.isEmpty() || !mounted(self))
         return;
     try {
@@ -295,8 +298,8 @@ void ProfileScreen::_exportData()
 void ProfileScreen::_importData()
 {
     QPointer<ProfileScreen> self(this);
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("恢复备份"), ShareFlow::documentsFolder(),
-                                                      kBackupFilter);
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("恢复备份"),
+                                                      ShareFlow::documentsFolder(), kBackupFilter);
     if (path.isEmpty() || !mounted(self))
         return;
     BackupFile backup;
@@ -306,10 +309,11 @@ void ProfileScreen::_importData()
         showSnackBar(this, e.message());
         return;
     }
-    ShareFlow::restore(this, backup,
-                       QStringLiteral("备份中有 %1 道题。\n恢复会清空当前全部数据并替换为备份内容，确定继续吗？")
-                           .arg(backup.questionCount),
-                       QStringLiteral("恢复完成"));
+    ShareFlow::restore(
+        this, backup,
+        QStringLiteral("备份中有 %1 道题。\n恢复会清空当前全部数据并替换为备份内容，确定继续吗？")
+            .arg(backup.questionCount),
+        QStringLiteral("恢复完成"));
 }
 
 void ProfileScreen::_showAbout()

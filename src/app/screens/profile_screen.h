@@ -22,7 +22,10 @@ public:
     /// "07:30".
     static QString timeText(int hour, int minute);
 
-    static QString permissionMessage() { return QStringLiteral("通知权限未开启，请到 系统设置→Solvane 里允许通知"); }
+    static QString permissionMessage()
+    {
+        return QStringLiteral("通知权限未开启，请到 系统设置→Solvane 里允许通知");
+    }
 
 private:
     void _update();

@@ -15,8 +15,9 @@
 
 namespace {
 // Choices large enough to hit, with their text a little apart from the mark.
-const QString kChoiceStyle = QStringLiteral("QRadioButton, QCheckBox { spacing: 10px; min-height: 36px; }"
-                                            "QRadioButton::indicator, QCheckBox::indicator { width: 20px; height: 20px; }");
+const QString kChoiceStyle
+    = QStringLiteral("QRadioButton, QCheckBox { spacing: 10px; min-height: 36px; }"
+                     "QRadioButton::indicator, QCheckBox::indicator { width: 20px; height: 20px; }");
 
 QLabel *smallLabel(const QString &text, const QColor &color, QWidget *parent)
 {
@@ -42,8 +43,8 @@ ShareImportDialog::ShareImportDialog(QWidget *context, const ShareFile &file,
     m_count->setObjectName(QStringLiteral("shareImportCount"));
 
     if (!m_existing) {
-        QLabel *hint = smallLabel(QStringLiteral("将新建科目「%1」").arg(file.subjectName), Colors::TextSecondary,
-                                  nullptr);
+        QLabel *hint = smallLabel(QStringLiteral("将新建科目「%1」").arg(file.subjectName),
+                                  Colors::TextSecondary, nullptr);
         hint->setObjectName(QStringLiteral("shareImportNewSubject"));
         addContent(hint);
     } else {

@@ -63,9 +63,10 @@ SnackBar *SnackBar::showMessage(QWidget *context, const QString &text, const QSt
         bar->m_action->adjustSize();
         // Room for the button at the end; the style sheet's box sets the margins of a styled label.
         bar->setContentsMargins(0, 0, 0, 0);
-        bar->setStyleSheet(QStringLiteral("QLabel#snackBar { background: #323232; color: white; border-radius: 8px;"
-                                          " padding: 14px %1px 14px 16px; }")
-                               .arg(bar->m_action->width() + 18));
+        bar->setStyleSheet(
+            QStringLiteral("QLabel#snackBar { background: #323232; color: white; border-radius: 8px;"
+                           " padding: 14px %1px 14px 16px; }")
+                .arg(bar->m_action->width() + 18));
         connect(bar->m_action, &QPushButton::clicked, bar, [bar, action = std::move(action)] {
             bar->expire();
             if (action)

@@ -47,7 +47,8 @@ std::optional<QTime> showTimePickerDialog(QWidget *context, const QTime &initial
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     QSpinBox *hour = field(23, initial.hour(), QStringLiteral("timePickerHour"), QStringLiteral("小时"));
-    QSpinBox *minute = field(59, initial.minute(), QStringLiteral("timePickerMinute"), QStringLiteral("分钟"));
+    QSpinBox *minute
+        = field(59, initial.minute(), QStringLiteral("timePickerMinute"), QStringLiteral("分钟"));
     auto *colon = new QLabel(QStringLiteral(":"));
     colon->setFont(Theme::font(28, QFont::DemiBold));
     layout->addStretch(1);
@@ -56,8 +57,10 @@ std::optional<QTime> showTimePickerDialog(QWidget *context, const QTime &initial
     layout->addWidget(minute);
     layout->addStretch(1);
     dialog->addContent(row);
-    dialog->addButton(QStringLiteral("取消"), false, AppDialog::ButtonStyle::Text, QStringLiteral("dialogCancel"));
-    dialog->addButton(QStringLiteral("确定"), true, AppDialog::ButtonStyle::Filled, QStringLiteral("dialogConfirm"));
+    dialog->addButton(QStringLiteral("取消"), false, AppDialog::ButtonStyle::Text,
+                      QStringLiteral("dialogCancel"));
+    dialog->addButton(QStringLiteral("确定"), true, AppDialog::ButtonStyle::Filled,
+                      QStringLiteral("dialogConfirm"));
     dialog->setInitialFocus(hour);
     QTime picked;
     QObject::connect(dialog, &QDialog::accepted, dialog,

@@ -26,7 +26,8 @@ struct CopyName
 
 std::optional<CopyName> parse(const QString &fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral("^安全备份_([0-9]{8}-[0-9]{6}-[0-9]{3})(?:_([0-9]{1,6}))?\\.qorvel$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^安全备份_([0-9]{8}-[0-9]{6}-[0-9]{3})(?:_([0-9]{1,6}))?\\.qorvel$"));
     const QRegularExpressionMatch m = pattern.match(fileName);
     if (!m.hasMatch())
         return std::nullopt;

@@ -341,8 +341,8 @@ QByteArray ShareService::encodeDocument(const nlohmann::ordered_json &document)
 
 QString ShareService::safeFileStem(const QString &name)
 {
-    // Path separators, what Windows refuses and leading dots become "_"; control and direction-changing characters
-    // go, so that a name can neither leave the chosen folder nor disguise the file's extension.
+    // Path separators, what Windows refuses and leading dots become "_"; control and direction-changing
+    // characters go, so that a name can neither leave the chosen folder nor disguise the file's extension.
     static const QString refused = QStringLiteral("\\/:*?\"<>|");
     QString stem;
     stem.reserve(name.size());
@@ -360,7 +360,8 @@ QString ShareService::safeFileStem(const QString &name)
     // character takes three), leaving room for the suffix, and never splits a surrogate pair.
     qsizetype bytes = 0;
     for (qsizetype i = 0; i < stem.size(); ++i) {
-        const bool pair = stem.at(i).isHighSurrogate() && i + 1 < stem.size() && stem.at(i + 1).isLowSurrogate();
+        const bool pair
+            = stem.at(i).isHighSurrogate() && i + 1 < stem.size() && stem.at(i + 1).isLowSurrogate();
         const int width = pair ? 4 : stem.at(i).unicode() < 0x80 ? 1 : stem.at(i).unicode() < 0x800 ? 2 : 3;
         if (bytes + width > kMaxStemBytes) {
             stem.truncate(i);

@@ -153,8 +153,8 @@ public:
     static QByteArray encodeDocument(const nlohmann::ordered_json &document);
     /// "{name}-{count}题.qorvel" with the name made safe by safeFileStem.
     static QString shareFileName(const QString &subjectName, int count);
-    /// `name` as one file-name part: separators, characters Windows refuses and leading dots become "_", control
-    /// and direction characters are dropped, and it is cut to kMaxStemBytes of UTF-8.
+    /// `name` as one file-name part: separators, characters Windows refuses and leading dots become "_",
+    /// control and direction characters are dropped, and it is cut to kMaxStemBytes of UTF-8.
     static QString safeFileStem(const QString &name);
     static constexpr qsizetype kMaxStemBytes = 180;
     /// "Solvane备份_{ms}.qorvel".
