@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -566,10 +567,51 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(QStringLiteral("恢复失败")), qPrintable(r.err));
         QCOMPARE(snapshot(), changed);
 
-        QCOMPARE(
-            run({ QStringLiteral("backup"), QStringLiteral("restore"), file, QStringLiteral("--yes") }).exit,
-            0);
+        r = run({ QStringLiteral("backup"), QStringLiteral("restore"), file, QStringLiteral("--yes") });
+        QCOMPARE(r.exit, 0);
         QCOMPARE(snapshot(), saved);
+
+        // Each restore first kept the data it replaced; restoring that copy undoes it.
+        static const QRegularExpression copyLine(QStringLiteral("当前数据已先备份到 (.+)（恢复它即可撤销）"));
+        const QRegularExpressionMatch m = copyLine.match(r.err);
+        QVERIFY2(m.hasMatch(), qPrintable(r.err));
+        const QString copy = m.captured(1);
+        QVERIFY(copy.startsWith(m_dir->filePath(QStringLiteral("data/backups/"))));
+        QCOMPARE(
+            run({ QStringLiteral("backup"), QStringLiteral("restore"), copy, QStringLiteral("--yes") }).exit,
+            0);
+        QCOMPARE(snapshot(), changed);
+    }
+
+    void shareImportIntoAFilledSubjectKeepsACopy()
+    {
+        QCOMPARE(run(QStringLiteral("import - --subject 政治 --create"), kBank).exit, 0);
+        const QString file = m_dir->filePath(QStringLiteral("share.qorvel"));
+        QCOMPARE(run({ QStringLiteral("share"), QStringLiteral("export"), QStringLiteral("政治"),
+                       QStringLiteral("-o"), file })
+                     .exit,
+                 0);
+        const QString before = snapshot();
+        Result r
+            = run({ QStringLiteral("share"), QStringLiteral("import"), file, QStringLiteral("--into"),
+                    QStringLiteral("政治"), QStringLiteral("--keep-duplicates"), QStringLiteral("--json") });
+        QCOMPARE(r.exit, 0);
+        QVERIFY(r.outJson()["imported"] == 3);
+        QVERIFY2(r.err.contains(QStringLiteral("当前数据已先备份到 ")), qPrintable(r.err));
+        const QStringList copies
+            = QDir(m_dir->filePath(QStringLiteral("data/backups"))).entryList({ QStringLiteral("*.qorvel") });
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(run({ QStringLiteral("backup"), QStringLiteral("restore"),
+                       m_dir->filePath(QStringLiteral("data/backups/")) + copies.first(),
+                       QStringLiteral("--yes") })
+                     .exit,
+                 0);
+        QCOMPARE(snapshot(), before);
+
+        // A new subject has nothing to lose: no copy.
+        r = run({ QStringLiteral("share"), QStringLiteral("import"), file, QStringLiteral("--new") });
+        QCOMPARE(r.exit, 0);
+        QVERIFY(!r.err.contains(QStringLiteral("备份到")));
     }
 
     void remind()

@@ -11,12 +11,15 @@
 #include "screens/voice_quiz_screen.h"
 #include "screens/wrong_list_screen.h"
 #include "services/apple_vision_engine.h"
+#include "services/share_service.h"
+#include "share_flow.h"
 #include "text/blank_generator.h"
 #include "theme/metrics.h"
 #include "ui_fixture.h"
 #include "widgets/flow_text_view.h"
 #include "widgets/navigator.h"
 #include "widgets/pager.h"
+#include "widgets/snack_bar.h"
 #include "widgets/subject_picker.h"
 
 #include <QCalendarWidget>
@@ -26,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QPromise>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 /// Renders each screen with sample data into $TARNVIK_SCREENSHOT_DIR, for looking at the design.
@@ -709,6 +714,70 @@ private Q_SLOTS:
         f->nav()->popToRoot();
         SpeechRecognizer::setInstance(nullptr);
         FakeSpeechEngine::uninstall();
+    }
+
+    void shareScreens()
+    {
+        makeApp();
+        fill();
+        QVERIFY(f->started());
+        f->shell()->selectTab(2);
+        QWidget *profile = f->shell()->page(2);
+        save(f->app(), QStringLiteral("70_profile_screen"));
+        auto *scroll = profile->findChild<QScrollArea *>(QStringLiteral("profileScroll"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        save(f->app(), QStringLiteral("71_profile_screen_end"));
+        modalShot(QStringLiteral("72_profile_screen_time_picker"),
+                  [&] { tapChild(profile, QStringLiteral("notifTimeTile")); });
+
+        openContactScreen(f->home());
+        save(f->app(), QStringLiteral("73_contact_screen"));
+        f->nav()->popToRoot();
+
+        // A classmate's file for a subject of the same name, and one for a new subject.
+        QTemporaryDir files;
+        const Subject law = f->store().store().getSubjects().at(3);
+        const QString same
+            = ShareService::exportSubject(f->store().store(), *law.id, law.name, files.path()).path;
+        QFile::copy(same, files.filePath(QStringLiteral("other.qorvel")));
+        const QString other = files.filePath(QStringLiteral("new.qorvel"));
+        {
+            QFile f2(other);
+            QVERIFY(f2.open(QIODevice::WriteOnly));
+            f2.write(
+                R"({"app":"tarnvik_share","subject":"刑法","questions":[{"content":"犯罪构成"},{"content":"正当防卫"}]})");
+        }
+        modalShot(QStringLiteral("74_share_import_dialog"),
+                  [&] { ShareFlow::importFromFile(f->home(), same); });
+        modalShot(QStringLiteral("75_share_import_dialog_new_subject"),
+                  [&] { ShareFlow::importFromFile(f->home(), other); });
+        const QString backup = files.filePath(QStringLiteral("backup.qorvel"));
+        ShareService::exportBackup(f->store().store(), backup);
+        modalShot(QStringLiteral("76_profile_screen_restore_dialog"),
+                  [&] { ShareFlow::importFromFile(f->home(), backup); });
+        ModalDriver cancel;
+        cancel.then([](QWidget *dialog) { dialog->close(); });
+        ShareFlow::shareSubject(f->home(), law.name, *law.id);
+        QVERIFY(cancel.done());
+        SnackBar::showMessage(
+            f->app(),
+            QStringLiteral(
+                "已保存到 /home/student/Documents/民法-3题.qorvel，分享文字已复制，发文件时粘贴即可"),
+            QStringLiteral("打开文件夹"), [] {}, 8000);
+        save(f->app(), QStringLiteral("77_share_import_dialog_saved_message"));
+        SnackBar::current(f->app())->hide();
+
+        // The narrowest window.
+        f->app()->resize(Metrics::WindowMinWidth, 640);
+        QCoreApplication::processEvents();
+        f->shell()->selectTab(2);
+        save(f->app(), QStringLiteral("78_profile_screen_narrow"));
+        openContactScreen(f->home());
+        save(f->app(), QStringLiteral("79_contact_screen_narrow"));
+        f->nav()->popToRoot();
+        f->shell()->selectTab(0);
+        modalShot(QStringLiteral("79b_share_import_dialog_narrow"),
+                  [&] { ShareFlow::importFromFile(f->home(), same); });
     }
 };
 
