@@ -327,6 +327,8 @@ void ProfileScreen::_showAbout()
     box->setInformativeText(QStringLiteral("版本 %1\n自由软件，按 GPL-3.0-or-later 许可发布").arg(QStringLiteral(TARNVIK_VERSION)));
     QPushButton *notices = box->addButton(QStringLiteral("第三方许可"), QMessageBox::ActionRole);
     notices->setObjectName(QStringLiteral("noticesButton"));
+    // With a second button the box would find no button for Esc and closing it would do nothing.
+    box->setEscapeButton(QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->exec();
     if (box->clickedButton() == notices)
