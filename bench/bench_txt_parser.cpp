@@ -1,4 +1,5 @@
 #include "bench_ratio.h"
+#include "text/tolerant_parser.h"
 #include "text/txt_parser_service.h"
 
 #include <QString>
@@ -32,6 +33,40 @@ const QString &bank10k()
     return text;
 }
 
+// The same kind of bank as pasted from documents and web pages: "1．" and "【例 N】", two options a
+// line or bracketed ones on one line, 参考答案 and 【答案】, an explanation after each question, and
+// markdown headings with code blocks.
+QString pastedBank(int count)
+{
+    QString text;
+    for (int i = 1; i <= count; ++i) {
+        switch (i % 3) {
+        case 0:
+            text += QStringLiteral("%1．下列关于细胞结构的说法中，正确的是（ ）\n").arg(i);
+            text += QStringLiteral("A．细胞膜具有选择透过性　　B．线粒体是有氧呼吸的主要场所\n"
+                                   "C．核糖体没有膜结构　　D．中心体只存在于动物细胞中\n参考答案：B\n"
+                                   "解析：线粒体是有氧呼吸的主要场所，\n其余说法均不完整。\n\n");
+            break;
+        case 1:
+            text += QStringLiteral("【例 %1】以太网采用的介质访问控制方法是（ ）。\n").arg(i);
+            text += QStringLiteral("(A) CSMA/CD (B) CSMA/CA (C) 令牌环 (D) 令牌总线\n【答案】A\n"
+                                   "【解析】传统以太网使用带冲突检测的载波监听多路访问。\n\n");
+            break;
+        default:
+            text += QStringLiteral("### 题目%1：下面代码的输出是\n```\nprint(2 ** 10)\n```\n").arg(i);
+            text += QStringLiteral("A. 1024 B. 20 C. 100 D. 报错\n**答案：A** — 2 的 10 次方\n\n");
+            break;
+        }
+    }
+    return text;
+}
+
+const QString &pasted10k()
+{
+    static const QString text = pastedBank(10'000);
+    return text;
+}
+
 void BM_ParseQuestionBank(benchmark::State &state)
 {
     const QString &text = bank10k();
@@ -41,6 +76,31 @@ void BM_ParseQuestionBank(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * text.size() * qint64(sizeof(QChar)));
     state.counters["questions"] = double(TxtParserService::parse(text).size());
+}
+
+// The tolerant reading of text in the parser's own grammar: what the paste preview adds to check
+// whether to offer it.
+void BM_TolerantParseQuestionBank(benchmark::State &state)
+{
+    const QString &text = bank10k();
+    for (auto _ : state) {
+        TolerantReading reading = TolerantParser::parse(text);
+        benchmark::DoNotOptimize(reading);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size() * qint64(sizeof(QChar)));
+    state.counters["questions"] = double(TolerantParser::parse(text).questions.size());
+}
+
+void BM_TolerantParsePastedBank(benchmark::State &state)
+{
+    const QString &text = pasted10k();
+    for (auto _ : state) {
+        TolerantReading reading = TolerantParser::parse(text);
+        benchmark::DoNotOptimize(reading);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size() * qint64(sizeof(QChar)));
+    state.counters["questions"] = double(TolerantParser::parse(text).questions.size());
+    state.counters["MB"] = double(text.toUtf8().size()) / 1e6;
 }
 
 // Baseline: split the same text into lines and count them.
@@ -59,4 +119,9 @@ void BM_SplitLinesBaseline(benchmark::State &state)
 BENCHMARK(BM_ParseQuestionBank)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLinesBaseline)->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_TolerantParseQuestionBank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TolerantParsePastedBank)->Unit(benchmark::kMillisecond);
+
 BENCH_RATIO("BM_ParseQuestionBank", "BM_SplitLinesBaseline");
+BENCH_RATIO("BM_TolerantParseQuestionBank", "BM_ParseQuestionBank");
+BENCH_RATIO("BM_TolerantParsePastedBank", "BM_ParseQuestionBank");

@@ -4,14 +4,18 @@
 #include "main_shell.h"
 #include "screens/answer_screen.h"
 #include "screens/class_note_screen.h"
+#include "screens/contact_screen.h"
 #include "screens/import_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/question_list_screen.h"
+#include "screens/profile_screen.h"
 #include "screens/result_screen.h"
 #include "screens/review_list_screen.h"
 #include "screens/subject_manage_screen.h"
 #include "screens/voice_quiz_screen.h"
 #include "screens/wrong_detail_screen.h"
 #include "screens/wrong_list_screen.h"
+#include "share_flow.h"
 #include "theme/colors.h"
 #include "theme/metrics.h"
 #include "theme/theme.h"
@@ -21,8 +25,11 @@
 #include "window_geometry.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 #include <QTranslator>
@@ -44,12 +51,6 @@ void open(QWidget *context, QWidget *screen, const QString &objectName, const QS
     screen->setObjectName(objectName);
     nav->push(screen, route, arguments);
 }
-
-void openPlaceholder(QWidget *context, const QString &title, const QString &objectName, const QString &route,
-                     const QVariantMap &arguments = {})
-{
-    open(context, new PlaceholderScreen(title, true), objectName, route, arguments);
-}
 } // namespace
 
 TarnVikApp::TarnVikApp(QWidget *parent)
@@ -66,6 +67,10 @@ TarnVikApp::TarnVikApp(QWidget *parent)
         if (isVisible())
             WindowGeometry::save(this);
     });
+
+    // Share files and backups dropped anywhere on the window open as if opened with the app; the
+    // import screens take their own documents first.
+    setAcceptDrops(true);
 
     m_shell = new MainShell;
     m_navigator = new Navigator(m_shell, this);
@@ -104,6 +109,36 @@ void TarnVikApp::startFirstRefresh()
         return;
     m_refreshStarted = true;
     AppState::instance().refreshLater();
+}
+
+std::optional<QString> TarnVikApp::openableFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return std::nullopt;
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile())
+        return std::nullopt;
+    const QString path = url.toLocalFile();
+    if (path.endsWith(QLatin1String(".qorvel"), Qt::CaseInsensitive)
+        || path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+        return path;
+    return std::nullopt;
+}
+
+void TarnVikApp::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (openableFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TarnVikApp::dropEvent(QDropEvent *event)
+{
+    const std::optional<QString> path = openableFile(event->mimeData());
+    if (!path)
+        return;
+    event->acceptProposedAction();
+    // After the drop has ended: the import runs dialogs of its own.
+    QTimer::singleShot(0, this, [this, file = *path] { ShareFlow::importFromFile(m_navigator, file); });
 }
 
 void TarnVikApp::closeEvent(QCloseEvent *event)
@@ -205,9 +240,8 @@ void openWrongDetailScreen(QWidget *context, const WrongQuestionItem &item)
 
 void openQuestionListScreen(QWidget *context, const Subject &subject)
 {
-    openPlaceholder(context, subject.name + QStringLiteral(" · 题目管理"),
-                    QStringLiteral("questionListScreen"), QStringLiteral("QuestionListScreen"),
-                    { { QStringLiteral("subjectId"), idOf(subject) } });
+    open(context, new QuestionListScreen(subject), QStringLiteral("questionListScreen"),
+         QStringLiteral("QuestionListScreen"), { { QStringLiteral("subjectId"), idOf(subject) } });
 }
 
 void openClassNoteScreen(QWidget *context)
@@ -217,8 +251,12 @@ void openClassNoteScreen(QWidget *context)
 
 void shareSubject(QWidget *context, const QString &subjectName, qint64 subjectId)
 {
-    Q_UNUSED(subjectId);
-    showSnackBar(context, QStringLiteral("「%1」的分享功能即将上线").arg(subjectName));
+    ShareFlow::shareSubject(context, subjectName, subjectId);
+}
+
+void openContactScreen(QWidget *context)
+{
+    open(context, new ContactScreen, QStringLiteral("contactScreen"), QStringLiteral("ContactScreen"));
 }
 
 QWidget *createWrongListTab()
@@ -228,5 +266,5 @@ QWidget *createWrongListTab()
 
 QWidget *createProfileTab()
 {
-    return new PlaceholderScreen(QStringLiteral("我的"), false);
+    return new ProfileScreen;
 }

@@ -12,6 +12,7 @@ struct WrongQuestionItem;
 class MainShell;
 class Navigator;
 class QApplication;
+class QMimeData;
 
 /// The root window "Solvane · Tarnvik": the navigator with the three-tab shell at its root,
 /// centred in the window with a bounded width. It opens fitted to the screen, where it was last closed.
@@ -29,8 +30,12 @@ public:
 
     /// Once per process, before any window: Chinese locale with Qt's own Chinese texts, fonts and theme.
     static void prepare(QApplication &app);
+    /// The one share file or backup (.qorvel, .json) a drag carries, if that is what it carries.
+    static std::optional<QString> openableFile(const QMimeData *data);
 
 protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -71,6 +76,7 @@ void openClassNoteScreen(QWidget *context);
 void openTextPasteImportScreen(QWidget *context, const QString &initialText, bool fromOcr);
 /// Writes the subject's share file and hands it to the share sheet.
 void shareSubject(QWidget *context, const QString &subjectName, qint64 subjectId);
+void openContactScreen(QWidget *context);
 
 // The second and third tab pages of the shell.
 QWidget *createWrongListTab();

@@ -1,10 +1,16 @@
 #include "app.h"
 #include "apple_vision_native.h"
+#include "desktop_speech.h"
 #include "platform/app_paths.h"
+#include "share_flow.h"
+#include "share_native.h"
+#include "single_instance.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
+#include "theme/icons.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -42,7 +48,18 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Solvane"));
     QApplication::setApplicationName(QStringLiteral("Tarnvik"));
+    // Ties the window to the installed launcher and icon (Wayland app id, taskbar grouping).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.solvane.Tarnvik"));
+    QApplication::setWindowIcon(Icons::appIcon());
     AppPaths::applyCommandLine(argc, argv);
+
+    // One window per data folder: a later launch (a double-clicked share file) hands its
+    // arguments to the running one and ends before touching the store.
+    SingleInstance instance(SingleInstance::keyFor(AppPaths::dataDir()));
+    if (instance.sendToRunning(QApplication::arguments(), QDir::currentPath()))
+        return 0;
+    instance.listen();
+
     TarnVikApp::prepare(app);
 
     // The store is opened (created or migrated) before any window exists.
@@ -56,8 +73,21 @@ int main(int argc, char *argv[])
     }
 
     AppleVisionNative::registerSide();
+    DesktopSpeech::registerBackends();
+    ShareNative::registerSide(ShareNative::fileArgument(QApplication::arguments(), QDir::currentPath()));
 
     TarnVikApp window;
+    QObject::connect(&instance, &SingleInstance::received, &window,
+                     [&window](const QStringList &arguments, const QString &workingDir) {
+                         window.setWindowState((window.windowState() & ~Qt::WindowMinimized)
+                                               | Qt::WindowActive);
+                         window.show();
+                         window.raise();
+                         window.activateWindow();
+                         if (const auto path = ShareNative::fileArgument(arguments, workingDir))
+                             ShareNative::openFile(*path);
+                     });
     window.show();
+    ShareFlow::handleShareImport();
     return app.exec();
 }

@@ -2,8 +2,10 @@
 #include "cli.h"
 #include "cli_util.h"
 #include "platform/clock.h"
+#include "platform/file_write.h"
 #include "platform/json_io.h"
 #include "services/notification_service.h"
+#include "services/safety_copy.h"
 #include "services/share_service.h"
 #include "store/database_service.h"
 
@@ -21,11 +23,24 @@ namespace {
     switch (e.kind()) {
     case ShareError::Kind::Unreadable:
         throw CliError { Cli::Refused, QStringLiteral("%1: %2").arg(shown(path), e.detail()) };
-    case ShareError::Kind::SaveFailed:
-        throw CliError { Cli::Refused, QStringLiteral("导入失败: %1").arg(e.detail()) };
     default:
         throw CliError { Cli::Refused, e.message() };
     }
+}
+
+/// The whole store into the data folder's backups before data change; its path goes to standard
+/// error (standard output may carry JSON). A copy that cannot be written stops the command.
+void writeSafetyCopy(Cli &cli, const QString &failureText)
+{
+    const QString path = SafetyCopy::nextPath();
+    try {
+        SafetyCopy::write(DatabaseService::instance(), path);
+    } catch (const FileWriteError &e) {
+        throw CliError { Cli::Refused, failureText.arg(e.message()) };
+    }
+    cli.err() << QStringLiteral("当前数据已先备份到 %1（恢复它即可撤销）")
+                     .arg(shown(QDir::toNativeSeparators(path)))
+              << Qt::endl;
 }
 
 int exportShare(Cli &cli, const QCommandLineParser &parser)
@@ -75,6 +90,9 @@ int importShare(Cli &cli, const QCommandLineParser &parser)
         if (const auto existing = ShareService::findSubjectByName(store, opened.share.subjectName))
             target = existing->id;
     }
+    // Questions added to a subject that has some are the hardest to pick out again: keep a copy first.
+    if (target)
+        writeSafetyCopy(cli, QStringLiteral("导入失败: %1"));
     ImportResult result;
     try {
         result = ShareService::importShared(store, opened.share, target,
@@ -117,6 +135,7 @@ int restoreBackup(Cli &cli, const QCommandLineParser &parser)
         return Cli::Refused;
     }
     cli.openStore();
+    writeSafetyCopy(cli, QStringLiteral("恢复失败: %1"));
     try {
         ShareService::restoreBackup(DatabaseService::instance(), backup);
     } catch (const ShareError &e) {

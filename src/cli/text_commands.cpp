@@ -7,6 +7,7 @@
 #include "text/class_note_text.h"
 #include "text/paste_import.h"
 #include "text/text_matcher.h"
+#include "text/tolerant_parser.h"
 #include "text/txt_parser_service.h"
 #include "text/white_space.h"
 
@@ -47,11 +48,28 @@ bool subjectMissing(const QString &name)
     return true;
 }
 
+/// The questions of `text`, read by the parser or, with --tolerant, by TolerantParser.
+TolerantReading readQuestions(const QCommandLineParser &parser, const QString &text)
+{
+    if (parser.isSet(QStringLiteral("tolerant")))
+        return TolerantParser::parse(text);
+    return { TxtParserService::parse(text), 0 };
+}
+
+void addTolerantOption(QCommandLineParser &p)
+{
+    p.addOption(QCommandLineOption(QStringLiteral("tolerant"),
+                                   QStringLiteral("Also read other bank formats: numbering such as 1． or "
+                                                  "题目1：, options such as (A), answers such as 参考答案：, "
+                                                  "markdown; explanations are left out.")));
+}
+
 int parseText(Cli &cli, const QCommandLineParser &parser)
 {
     const DocumentText input = readQuestionText(cli, positionals(parser, 1).first());
+    const TolerantReading reading = readQuestions(parser, input.text);
     json questions = json::array();
-    for (const ParsedQuestion &q : TxtParserService::parse(input.text)) {
+    for (const ParsedQuestion &q : reading.questions) {
         json options = json::object();
         for (const auto &[letter, optionText] : q.options)
             appendNewMember(options, toJsonString(letter), toJsonString(optionText));
@@ -59,7 +77,10 @@ int parseText(Cli &cli, const QCommandLineParser &parser)
                               { "options", options },
                               { "answer", q.answer ? json(toJsonString(*q.answer)) : json(nullptr) } });
     }
-    printJson(cli, { { "pages", input.pages }, { "ocr", input.ocr }, { "questions", questions } });
+    json out = { { "pages", input.pages }, { "ocr", input.ocr }, { "questions", questions } };
+    if (parser.isSet(QStringLiteral("tolerant")))
+        out["droppedExplanations"] = reading.droppedExplanations;
+    printJson(cli, out);
     return Cli::Ok;
 }
 
@@ -73,7 +94,8 @@ int importText(Cli &cli, const QCommandLineParser &parser)
     const QString text = WhiteSpace::trim(input.text);
     if (text.isEmpty())
         throw CliError { Cli::Refused, isPdf(input) ? NoPdfText : QStringLiteral("请先粘贴题目文本") };
-    const QList<ParsedQuestion> parsed = TxtParserService::parse(text);
+    const TolerantReading reading = readQuestions(parser, text);
+    const QList<ParsedQuestion> &parsed = reading.questions;
     if (parsed.isEmpty())
         throw CliError { Cli::Refused, QStringLiteral("未解析出题目，请检查格式") };
 
@@ -124,6 +146,8 @@ int importText(Cli &cli, const QCommandLineParser &parser)
                               QString::number(essay))
                   << Qt::endl;
     }
+    if (reading.droppedExplanations > 0)
+        cli.err() << QStringLiteral("已略去 %1 段解析").arg(reading.droppedExplanations) << Qt::endl;
     if (input.ocr)
         cli.err() << QStringLiteral("注意：有页面来自扫描版的文字识别，准确率有限，请抽查校对") << Qt::endl;
     return Cli::Ok;
@@ -198,12 +222,13 @@ QList<CliCommand> textCommands()
                                              QStringLiteral("name")));
               p.addOption(QCommandLineOption(QStringLiteral("create"),
                                              QStringLiteral("Create the subject if missing.")));
+              addTolerantOption(p);
           },
           QStringLiteral("FILE|-"), importText },
         { QStringLiteral("parse"),
           QStringLiteral("Print the questions found in a .txt or .pdf file as JSON (with the page count "
                          "and whether OCR read any page); stores nothing."),
-          nullptr, QStringLiteral("FILE|-"), parseText },
+          addTolerantOption, QStringLiteral("FILE|-"), parseText },
         { QStringLiteral("notes"),
           QStringLiteral(
               "Turn class notes (one per line, 【】 around the words to recall) into question text."),

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -318,6 +319,34 @@ private Q_SLOTS:
                 == json("100"));
     }
 
+    void tolerantReading()
+    {
+        // Worked examples copied from a web page: 【例 N】, (A) options, 【答案】 and 【解析】.
+        const QString path
+            = QDir(QStringLiteral(TARNVIK_BANKS_DIR)).filePath(QStringLiteral("network_web.txt"));
+        Result r = run({ QStringLiteral("parse"), path });
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(int(r.outJson()["questions"].size()), 1);
+        QVERIFY(!r.outJson().contains("droppedExplanations"));
+
+        r = run({ QStringLiteral("parse"), path, QStringLiteral("--tolerant") });
+        QCOMPARE(r.exit, 0);
+        json doc = r.outJson();
+        QCOMPARE(int(doc["questions"].size()), 4);
+        QVERIFY(doc["droppedExplanations"] == 2);
+        QVERIFY(doc["questions"][1]["stem"] == "以太网采用的介质访问控制方法是（ ）。");
+        QVERIFY(doc["questions"][1]["options"]
+                == json::parse(R"({"A":"CSMA/CD","B":"CSMA/CA","C":"令牌环","D":"令牌总线"})"));
+        QVERIFY(doc["questions"][1]["answer"] == "A");
+
+        r = run({ QStringLiteral("import"), path, QStringLiteral("--subject"), QStringLiteral("网络"),
+                  QStringLiteral("--create"), QStringLiteral("--tolerant"), QStringLiteral("--json") });
+        QCOMPARE(r.exit, 0);
+        doc = r.outJson();
+        QVERIFY(doc["imported"] == 4 && doc["choice"] == 3 && doc["essay"] == 1);
+        QVERIFY2(r.err.contains(QStringLiteral("已略去 2 段解析")), qPrintable(r.err));
+    }
+
     void readsTextFilesInTheirEncoding_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -538,10 +567,51 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(QStringLiteral("恢复失败")), qPrintable(r.err));
         QCOMPARE(snapshot(), changed);
 
-        QCOMPARE(
-            run({ QStringLiteral("backup"), QStringLiteral("restore"), file, QStringLiteral("--yes") }).exit,
-            0);
+        r = run({ QStringLiteral("backup"), QStringLiteral("restore"), file, QStringLiteral("--yes") });
+        QCOMPARE(r.exit, 0);
         QCOMPARE(snapshot(), saved);
+
+        // Each restore first kept the data it replaced; restoring that copy undoes it.
+        static const QRegularExpression copyLine(QStringLiteral("当前数据已先备份到 (.+)（恢复它即可撤销）"));
+        const QRegularExpressionMatch m = copyLine.match(r.err);
+        QVERIFY2(m.hasMatch(), qPrintable(r.err));
+        const QString copy = m.captured(1);
+        QVERIFY(copy.startsWith(m_dir->filePath(QStringLiteral("data/backups/"))));
+        QCOMPARE(
+            run({ QStringLiteral("backup"), QStringLiteral("restore"), copy, QStringLiteral("--yes") }).exit,
+            0);
+        QCOMPARE(snapshot(), changed);
+    }
+
+    void shareImportIntoAFilledSubjectKeepsACopy()
+    {
+        QCOMPARE(run(QStringLiteral("import - --subject 政治 --create"), kBank).exit, 0);
+        const QString file = m_dir->filePath(QStringLiteral("share.qorvel"));
+        QCOMPARE(run({ QStringLiteral("share"), QStringLiteral("export"), QStringLiteral("政治"),
+                       QStringLiteral("-o"), file })
+                     .exit,
+                 0);
+        const QString before = snapshot();
+        Result r
+            = run({ QStringLiteral("share"), QStringLiteral("import"), file, QStringLiteral("--into"),
+                    QStringLiteral("政治"), QStringLiteral("--keep-duplicates"), QStringLiteral("--json") });
+        QCOMPARE(r.exit, 0);
+        QVERIFY(r.outJson()["imported"] == 3);
+        QVERIFY2(r.err.contains(QStringLiteral("当前数据已先备份到 ")), qPrintable(r.err));
+        const QStringList copies
+            = QDir(m_dir->filePath(QStringLiteral("data/backups"))).entryList({ QStringLiteral("*.qorvel") });
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(run({ QStringLiteral("backup"), QStringLiteral("restore"),
+                       m_dir->filePath(QStringLiteral("data/backups/")) + copies.first(),
+                       QStringLiteral("--yes") })
+                     .exit,
+                 0);
+        QCOMPARE(snapshot(), before);
+
+        // A new subject has nothing to lose: no copy.
+        r = run({ QStringLiteral("share"), QStringLiteral("import"), file, QStringLiteral("--new") });
+        QCOMPARE(r.exit, 0);
+        QVERIFY(!r.err.contains(QStringLiteral("备份到")));
     }
 
     void remind()

@@ -429,22 +429,24 @@ void NotificationServiceTest::channelFlows_data()
         << s("on") << fails << yes << false << no << true << QStringList { s("requestPermission") };
     QTest::newRow("setting the time reschedules")
         << s("time") << answers << yes << false << none << true << QStringList { s("schedule:6") };
+    // The test reports whether the side took it: the screen promises a notification only then.
     QTest::newRow("test notification")
-        << s("test") << answers << yes << false << none << true << QStringList { s("test") };
+        << s("test") << answers << yes << false << yes << true << QStringList { s("test") };
     QTest::newRow("failing schedule call is swallowed")
         << s("refresh") << fails << yes << false << none << true << QStringList { s("schedule:6") };
-    QTest::newRow("failing test call is swallowed")
-        << s("test") << fails << yes << false << none << true << QStringList { s("test") };
+    QTest::newRow("failing test call is swallowed, and reported as not taken")
+        << s("test") << fails << yes << false << no << true << QStringList { s("test") };
     QTest::newRow("closed store: nothing to send")
         << s("refresh") << answers << yes << true << none << true << QStringList();
     QTest::newRow("closed store but switched off still clears")
         << s("off") << answers << yes << true << yes << false << QStringList { s("schedule:0") };
     for (const char *action : { "refresh", "off", "on", "time", "test" }) {
-        QTest::addRow("no native side: %s", action) << s(action) << absent << yes << false
-                                                    << (qstrcmp(action, "on") == 0        ? no
-                                                            : qstrcmp(action, "off") == 0 ? yes
-                                                                                          : none)
-                                                    << (qstrcmp(action, "off") != 0) << QStringList();
+        QTest::addRow("no native side: %s", action)
+            << s(action) << absent << yes << false
+            << (qstrcmp(action, "on") == 0 || qstrcmp(action, "test") == 0 ? no
+                    : qstrcmp(action, "off") == 0                          ? yes
+                                                                           : none)
+            << (qstrcmp(action, "off") != 0) << QStringList();
     }
 }
 
@@ -474,7 +476,7 @@ void NotificationServiceTest::channelFlows()
             QCOMPARE(Preferences::getInt(s("notif_hour"), -1), 7);
             QCOMPARE(Preferences::getInt(s("notif_minute"), -1), 30);
         } else {
-            NotificationService::sendTest().waitForFinished();
+            got = NotificationService::sendTest().result();
         }
     } catch (...) {
         QFAIL("a reminder call let a failure through");

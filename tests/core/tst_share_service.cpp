@@ -250,7 +250,7 @@ void ShareServiceTest::qKey_data()
         << shared("multiple_choice", "q", opts({ { "A", " 甲\n 乙 " } })) << s("multiple_choice|q|A:甲乙");
     QTest::newRow("zero-width space is not white space")
         << shared("essay", "a\u200bb") << s("essay|a\u200bb|");
-    QTest::newRow("absent type and content are empty") << shared(nullptr, nullptr) << s("||");
+    QTest::newRow("absent content is empty") << shared(nullptr, nullptr) << s("essay||");
     QTest::newRow("empty option map writes nothing") << [] {
         SharedQuestion q = shared("essay", "x");
         q.options = OptionMap();
@@ -259,7 +259,9 @@ void ShareServiceTest::qKey_data()
     QTest::newRow("letters sort by code unit, upper case first")
         << shared("multiple_choice", "q", opts({ { "b", "4" }, { "A", "1" }, { "a", "3" }, { "B", "2" } }))
         << s("multiple_choice|q|A:1#B:2#a:3#b:4");
-    QTest::newRow("type is taken as written") << shared("Essay", "x") << s("Essay|x|");
+    // The key holds the type as stored: a re-import of a file without types finds its questions.
+    QTest::newRow("unknown type keys as the essay it is stored as") << shared("Essay", "x") << s("essay|x|");
+    QTest::newRow("absent type keys as essay") << shared(nullptr, "x") << s("essay|x|");
 }
 
 void ShareServiceTest::qKey()
@@ -267,9 +269,8 @@ void ShareServiceTest::qKey()
     QFETCH(SharedQuestion, question);
     QFETCH(QString, key);
     QCOMPARE(ShareService::_qKey(question), key);
-    // A stored question with the same type, text and options has the same key.
-    if (question.type == QuestionType::MultipleChoice || question.type == QuestionType::Essay)
-        QCOMPARE(ShareService::_qKey(question.toQuestion(1)), key);
+    // The question once stored has the same key.
+    QCOMPARE(ShareService::_qKey(question.toQuestion(1)), key);
 }
 
 void ShareServiceTest::duplicates_data()
@@ -362,6 +363,20 @@ void ShareServiceTest::fileNames_data()
     QTest::newRow("every refused character") << s("\\/:*?\"<>|") << 1 << s("_________-1题.qorvel");
     QTest::newRow("Chinese and spaces are kept") << s("高等 数学") << 20 << s("高等 数学-20题.qorvel");
     QTest::newRow("full-width look-alikes are kept") << s("甲／乙：丙") << 2 << s("甲／乙：丙-2题.qorvel");
+    QTest::newRow("parent folder cannot be named") << s("../../etc/x") << 1 << s("___.._etc_x-1题.qorvel");
+    QTest::newRow("leading dots would hide the file") << s("..") << 1 << s("__-1题.qorvel");
+    QTest::newRow("inner dots are kept") << s("v1.2") << 1 << s("v1.2-1题.qorvel");
+    QTest::newRow("control characters go")
+        << s("a\nb\tc\r") + QChar(0) + QChar(0x7f) + QChar(0x85) + s("d") << 1 << s("abcd-1题.qorvel");
+    QTest::newRow("direction overrides cannot disguise the extension")
+        << s("x") + QChar(0x202E) + s("lov") << 1 << s("xlov-1题.qorvel");
+    QTest::newRow("300 Chinese characters are cut to 60")
+        << QString(300, QChar(0x6570)) << 3 << QString(60, QChar(0x6570)) + s("-3题.qorvel");
+    QTest::newRow("300 Latin letters are cut to 180")
+        << QString(300, u'a') << 3 << QString(180, u'a') + s("-3题.qorvel");
+    QTest::newRow("a cut never splits a surrogate pair")
+        << s("a") + QString::fromUcs4(U"😀").repeated(60) << 1
+        << s("a") + QString::fromUcs4(U"😀").repeated(44) + s("-1题.qorvel");
 }
 
 void ShareServiceTest::fileNames()
@@ -430,10 +445,8 @@ void ShareServiceTest::recognises_data()
         << QByteArray("\xEF\xBB\xBF") + shareWith("[]") << share << s("政治") << 0;
     QTest::newRow("backup") << QByteArray(R"({"app":"tarn_vik","version":2,"questions":[{},{},{}]})")
                             << backup << QString() << 3;
-    QTest::newRow("backup without questions")
-        << QByteArray(R"({"app":"tarn_vik"})") << backup << QString() << 0;
-    QTest::newRow("backup with null questions")
-        << QByteArray(R"({"app":"tarn_vik","questions":null})") << backup << QString() << 0;
+    QTest::newRow("backup with no questions")
+        << QByteArray(R"({"app":"tarn_vik","questions":[]})") << backup << QString() << 0;
     QTest::newRow("backup marker wins over share-like content")
         << QByteArray(R"({"app":"tarn_vik","subject":5,"questions":[1,2]})") << backup << QString() << 2;
 }
@@ -494,6 +507,10 @@ void ShareServiceTest::refusesBadFiles_data()
     QTest::newRow("option text an object")
         << shareWith(R"([{"content":"q","options":{"A":{"x":"y"}}}])") << bad;
     QTest::newRow("number beyond double range") << shareWith(R"([{"content":"q","number":1e999}])") << bad;
+    // A marker alone would restore as an empty backup and wipe every subject.
+    QTest::newRow("backup marker only") << QByteArray(R"({"app":"tarn_vik"})") << Kind::NotBackup;
+    QTest::newRow("backup with null questions")
+        << QByteArray(R"({"app":"tarn_vik","questions":null})") << Kind::NotBackup;
     QTest::newRow("backup with questions object")
         << QByteArray(R"({"app":"tarn_vik","questions":{}})") << bad;
     QTest::newRow("backup with questions text") << QByteArray(R"({"app":"tarn_vik","questions":"3"})") << bad;
@@ -670,7 +687,9 @@ void ShareServiceTest::fuzzedBytesNeverEscape()
                     ShareService::_qKey(q);
             }
         } catch (const ShareError &e) {
-            QVERIFY2(e.kind() == Kind::Corrupt || e.kind() == Kind::NotShareFile, where.constData());
+            QVERIFY2(e.kind() == Kind::Corrupt || e.kind() == Kind::NotShareFile
+                         || e.kind() == Kind::NotBackup,
+                     where.constData());
             QVERIFY2(e.message() == expectedMessage(e.kind()), where.constData());
         } catch (...) {
             QFAIL(where.constData());
@@ -802,7 +821,7 @@ void ShareServiceTest::import_storesQuestionsAsShared()
         {"type":"multiple_choice","number":"17","content":"选","options":{"B":"乙","A":"甲"},"answer":"B"},
         {"type":"Essay","content":"问","answer":"答"},
         {"content":"   "},
-        {"type":"essay","number":"x"}])"))
+        {"type":"multiple_choice","number":"x"}])"))
                                .share;
 
     const ImportResult result = ShareService::importShared(fx.store(), file, id, true);
@@ -875,7 +894,8 @@ void ShareServiceTest::import_failedSaveLeavesNoEmptySubject()
     auto failure = failureOf([&] { ShareService::importShared(fx.store(), file, std::nullopt, true); });
     QVERIFY(failure);
     QCOMPARE(failure->kind(), Kind::SaveFailed);
-    QCOMPARE(failure->message(), expectedMessage(Kind::Corrupt));
+    // The file was good: the store's failure is said as it is, not blamed on the file.
+    QCOMPARE(failure->message(), s("导入失败: ") + failure->detail());
     QVERIFY(failure->detail().contains(QStringLiteral("disk full")));
     QCOMPARE(countRows(fx, "subjects"), 1);
 
@@ -967,7 +987,7 @@ void ShareServiceTest::restore_throughBothEntries()
     const OpenedFile opened = ShareService::openFile(path);
     QCOMPARE(opened.kind, OpenedFile::Kind::Backup);
     QCOMPARE(opened.backup.questionCount, 2);
-    ShareService::restoreOpenedBackup(fx.store(), opened.backup);
+    ShareService::restoreBackup(fx.store(), opened.backup);
     QCOMPARE(countRows(fx, "subjects"), 1);
 
     fx.addSubject(s("又一个"));
@@ -977,7 +997,7 @@ void ShareServiceTest::restore_throughBothEntries()
     QCOMPARE(countRows(fx, "subjects"), 1);
     QCOMPARE(countRows(fx, "questions"), 2);
 
-    // A row the store refuses: each entry reports it its own way and nothing changes.
+    // A row the store refuses: the restore fails with the store's text and nothing changes.
     // It sits in the last table, so the streamed restore has already inserted the other tables.
     json document;
     {
@@ -994,11 +1014,7 @@ void ShareServiceTest::restore_throughBothEntries()
     }
     const BackupFile broken = ShareService::readBackupFile(brokenPath);
     fx.addSubject(s("保留"));
-    auto failure = failureOf([&] { ShareService::restoreOpenedBackup(fx.store(), broken); });
-    QVERIFY(failure);
-    QCOMPARE(failure->message(), expectedMessage(Kind::Corrupt));
-    QCOMPARE(countRows(fx, "subjects"), 2);
-    failure = failureOf([&] { ShareService::restoreBackup(fx.store(), broken); });
+    auto failure = failureOf([&] { ShareService::restoreBackup(fx.store(), broken); });
     QVERIFY(failure && failure->kind() == Kind::RestoreFailed);
     QCOMPARE(failure->message(), s("恢复失败: ") + failure->detail());
     QCOMPARE(countRows(fx, "subjects"), 2);

@@ -314,6 +314,44 @@ private Q_SLOTS:
         QVERIFY(store().getQuestionsBySubject(s, { .requireAnswer = true }).isEmpty());
     }
 
+    // An edit is one write: content, answer and mastery land together or not at all, and an edit of
+    // a question deleted meanwhile (by the command line, say) is a failure, not a silent success.
+    void questionEditIsAllOrNothing()
+    {
+        const qint64 s = f->addSubject();
+        const qint64 id = f->addEssay(s, QStringLiteral("old"), QStringLiteral("old answer"));
+        store().setMastery(id, 2);
+
+        store().saveQuestionEdit(id, QStringLiteral("new"), QStringLiteral("new answer"), 0);
+        Question q = store().getQuestionsByIds({ id }).first();
+        QCOMPARE(q.content, QStringLiteral("new"));
+        QCOMPARE(q.correctAnswer, QStringLiteral("new answer"));
+        QCOMPARE(q.mastery, 0);
+        // Unfamiliar puts it into today's review, as setMastery does.
+        QCOMPARE(q.reviewStage, 0);
+        QCOMPARE(store().countDueQuestions(), 1);
+
+        // Without a mastery the stored one stays.
+        store().saveQuestionEdit(id, QStringLiteral("again"), QString());
+        q = store().getQuestionsByIds({ id }).first();
+        QCOMPARE(q.correctAnswer, QStringLiteral(""));
+        QCOMPARE(q.mastery, 0);
+
+        // The mastery write fails: the content is not changed either.
+        Sql::exec(store().db(),
+                  QStringLiteral("CREATE TRIGGER no_mastery BEFORE UPDATE OF mastery ON questions "
+                                 "BEGIN SELECT RAISE(ABORT, 'mastery refused'); END"));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, store().saveQuestionEdit(id, QStringLiteral("lost"), QStringLiteral("x"), 1));
+        q = store().getQuestionsByIds({ id }).first();
+        QCOMPARE(q.content, QStringLiteral("again"));
+        QCOMPARE(q.mastery, 0);
+
+        store().deleteQuestion(id);
+        QVERIFY_THROWS_EXCEPTION(StoreError, store().saveQuestionEdit(id, QStringLiteral("gone"), QString()));
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM questions")).toInt(), 0);
+    }
+
     void deletesCascade()
     {
         const qint64 keep = f->addSubject(QStringLiteral("keep"));

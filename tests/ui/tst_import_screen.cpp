@@ -11,6 +11,7 @@
 #include "widgets/snack_bar.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
@@ -29,6 +30,12 @@ namespace {
 const QString kBank = QStringLiteral("1、中国的首都是？\nA. 上海\nB. 北京\n答案： b \n"
                                      "2、简述实事求是的内涵\n答：从实际出发\n理论联系实际\n"
                                      "3、第三题\n答案：三");
+
+/// A question bank as a student would paste it (tests/fixtures/banks).
+QString bankFile(const QString &name)
+{
+    return TextFile::read(QDir(QStringLiteral(TARNVIK_BANKS_DIR)).filePath(name));
+}
 
 QPlainTextEdit *edit(const QWidget *root, const QString &name, int index = 0)
 {
@@ -569,6 +576,103 @@ private Q_SLOTS:
         QTest::keyClick(answer, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(driver.done());
         QCOMPARE(screen->draftCount(), 3);
+    }
+
+    void tolerantOfferOnlyWhenItReadsMore_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("the parser's own format") << kBank << false;
+        QTest::newRow("own format with an explanation and a rule: nothing more to read")
+            << kBank + QStringLiteral("\n解析：第三题的解析\n---") << false;
+        QTest::newRow("numbers with a full-width stop") << QStringLiteral("1．甲\n2．乙") << true;
+        QTest::newRow("answers under another label") << QStringLiteral("1、甲\n参考答案：对") << true;
+        QTest::newRow("bracketed options") << QStringLiteral("1、甲\n(A) 对\n(B) 错") << true;
+    }
+    void tolerantOfferOnlyWhenItReadsMore()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, offered);
+        TextPasteImportScreen *screen = openPaste();
+        QVERIFY(!findShown(screen, QStringLiteral("tolerantBar")));
+        edit(screen, QStringLiteral("pasteBox"))->setPlainText(text);
+        QVERIFY(tapChild(screen, QStringLiteral("parseButton")));
+        QCOMPARE(findShown(screen, QStringLiteral("tolerantBar")) != nullptr, offered);
+        if (offered) {
+            QCOMPARE(labelText(screen, QStringLiteral("tolerantText")),
+                     QStringLiteral("识别到其他题库格式，可按智能识别重新解析"));
+            auto *button = qobject_cast<QPushButton *>(findShown(screen, QStringLiteral("tolerantButton")));
+            QVERIFY(button);
+            QCOMPARE(button->text(), QStringLiteral("智能识别"));
+            QVERIFY(!findShown(screen, QStringLiteral("plainButton")));
+        }
+    }
+
+    void tolerantReadingOfAPastedWebPage()
+    {
+        // Worked examples copied from a web page: 【例 N】, (A) options, 【答案】 and 【解析】.
+        TextPasteImportScreen *screen = openPaste(bankFile(QStringLiteral("network_web.txt")));
+        QCOMPARE(screen->draftCount(), 1); // the ordinary preview comes first
+        QCOMPARE(labelText(screen, QStringLiteral("tolerantText")),
+                 QStringLiteral("识别到其他题库格式，可按智能识别重新解析"));
+
+        QVERIFY(tapChild(screen, QStringLiteral("tolerantButton")));
+        QCOMPARE(screen->draftCount(), 4);
+        QCOMPARE(labelText(screen, QStringLiteral("draftSummary")),
+                 QStringLiteral("解析出 4 道题（选择题 3 · 问答 1），已略去 2 段解析\n"
+                                "题干、答案均可修改，不要的题点右上角删除："));
+        QCOMPARE(labelText(screen, QStringLiteral("tolerantText")), QStringLiteral("已按智能识别解析"));
+        QVERIFY(!findShown(screen, QStringLiteral("tolerantButton")));
+        const QList<QWidget *> cards = findAllShown(screen, QStringLiteral("draftCard"));
+        QCOMPARE(edit(cards[1], QStringLiteral("draftStem"))->toPlainText(),
+                 QStringLiteral("以太网采用的介质访问控制方法是（ ）。"));
+        QCOMPARE(labelText(cards[1], QStringLiteral("draftOptions")),
+                 QStringLiteral("A. CSMA/CD\nB. CSMA/CA\nC. 令牌环\nD. 令牌总线"));
+        QCOMPARE(edit(cards[1], QStringLiteral("draftAnswer"))->toPlainText(), QStringLiteral("A"));
+        QCOMPARE(edit(cards[3], QStringLiteral("draftAnswer"))->toPlainText(), QStringLiteral("B"));
+
+        // The second button switches back; so does the preview button, which reads as it always did.
+        QVERIFY(tapChild(screen, QStringLiteral("plainButton")));
+        QCOMPARE(screen->draftCount(), 1);
+        QCOMPARE(labelText(screen, QStringLiteral("draftSummary")).section(u'\n', 0, 0),
+                 QStringLiteral("解析出 1 道题（选择题 0 · 问答 1）"));
+        QVERIFY(findShown(screen, QStringLiteral("tolerantButton")));
+        QVERIFY(tapChild(screen, QStringLiteral("tolerantButton")));
+        QCOMPARE(screen->draftCount(), 4);
+        QVERIFY(tapChild(screen, QStringLiteral("parseButton")));
+        QCOMPARE(screen->draftCount(), 1);
+        QCOMPARE(labelText(screen, QStringLiteral("tolerantText")),
+                 QStringLiteral("识别到其他题库格式，可按智能识别重新解析"));
+    }
+
+    void tolerantDraftsImportAsBefore()
+    {
+        // Answers in the stems' parentheses, one of them several letters.
+        const qint64 subject = f->store().addSubject(QStringLiteral("马原"));
+        f->refresh();
+        TextPasteImportScreen *screen = openPaste(bankFile(QStringLiteral("politics_paren.txt")));
+        QVERIFY(tapChild(screen, QStringLiteral("tolerantButton")));
+        QCOMPARE(screen->draftCount(), 5);
+        QCOMPARE(edit(screen, QStringLiteral("draftAnswer"), 3)->toPlainText(), QStringLiteral("ABC"));
+        // The bank's title is no question: thrown away like any draft.
+        QVERIFY(
+            tapChild(findAllShown(screen, QStringLiteral("draftCard"))[0], QStringLiteral("draftDelete")));
+        ModalDriver driver;
+        driver.then([&](QWidget *sheet) {
+            QCOMPARE(labelText(sheet, QStringLiteral("sheetTitle")),
+                     QStringLiteral("导入 4 道题到哪个科目？"));
+            tap(findWithProperty(sheet, QStringLiteral("pickerSubject"), "subjectId", subject));
+        });
+        QVERIFY(tapChild(screen, QStringLiteral("importButton")));
+        QVERIFY(driver.done());
+        QCOMPARE(
+            rows(QStringLiteral("SELECT question_type, content, correct_answer FROM questions "
+                                "ORDER BY question_number")),
+            QStringList({ QStringLiteral("multiple_choice|马克思主义最根本的世界观和方法论是（ ）|A"),
+                          QStringLiteral("multiple_choice|下列选项中，与“物质是运动的承担者”有关的是?( )|B"),
+                          QStringLiteral("multiple_choice|实践的基本特征包括（ ）。|A"),
+                          QStringLiteral("multiple_choice|检验真理的唯一标准是（ ）|A") }));
+        QCOMPARE(snackText(f->app()), QStringLiteral("已导入 4 道题到「马原」"));
     }
 
     void closingWithTypedTextAsks()

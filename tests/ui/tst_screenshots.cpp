@@ -1,26 +1,36 @@
 #include "app.h"
 #include "app_state.h"
+#include "fake_speech.h"
 #include "main_shell.h"
 #include "platform/clock.h"
 #include "platform/method_channel.h"
+#include "platform/preferences.h"
 #include "screens/answer_screen.h"
 #include "screens/import_screen.h"
+#include "screens/question_list_screen.h"
 #include "screens/voice_quiz_screen.h"
 #include "screens/wrong_list_screen.h"
 #include "services/apple_vision_engine.h"
+#include "services/share_service.h"
+#include "share_flow.h"
 #include "text/blank_generator.h"
 #include "theme/metrics.h"
 #include "ui_fixture.h"
 #include "widgets/flow_text_view.h"
 #include "widgets/navigator.h"
 #include "widgets/pager.h"
+#include "widgets/snack_bar.h"
 #include "widgets/subject_picker.h"
 
 #include <QCalendarWidget>
 #include <QDir>
+#include <QFile>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPromise>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 /// Renders each screen with sample data into $TARNVIK_SCREENSHOT_DIR, for looking at the design.
@@ -538,6 +548,236 @@ private Q_SLOTS:
         f->nav()->popToRoot();
         openVoiceQuizScreen(f->home(), f->store().store().getSubjects().first(), 1);
         save(f->app(), QStringLiteral("58_voice_quiz_screen_empty"));
+    }
+
+    // A bank pasted from a web page: the offer to read it tolerantly, the drafts read that way, and
+    // both at the window's minimum width.
+    void tolerantImportScreens()
+    {
+        makeApp();
+        QVERIFY(f->started());
+        QFile bank(QDir(QStringLiteral(TARNVIK_BANKS_DIR)).filePath(QStringLiteral("network_web.txt")));
+        QVERIFY(bank.open(QIODevice::ReadOnly));
+        openTextPasteImportScreen(f->home(), QString::fromUtf8(bank.readAll()), false);
+        QWidget *screen = f->nav()->top();
+        save(f->app(), QStringLiteral("39_import_screen_paste_tolerant_offer"));
+        QVERIFY(tapChild(screen, QStringLiteral("tolerantButton")));
+        auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("pasteImportScroll"));
+        scroll->ensureWidgetVisible(findShown(screen, QStringLiteral("tolerantBar")), 0, 0);
+        save(f->app(), QStringLiteral("39b_import_screen_paste_tolerant_applied"));
+        f->app()->resize(Metrics::WindowMinWidth, 640);
+        save(f->app(), QStringLiteral("39c_import_screen_paste_tolerant_applied_narrow"));
+        QVERIFY(tapChild(screen, QStringLiteral("plainButton")));
+        scroll->ensureWidgetVisible(findShown(screen, QStringLiteral("tolerantBar")), 0, 0);
+        save(f->app(), QStringLiteral("39d_import_screen_paste_tolerant_offer_narrow"));
+    }
+
+    // A subject's questions: all, the formal ones, the staging area, the selection mode, a swipe,
+    // the narrowest window, a subject without questions, and the editor.
+    void questionListScreens()
+    {
+        makeApp();
+        StoreFixture &s = f->store();
+        const qint64 civil = s.addSubject(QStringLiteral("民法总则"));
+        const OptionMap options { { QStringLiteral("A"), QStringLiteral("受孕时") },
+                                  { QStringLiteral("B"), QStringLiteral("出生时") } };
+        s.store().insertQuestions({
+            makeChoice(civil, QStringLiteral("自然人的民事权利能力始于何时？"), options, QStringLiteral("B")),
+            makeEssay(civil, QStringLiteral("简述诚实信用原则的含义"),
+                      QStringLiteral("民事主体从事民事活动，应当遵循诚信原则，秉持诚实，恪守承诺。")),
+            makeEssay(civil, QStringLiteral("什么是民事法律行为？")),
+            makeChoice(civil,
+                       QStringLiteral(
+                           "下列关于诉讼时效的说法，正确的是（ ）。\n当事人对诉讼时效利益的预先放弃是否有效？"
+                           "人民法院可否主动适用诉讼时效的规定？"),
+                       options, QString()),
+            makeEssay(civil, QStringLiteral("民法的基本原则有哪些？"),
+                      QStringLiteral("平等、自愿、公平、诚信、守法与公序良俗、绿色")),
+            makeEssay(civil, QStringLiteral("限制民事行为能力人实施的纯获利益的民事法律行为效力如何？")),
+            makeChoice(civil, QStringLiteral("八周岁以上的未成年人是（ ）。"), options, QStringLiteral("B")),
+            makeEssay(
+                civil, QStringLiteral("简述表见代理的构成要件"),
+                QStringLiteral("1. 无权代理；2. 相对人有理由相信行为人有代理权；3. 相对人善意且无过失。")),
+            makeEssay(civil, QStringLiteral("监护人的职责有哪些？")),
+            makeEssay(civil, QStringLiteral("法人的民事权利能力从何时产生？"), QStringLiteral("法人成立时")),
+        });
+        const qint64 empty = s.addSubject(QStringLiteral("刑法分论"));
+        QVERIFY(f->started());
+        const auto subject = [&](qint64 id) {
+            for (const Subject &x : AppState::instance().subjects()) {
+                if (x.id == id)
+                    return x;
+            }
+            return Subject();
+        };
+        openQuestionListScreen(f->home(), subject(civil));
+        auto *list = qobject_cast<QuestionListScreen *>(f->nav()->top());
+        QVERIFY(list);
+        save(f->app(), QStringLiteral("60_question_list_screen"));
+        list->setFilter(1);
+        save(f->app(), QStringLiteral("61_question_list_screen_filtered"));
+        list->setFilter(2);
+        save(f->app(), QStringLiteral("62_question_list_screen_staging"));
+        list->setFilter(0);
+
+        // Half-way through a swipe on the second entry.
+        QWidget *viewport = list->listView()->viewport();
+        const QPoint at = list->listView()->visualRect(list->model()->index(1)).center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        for (int dx = 20; dx <= 140; dx += 20)
+            QTest::mouseMove(viewport, at - QPoint(dx, 0));
+        save(f->app(), QStringLiteral("63_question_list_screen_swipe"));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at - QPoint(20, 0));
+
+        list->setSelectionMode(true);
+        const auto click = [&](int row, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::mouseClick(viewport, Qt::LeftButton, modifiers,
+                              list->listView()->visualRect(list->model()->index(row)).center());
+        };
+        click(0);
+        click(2);
+        save(f->app(), QStringLiteral("64_question_list_screen_selection"));
+
+        f->app()->resize(360, 640);
+        save(f->app(), QStringLiteral("65_question_list_screen_selection_narrow"));
+        list->setSelectionMode(false);
+        list->setFilter(0);
+        save(f->app(), QStringLiteral("66_question_list_screen_narrow"));
+        f->app()->resize(480, 860);
+        f->nav()->popToRoot();
+
+        openQuestionListScreen(f->home(), subject(empty));
+        save(f->app(), QStringLiteral("67_question_list_screen_empty"));
+        f->nav()->popToRoot();
+
+        openQuestionListScreen(f->home(), subject(civil));
+        list = qobject_cast<QuestionListScreen *>(f->nav()->top());
+        QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
+                          list->listView()->visualRect(list->model()->index(1)).center());
+        QCOMPARE(f->nav()->topRouteName(), QStringLiteral("QuestionEditScreen"));
+        save(f->app(), QStringLiteral("68_question_edit_screen"));
+        f->app()->resize(360, 640);
+        save(f->app(), QStringLiteral("69_question_edit_screen_narrow"));
+    }
+
+    void voiceModeScreens()
+    {
+        makeApp();
+        FakeSpeechEngine::install();
+        FakeSpeechRecognizer stt;
+        SpeechRecognizer::setInstance(&stt);
+        StoreFixture &s = f->store();
+        const qint64 politics = s.addSubject(QStringLiteral("马克思主义基本原理"));
+        s.addEssay(politics, QStringLiteral("党的思想路线的核心是什么？请结合（ ）的含义简要说明。"),
+                   QStringLiteral("实事求是。一切从实际出发，理论联系实际，在实践中检验真理和发展真理。"));
+        s.addEssay(politics, QStringLiteral("简述矛盾的普遍性与特殊性的关系。"),
+                   QStringLiteral("共性与个性、绝对与相对的关系。"));
+        QVERIFY(f->started());
+        Preferences::setValue(QStringLiteral("quiz_continuous"), true);
+        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 0);
+        auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
+        QVERIFY(quiz && quiz->speaking());
+        f->app()->resize(480, 860);
+        save(f->app(), QStringLiteral("59_voice_quiz_screen_voice_mode_reading"));
+        f->app()->resize(Metrics::WindowMinWidth, 640);
+        save(f->app(), QStringLiteral("59d_voice_quiz_screen_voice_mode_reading_narrow"));
+        f->app()->resize(480, 860);
+
+        QWidget *bar = quiz->findChild<QWidget *>(QStringLiteral("talkBar"));
+        QTest::mousePress(bar, Qt::LeftButton);
+        stt.partial(QStringLiteral("实事求是，一切从实际出发，理论联系实际"));
+        save(f->app(), QStringLiteral("59b_voice_quiz_screen_voice_mode_listening"));
+        f->app()->resize(Metrics::WindowMinWidth, 640);
+        save(f->app(), QStringLiteral("59e_voice_quiz_screen_voice_mode_listening_narrow"));
+        f->app()->resize(480, 860);
+
+        // Continuous mode off, so that the result stays on its page.
+        tapChild(quiz, QStringLiteral("continuousToggle"));
+        if (QWidget *message = f->app()->findChild<QWidget *>(QStringLiteral("snackBar")))
+            message->hide();
+        QTest::mouseRelease(bar, Qt::LeftButton);
+        stt.finalResult(QStringLiteral("实是求事，一切从实际出发，理论连系实际，在实践中检验真理。"));
+        save(f->app(), QStringLiteral("59c_voice_quiz_screen_voice_mode_result"));
+        f->app()->resize(Metrics::WindowMinWidth, 640);
+        save(f->app(), QStringLiteral("59f_voice_quiz_screen_voice_mode_result_narrow"));
+        f->app()->resize(480, 860);
+
+        modalShot(QStringLiteral("59g_voice_quiz_screen_voice_mode_speed"),
+                  [&] { tapChild(quiz, QStringLiteral("speedButton")); });
+        tapChild(quiz, QStringLiteral("langToggle"));
+        QCoreApplication::processEvents();
+        if (QWidget *notice = QApplication::activeModalWidget()) {
+            save(notice, QStringLiteral("59h_voice_quiz_screen_voice_mode_language"));
+            notice->close();
+        }
+
+        f->nav()->popToRoot();
+        SpeechRecognizer::setInstance(nullptr);
+        FakeSpeechEngine::uninstall();
+    }
+
+    void shareScreens()
+    {
+        makeApp();
+        fill();
+        QVERIFY(f->started());
+        f->shell()->selectTab(2);
+        QWidget *profile = f->shell()->page(2);
+        save(f->app(), QStringLiteral("70_profile_screen"));
+        auto *scroll = profile->findChild<QScrollArea *>(QStringLiteral("profileScroll"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        save(f->app(), QStringLiteral("71_profile_screen_end"));
+        modalShot(QStringLiteral("72_profile_screen_time_picker"),
+                  [&] { tapChild(profile, QStringLiteral("notifTimeTile")); });
+
+        openContactScreen(f->home());
+        save(f->app(), QStringLiteral("73_contact_screen"));
+        f->nav()->popToRoot();
+
+        // A classmate's file for a subject of the same name, and one for a new subject.
+        QTemporaryDir files;
+        const Subject law = f->store().store().getSubjects().at(3);
+        const QString same
+            = ShareService::exportSubject(f->store().store(), *law.id, law.name, files.path()).path;
+        QFile::copy(same, files.filePath(QStringLiteral("other.qorvel")));
+        const QString other = files.filePath(QStringLiteral("new.qorvel"));
+        {
+            QFile f2(other);
+            QVERIFY(f2.open(QIODevice::WriteOnly));
+            f2.write(
+                R"({"app":"tarnvik_share","subject":"刑法","questions":[{"content":"犯罪构成"},{"content":"正当防卫"}]})");
+        }
+        modalShot(QStringLiteral("74_share_import_dialog"),
+                  [&] { ShareFlow::importFromFile(f->home(), same); });
+        modalShot(QStringLiteral("75_share_import_dialog_new_subject"),
+                  [&] { ShareFlow::importFromFile(f->home(), other); });
+        const QString backup = files.filePath(QStringLiteral("backup.qorvel"));
+        ShareService::exportBackup(f->store().store(), backup);
+        modalShot(QStringLiteral("76_profile_screen_restore_dialog"),
+                  [&] { ShareFlow::importFromFile(f->home(), backup); });
+        ModalDriver cancel;
+        cancel.then([](QWidget *dialog) { dialog->close(); });
+        ShareFlow::shareSubject(f->home(), law.name, *law.id);
+        QVERIFY(cancel.done());
+        SnackBar::showMessage(
+            f->app(),
+            QStringLiteral(
+                "已保存到 /home/student/Documents/民法-3题.qorvel，分享文字已复制，发文件时粘贴即可"),
+            QStringLiteral("打开文件夹"), [] {}, 8000);
+        save(f->app(), QStringLiteral("77_share_import_dialog_saved_message"));
+        SnackBar::current(f->app())->hide();
+
+        // The narrowest window.
+        f->app()->resize(Metrics::WindowMinWidth, 640);
+        QCoreApplication::processEvents();
+        f->shell()->selectTab(2);
+        save(f->app(), QStringLiteral("78_profile_screen_narrow"));
+        openContactScreen(f->home());
+        save(f->app(), QStringLiteral("79_contact_screen_narrow"));
+        f->nav()->popToRoot();
+        f->shell()->selectTab(0);
+        modalShot(QStringLiteral("79b_share_import_dialog_narrow"),
+                  [&] { ShareFlow::importFromFile(f->home(), same); });
     }
 };
 

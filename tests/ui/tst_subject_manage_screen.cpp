@@ -9,6 +9,7 @@
 #include "widgets/subject_picker.h"
 
 #include <QCalendarWidget>
+#include <QFileDialog>
 #include <QLineEdit>
 
 namespace {
@@ -407,10 +408,17 @@ private Q_SLOTS:
         QVERIFY(tapChild(entry(id), QStringLiteral("deleteButton")));
         QVERIFY(confirm.done());
 
+        f->store().addEssay(id);
+        ModalDriver save;
+        save.then([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                     name + QStringLiteral("-1题.qorvel"));
+            dialog->reject();
+        });
         QVERIFY(tapChild(entry(id), QStringLiteral("shareButton")));
-        SnackBar *bar = SnackBar::current(f->app());
-        QVERIFY(bar);
-        QCOMPARE(bar->text(), QStringLiteral("「") + name + QStringLiteral("」的分享功能即将上线"));
+        QVERIFY(save.done());
     }
 
     void remove_data()
@@ -476,7 +484,7 @@ private Q_SLOTS:
                  deleted);
     }
 
-    void shareIsAnnounced()
+    void shareOfAnEmptySubjectIsRefused()
     {
         openScreen();
         const qint64 id = f->store().addSubject(QStringLiteral("民法"));
@@ -484,7 +492,7 @@ private Q_SLOTS:
         QVERIFY(tapChild(entry(id), QStringLiteral("shareButton")));
         SnackBar *bar = SnackBar::current(f->app());
         QVERIFY(bar);
-        QVERIFY(bar->text().contains(QStringLiteral("民法")));
+        QCOMPARE(bar->text(), QStringLiteral("该科目还没有题目，先录几道再分享吧"));
         QCOMPARE(f->nav()->top(), screen);
     }
 };

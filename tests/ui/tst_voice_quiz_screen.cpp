@@ -2,6 +2,7 @@
 // with what reaches the store checked after each step.
 #include "app.h"
 #include "app_state.h"
+#include "fake_speech.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "screens/voice_quiz_screen.h"
@@ -13,11 +14,13 @@
 #include "widgets/navigator.h"
 #include "widgets/pager.h"
 #include "widgets/snack_bar.h"
+#include "widgets/talk_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QToolButton>
 
 namespace {
@@ -60,6 +63,20 @@ class TestVoiceQuizScreen : public QObject
 
     std::unique_ptr<UiFixture> f;
     qint64 subjectId = 0;
+    std::unique_ptr<FakeSpeechRecognizer> stt;
+
+    /// Installs a fake recogniser for the screens opened next.
+    FakeSpeechRecognizer *useRecognizer()
+    {
+        stt = std::make_unique<FakeSpeechRecognizer>();
+        SpeechRecognizer::setInstance(stt.get());
+        return stt.get();
+    }
+    FakeSpeechRecognizer *recognizer() const { return stt.get(); }
+    static TalkBar *talkBar(const QWidget *quiz)
+    {
+        return quiz->findChild<TalkBar *>(QStringLiteral("talkBar"));
+    }
 
     Subject subject() { return f->store().store().getSubjects().first(); }
     qint64 essay(const QString &content, const QString &answer)
@@ -123,8 +140,15 @@ private Q_SLOTS:
     {
         f = std::make_unique<UiFixture>(Today9);
         subjectId = f->store().addSubject(QStringLiteral("民法"));
+        FakeSpeechEngine::install();
     }
-    void cleanup() { f.reset(); }
+    void cleanup()
+    {
+        f.reset();
+        SpeechRecognizer::setInstance(nullptr);
+        stt.reset();
+        FakeSpeechEngine::uninstall();
+    }
 
     void emptyRuns_data()
     {
@@ -720,6 +744,457 @@ private Q_SLOTS:
         QCOMPARE(stem->text(),
                  QStringLiteral("民法的基本原则是（\u3000\u3000\u3000）和（\u3000\u3000\u3000）。"));
         QCOMPARE(labelText(page(quiz), QStringLiteral("questionNumber")), QStringLiteral("第1题"));
+    }
+
+    // ---- Voice mode --------------------------------------------------------------------------------
+
+    // One recognition, its events in the orders a recogniser may send them, and what reaches the
+    // store: one review of the question listened for, or none.
+    void voiceEventOrders_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("firstReviews");
+        QTest::addColumn<int>("secondReviews");
+        QTest::addColumn<QString>("shownAnswer"); // on the first page; empty: no result view
+        QTest::addColumn<bool>("listeningAfter");
+
+        QTest::newRow("partial then final") << strings(
+            { "press", "partial:实事", "partial:实事求", "release", "final:实事求是", "status:done" })
+                                            << 1 << 0 << "实事求是" << false;
+        QTest::newRow("final then status")
+            << strings({ "press", "release", "final:实事求是", "status:notListening", "status:done" }) << 1
+            << 0 << "实事求是" << false;
+        // The status commits the partial words; the final result of the same recognition must not
+        // record the same utterance a second time.
+        QTest::newRow("status with text then final")
+            << strings({ "press", "partial:实事求", "release", "status:notListening", "final:实事求是" }) << 1
+            << 0 << "实事求" << false;
+        QTest::newRow("recogniser error")
+            << strings({ "press", "partial:实事", "error", "status:notListening", "final:实事求是" }) << 0
+            << 0 << "" << false;
+        QTest::newRow("release with nothing heard")
+            << strings({ "press", "release", "status:notListening" }) << 0 << 0 << "" << false;
+        QTest::newRow("final result of nothing")
+            << strings({ "press", "release", "final: ", "status:done" }) << 0 << 0 << "" << false;
+        // The words belong to the first question; the page shown by then was never answered.
+        QTest::newRow("page change while listening")
+            << strings({ "press", "partial:实事求是", "page:next", "status:notListening", "final:实事求是" })
+            << 0 << 0 << "" << false;
+        QTest::newRow("status ignored while listening")
+            << strings({ "press", "partial:实事", "status:listening" }) << 0 << 0 << "" << true;
+        QTest::newRow("second recognition after an answer")
+            << strings({ "press", "release", "final:实事求是", "press", "partial:实是", "release",
+                         "status:done", "final:实是求事" })
+            << 2 << 0 << "实是" << false;
+    }
+    void voiceEventOrders()
+    {
+        QFETCH(QStringList, steps);
+        auto *stt = useRecognizer();
+        const qint64 first = essay(QStringLiteral("第一题"), QStringLiteral("实事求是"));
+        const qint64 second = essay(QStringLiteral("第二题"), QStringLiteral("天地玄黄"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(0);
+        QVERIFY(quiz && quiz->sttAvailable());
+        for (const QString &step : std::as_const(steps)) {
+            const QString arg = step.section(QLatin1Char(':'), 1);
+            if (step == QLatin1String("press"))
+                QTest::mousePress(talkBar(quiz), Qt::LeftButton);
+            else if (step == QLatin1String("release"))
+                QTest::mouseRelease(talkBar(quiz), Qt::LeftButton);
+            else if (step.startsWith(QLatin1String("partial:")))
+                stt->partial(arg);
+            else if (step.startsWith(QLatin1String("final:")))
+                stt->finalResult(arg);
+            else if (step.startsWith(QLatin1String("status:")))
+                stt->status(arg);
+            else if (step == QLatin1String("error"))
+                stt->error();
+            else if (step == QLatin1String("page:next"))
+                pager(quiz)->next();
+            QVERIFY2(!QTest::currentTestFailed(), qPrintable(step));
+        }
+        QTEST(question(first).reviewCount, "firstReviews");
+        QTEST(question(second).reviewCount, "secondReviews");
+        QTEST(quiz->listening(), "listeningAfter");
+        QFETCH(QString, shownAnswer);
+        QFETCH(int, firstReviews);
+        QCOMPARE(quiz->hasReviewed(first), firstReviews > 0);
+        QVERIFY(!quiz->hasReviewed(second));
+        pager(quiz)->setCurrentIndex(0);
+        if (shownAnswer.isEmpty()) {
+            QVERIFY(!findShown(page(quiz), QStringLiteral("matchRate")));
+        } else {
+            auto *actual = qobject_cast<FlowTextView *>(findShown(page(quiz), QStringLiteral("actualLines")));
+            QVERIFY(actual);
+            QString text;
+            for (const FlowRun &run : actual->runs(0))
+                text += run.text;
+            QCOMPARE(text, shownAnswer);
+        }
+        QCOMPARE(talkBar(quiz)->text(),
+                 quiz->listening() ? QStringLiteral("松开结束") : QStringLiteral("按住说话"));
+    }
+
+    // Homophones count as the same answer when spoken, not when typed.
+    void spokenHomophones()
+    {
+        useRecognizer();
+        const qint64 id = essay(QStringLiteral("简述思想路线"), QStringLiteral("实事求是"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(0);
+        QTest::mousePress(talkBar(quiz), Qt::LeftButton);
+        QCOMPARE(talkBar(quiz)->text(), QStringLiteral("松开结束"));
+        QVERIFY(findShown(page(quiz), QStringLiteral("heardBox")));
+        recognizer()->partial(QStringLiteral("实是"));
+        QCOMPARE(labelText(page(quiz), QStringLiteral("heardWords")), QStringLiteral("实是"));
+        QTest::mouseRelease(talkBar(quiz), Qt::LeftButton);
+        QCOMPARE(recognizer()->stops, 1);
+        recognizer()->finalResult(QStringLiteral("实是求事"));
+        QCOMPARE(labelText(page(quiz), QStringLiteral("matchRate")), QStringLiteral("匹配率: 100%"));
+        QCOMPARE(question(id).mastery, 2);
+        QCOMPARE(recognizer()->lastOptions.listenForSeconds, 30);
+        QVERIFY(recognizer()->lastOptions.partialResults);
+        QVERIFY(!recognizer()->lastOptions.punctuation);
+
+        QVERIFY(tapChild(page(quiz), QStringLiteral("retryAnswer")));
+        QVERIFY(tapChild(page(quiz), QStringLiteral("switchToKeyboard")));
+        quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
+        type(quiz, QStringLiteral("实是求事"));
+        QVERIFY(tapChild(page(quiz), QStringLiteral("submitAnswer")));
+        QCOMPARE(labelText(page(quiz), QStringLiteral("matchRate")), QStringLiteral("匹配率: 50%"));
+    }
+
+    void readAloudText_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("utterance");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("a blank is read as 什么") << "（ ）是中国的首都"
+                                                 << ""
+                                                 << "第1题。什么是中国的首都"
+                                                 << "zh-CN";
+        QTest::newRow("the question's own number") << "简述（　）与（）的关系"
+                                                   << "12"
+                                                   << "第12题。简述什么与什么的关系"
+                                                   << "zh-CN";
+        QTest::newRow("mostly English, blanks as they are") << "The capital of France is（ ）."
+                                                            << ""
+                                                            << "Question 1. The capital of France is（ ）."
+                                                            << "en-US";
+        QTest::newRow("half letters is not English") << "ab中文"
+                                                     << ""
+                                                     << "第1题。ab中文"
+                                                     << "zh-CN";
+    }
+    void readAloudText()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, number);
+        const qint64 id = essay(content, QStringLiteral("答案"));
+        if (!number.isEmpty())
+            f->store().scalar(QStringLiteral("UPDATE questions SET question_number = ? WHERE id = ?"),
+                              { number, id });
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(0);
+        FakeSpeechEngine *tts = FakeSpeechEngine::last();
+        QVERIFY(tts);
+        QCOMPARE(tts->spoken.size(), 1);
+        QTEST(tts->spoken.first(), "utterance");
+        QTEST(tts->languages.first(), "language");
+        QVERIFY(quiz->speaking());
+    }
+
+    // Reading aloud ends with the utterance, an engine error, a stop, or, when the engine never
+    // reports an end (no audio device), a timeout that grows with the text.
+    void speakingState()
+    {
+        useRecognizer();
+        essay(QStringLiteral("短题"), QStringLiteral("甲"));
+        essay(QStringLiteral("一道长得多的题目，") + QString(60, QChar(0x957F)), QStringLiteral("乙"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(0);
+        FakeSpeechEngine *tts = FakeSpeechEngine::last();
+        auto replay = [&] {
+            return qobject_cast<QPushButton *>(findShown(page(quiz), QStringLiteral("replayButton")));
+        };
+        QVERIFY(quiz->speaking());
+        QVERIFY(findShown(page(quiz), QStringLiteral("speakingRow")));
+        QVERIFY(!replay()->isEnabled());
+
+        tts->finish();
+        QVERIFY(!quiz->speaking());
+        QVERIFY(!findShown(page(quiz), QStringLiteral("speakingRow")));
+        QVERIFY(replay()->isEnabled());
+
+        tap(replay());
+        QCOMPARE(tts->spoken.size(), 2);
+        QVERIFY(quiz->speaking());
+        tts->fail();
+        QVERIFY(!quiz->speaking());
+        QVERIFY(replay()->isEnabled());
+
+        // Without an end: the timeout gives up and stops the engine.
+        tap(replay());
+        auto *timeout = quiz->findChild<QTimer *>(QStringLiteral("speakingTimeout"));
+        QVERIFY(timeout && timeout->isActive());
+        const int shortWait = timeout->interval();
+        QCOMPARE(shortWait, VoiceQuizScreen::speakingTimeoutMs(tts->spoken.last().size(), 0.5));
+        const int stops = tts->stops;
+        timeout->start(0);
+        QTRY_VERIFY(!quiz->speaking());
+        QCOMPARE(tts->stops, stops + 1);
+        QVERIFY(replay()->isEnabled());
+
+        // A page change stops the reading and reads the new question.
+        tap(replay());
+        pager(quiz)->next();
+        QVERIFY(tts->stops > stops + 1);
+        QVERIFY(tts->spoken.last().startsWith(QStringLiteral("第2题。一道长得多的题目")));
+        QVERIFY(quiz->speaking());
+        QVERIFY(timeout->interval() > shortWait);
+        QVERIFY(VoiceQuizScreen::speakingTimeoutMs(40, 0.1) > VoiceQuizScreen::speakingTimeoutMs(40, 0.5));
+
+        // Listening stops reading.
+        QTest::mousePress(talkBar(quiz), Qt::LeftButton);
+        QVERIFY(!quiz->speaking());
+        QVERIFY(!timeout->isActive());
+    }
+
+    // The engine exists in voice mode only; the speed comes from the preferences.
+    void engineOnlyInVoiceMode()
+    {
+        essay(QStringLiteral("一"), QStringLiteral("天地玄黄"));
+        Preferences::setValue(VoiceQuizScreen::TtsRateKey, 0.3);
+        QVERIFY(f->started());
+        open(1);
+        open(2);
+        QVERIFY(FakeSpeechEngine::made().isEmpty());
+        VoiceQuizScreen *quiz = open(0);
+        QCOMPARE(FakeSpeechEngine::made().size(), 1);
+        QCOMPARE(quiz->ttsRate(), 0.3);
+        QCOMPARE(FakeSpeechEngine::last()->rates, QList<double>({ 0.3 }));
+        QVERIFY(findShown(quiz, QStringLiteral("speedButton"))->isEnabled());
+
+        // A build without read-aloud: no engine, nothing shown as being read.
+        FakeSpeechEngine::uninstall();
+        quiz = open(0);
+        QVERIFY(!quiz->speaking());
+        QVERIFY(!findShown(page(quiz), QStringLiteral("speakingRow")));
+        QVERIFY(!findShown(page(quiz), QStringLiteral("replayButton")));
+    }
+
+    void speedLabels_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("0.1") << 0.1 << "很慢";
+        QTest::newRow("0.25") << 0.25 << "很慢";
+        QTest::newRow("0.3") << 0.3 << "慢";
+        QTest::newRow("0.4") << 0.4 << "慢";
+        QTest::newRow("0.5") << 0.5 << "正常";
+        QTest::newRow("0.55") << 0.55 << "正常";
+        QTest::newRow("0.6") << 0.6 << "快";
+        QTest::newRow("0.75") << 0.75 << "快";
+        QTest::newRow("0.8") << 0.8 << "很快";
+        QTest::newRow("1.0") << 1.0 << "很快";
+    }
+    void speedLabels()
+    {
+        QFETCH(double, rate);
+        QTEST(VoiceQuizScreen::speedLabel(rate), "label");
+    }
+
+    // The sheet moves the speed in tenths; each step reaches the engine and the preferences.
+    void speedSheet()
+    {
+        essay(QStringLiteral("一"), QStringLiteral("天地玄黄"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(0);
+        FakeSpeechEngine *tts = FakeSpeechEngine::last();
+        ModalDriver driver;
+        driver.then([&](QWidget *sheet) {
+            QCOMPARE(sheet->objectName(), QStringLiteral("speedSheet"));
+            auto *slider = sheet->findChild<QSlider *>(QStringLiteral("speedSlider"));
+            QVERIFY(slider);
+            QCOMPARE(slider->value(), 5);
+            QCOMPARE(labelText(sheet, QStringLiteral("speedLabel")), QStringLiteral("正常"));
+            QTest::keyClick(slider, Qt::Key_Right);
+            QTest::keyClick(slider, Qt::Key_Right);
+            QTest::keyClick(slider, Qt::Key_Right);
+            QCOMPARE(labelText(sheet, QStringLiteral("speedLabel")), QStringLiteral("很快"));
+            QCOMPARE(labelText(sheet, QStringLiteral("speedBubble")), QStringLiteral("很快"));
+            tapOutside(sheet);
+        });
+        QVERIFY(tapChild(quiz, QStringLiteral("speedButton")));
+        QVERIFY(driver.done());
+        QCOMPARE(quiz->ttsRate(), 0.8);
+        QCOMPARE(tts->rates.last(), 0.8);
+        QCOMPARE(Preferences::getDouble(VoiceQuizScreen::TtsRateKey, 0), 0.8);
+    }
+
+    // The recognition language: from the subject's name, switched by the title-bar button, and
+    // given as the recogniser's own locale id.
+    void recognitionLanguage_data()
+    {
+        QTest::addColumn<QString>("subjectName");
+        QTest::addColumn<QStringList>("locales");
+        QTest::addColumn<bool>("localesFail");
+        QTest::addColumn<QString>("firstLocale");
+        QTest::addColumn<QString>("toggledLocale");
+
+        QTest::newRow("English subject, default ids") << "大学英语" << QStringList() << false << "en-US"
+                                                      << "zh-CN";
+        QTest::newRow("Chinese run, default ids") << "今日背诵" << QStringList() << false << "zh-CN"
+                                                  << "en-US";
+        QTest::newRow("英文 in the name") << "英文阅读" << QStringList() << false << "en-US"
+                                          << "zh-CN";
+        QTest::newRow("mainland ids win over the first of their language")
+            << "政治" << strings({ "zh_TW", "zh-CN", "en_GB", "en-US", "en_AU" }) << false << "zh-CN"
+            << "en-US";
+        QTest::newRow("a later mainland id replaces an earlier one")
+            << "政治" << strings({ "zh_SG", "zh_CN" }) << false << "zh_CN"
+            << "en-US";
+        QTest::newRow("only other regions: the first")
+            << "政治" << strings({ "zh-HK", "zh-TW", "en_GB", "en_IN" }) << false << "zh-HK"
+            << "en_GB";
+        QTest::newRow("listing fails: defaults") << "政治" << strings({ "zh_TW" }) << true << "zh-CN"
+                                                 << "en-US";
+    }
+    void recognitionLanguage()
+    {
+        QFETCH(QString, subjectName);
+        QFETCH(QStringList, locales);
+        QFETCH(bool, localesFail);
+        FakeSpeechRecognizer *stt = useRecognizer();
+        for (const QString &id : std::as_const(locales))
+            stt->localeList.append({ id, id });
+        stt->failLocales = localesFail;
+        const qint64 other = f->store().addSubject(subjectName);
+        f->store().addEssay(other, QStringLiteral("一"), QStringLiteral("答"));
+        QVERIFY(f->started());
+        Subject s;
+        for (const Subject &candidate : f->store().store().getSubjects())
+            if (candidate.name == subjectName)
+                s = candidate;
+        openVoiceQuizScreen(f->home(), s, 0);
+        auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
+        const bool english = subjectName.contains(QStringLiteral("英"));
+        QCOMPARE(quiz->sttLang(), english ? QStringLiteral("en") : QStringLiteral("zh"));
+        auto *lang = qobject_cast<QToolButton *>(findShown(quiz, QStringLiteral("langToggle")));
+        QCOMPARE(lang->text(), english ? QStringLiteral("英文") : QStringLiteral("中文"));
+
+        QTest::mousePress(talkBar(quiz), Qt::LeftButton);
+        QTest::mouseRelease(talkBar(quiz), Qt::LeftButton);
+        stt->status(SpeechRecognizer::StatusDone);
+        QTEST(stt->listenedWith.last(), "firstLocale");
+
+        tap(lang);
+        QCOMPARE(lang->text(), english ? QStringLiteral("中文") : QStringLiteral("英文"));
+        QWidget *notice = QApplication::activeModalWidget();
+        QVERIFY(notice);
+        QCOMPARE(notice->objectName(), QStringLiteral("langNotice"));
+        QCOMPARE(labelText(notice, QStringLiteral("langNoticeText")),
+                 english ? QStringLiteral("中文语音解析") : QStringLiteral("英文语音解析"));
+        QPointer<QWidget> handle(notice);
+        tapOutside(notice);
+        QTRY_VERIFY(!handle);
+
+        QTest::mousePress(talkBar(quiz), Qt::LeftButton);
+        QTEST(stt->listenedWith.last(), "toggledLocale");
+    }
+
+    // The language notice closes itself, and only itself: a sheet opened after it stays open.
+    void languageNoticeClosesItself()
+    {
+        essay(QStringLiteral("一"), QStringLiteral("天地玄黄"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(0);
+        QVERIFY(tapChild(quiz, QStringLiteral("langToggle")));
+        QPointer<QWidget> notice = QApplication::activeModalWidget();
+        QVERIFY(notice);
+        QTRY_VERIFY_WITH_TIMEOUT(!notice, VoiceQuizScreen::LanguageNoticeMs + 2000);
+
+        QVERIFY(tapChild(quiz, QStringLiteral("langToggle")));
+        notice = QApplication::activeModalWidget();
+        tapOutside(notice);
+        QTRY_VERIFY(!notice);
+        ModalDriver driver;
+        driver.then([](QWidget *sheet) {
+            // Past the moment the notice would have closed itself.
+            QTest::qWait(VoiceQuizScreen::LanguageNoticeMs + 300);
+            QVERIFY(sheet->isVisible());
+            sheet->close();
+        });
+        QVERIFY(tapChild(quiz, QStringLiteral("speedButton")));
+        QVERIFY(driver.done());
+    }
+
+    // Without a usable recogniser the bar says so, in voice and in blank mode, and records nothing.
+    void noRecognizer_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("voice mode, none installed") << 0 << false;
+        QTest::newRow("voice mode, recogniser refuses") << 0 << true;
+        QTest::newRow("blank mode never asks") << 1 << true;
+    }
+    void noRecognizer()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, installed);
+        if (installed)
+            useRecognizer()->available = mode != 0;
+        const qint64 id = essay(QStringLiteral("一"), QStringLiteral("天地玄黄"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(mode);
+        QVERIFY(!quiz->sttAvailable());
+        if (installed)
+            QCOMPARE(recognizer()->initializations, mode == 0 ? 1 : 0);
+        QVERIFY(!talkBar(quiz)->isAvailable());
+        QTest::mousePress(talkBar(quiz), Qt::LeftButton);
+        QCOMPARE(snack(), QStringLiteral("语音识别未可用，请检查权限"));
+        QTest::mouseRelease(talkBar(quiz), Qt::LeftButton);
+        QVERIFY(!quiz->listening());
+        if (installed)
+            QVERIFY(recognizer()->listenedWith.isEmpty());
+        QCOMPARE(question(id).reviewCount, 0);
+    }
+
+    // Holding Space holds the talk bar, wherever the focus is on the screen but in a text field.
+    void spaceHoldsTalkBar()
+    {
+        FakeSpeechRecognizer *stt = useRecognizer();
+        essay(QStringLiteral("一"), QStringLiteral("天地玄黄"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(0);
+        QVERIFY(reactivate());
+        QWidget *replay = findShown(page(quiz), QStringLiteral("replayButton"));
+        replay->setFocus();
+        const int spoken = FakeSpeechEngine::last()->spoken.size();
+        QTest::keyPress(replay, Qt::Key_Space);
+        QVERIFY(quiz->listening());
+        QCOMPARE(stt->listenedWith.size(), 1);
+        // The key repeats while held: nothing more happens, and the focused button is not pressed.
+        QTest::keyEvent(QTest::Press, replay, Qt::Key_Space, Qt::NoModifier, -1);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QApplication::sendEvent(replay, &repeat);
+        QCOMPARE(stt->listenedWith.size(), 1);
+        QCOMPARE(FakeSpeechEngine::last()->spoken.size(), spoken);
+        QTest::keyRelease(replay, Qt::Key_Space);
+        QCOMPARE(stt->stops, 1);
+        stt->finalResult(QStringLiteral("天地玄黄"));
+        QCOMPARE(labelText(page(quiz), QStringLiteral("matchRate")), QStringLiteral("匹配率: 100%"));
+
+        // A text field keeps its spaces.
+        auto *field = new QLineEdit(page(quiz));
+        field->show();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Space);
+        QCOMPARE(field->text(), QStringLiteral(" "));
+        QVERIFY(!quiz->listening());
+        QCOMPARE(stt->listenedWith.size(), 1);
     }
 };
 

@@ -32,13 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString accuracyText(int correct, int answered)
-{
-    if (answered <= 0)
-        return QStringLiteral("0%");
-    return QStringLiteral("%1%").arg(qRound(100.0 * correct / answered));
-}
-
 struct ChipLook
 {
     QColor background;
@@ -218,7 +211,7 @@ void HomeScreen::_update()
     const AppState &state = AppState::instance();
     m_answered->setValue(QString::number(state.totalAnswered()));
     m_wrong->setValue(QString::number(state.wrongPending()));
-    m_accuracy->setValue(accuracyText(state.totalCorrect(), state.totalAnswered()));
+    m_accuracy->setValue(StatCard::percentText(state.totalCorrect(), state.totalAnswered()));
 
     _showReview(state.dueCount());
     _showSubjects();

@@ -8,6 +8,7 @@
 #include "store/store_error.h"
 #include "text/paste_import.h"
 #include "text/text_file.h"
+#include "text/tolerant_parser.h"
 #include "text/txt_parser_service.h"
 #include "text/white_space.h"
 #include "theme/colors.h"
@@ -461,6 +462,36 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     connect(m_importButton, &QPushButton::clicked, this, &TextPasteImportScreen::_import);
     col->addLayout(buttons);
 
+    // One line over the drafts when the box reads better as another bank format, and the way back.
+    m_tolerantBar = new QWidget(content);
+    m_tolerantBar->setObjectName(QStringLiteral("tolerantBar"));
+    m_tolerantBar->setAttribute(Qt::WA_StyledBackground);
+    // Slimmer buttons than the page's, so the line keeps its height whichever button it shows.
+    m_tolerantBar->setStyleSheet(
+        QStringLiteral("QWidget#tolerantBar { background: %1; border-radius: 10px; }"
+                       "QWidget#tolerantBar QPushButton { min-height: 36px; padding: 0 14px; }")
+            .arg(Colors::TealTint.name()));
+    auto *barRow = new QHBoxLayout(m_tolerantBar);
+    barRow->setContentsMargins(12, 6, 6, 6);
+    barRow->setSpacing(8);
+    m_tolerantText = label(QString(), Metrics::Caption, QFont::Normal, Colors::TealDark, m_tolerantBar);
+    m_tolerantText->setObjectName(QStringLiteral("tolerantText"));
+    barRow->addWidget(m_tolerantText, 1);
+    m_tolerantButton = new QPushButton(Icons::icon(QStringLiteral("find_replace"), Colors::White, 18),
+                                       QStringLiteral("智能识别"), m_tolerantBar);
+    m_tolerantButton->setObjectName(QStringLiteral("tolerantButton"));
+    m_plainButton = new QPushButton(QStringLiteral("改回普通解析"), m_tolerantBar);
+    m_plainButton->setObjectName(QStringLiteral("plainButton"));
+    m_plainButton->setProperty("variant", QStringLiteral("text"));
+    for (QPushButton *b : { m_tolerantButton, m_plainButton }) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoDefault(false);
+        barRow->addWidget(b, 0, Qt::AlignVCenter);
+    }
+    connect(m_tolerantButton, &QPushButton::clicked, this, &TextPasteImportScreen::_parseTolerant);
+    connect(m_plainButton, &QPushButton::clicked, this, &TextPasteImportScreen::_parse);
+    col->addWidget(m_tolerantBar);
+
     m_summary = label(QString(), Metrics::Caption, QFont::Normal, Colors::TextSecondary, content);
     m_summary->setObjectName(QStringLiteral("draftSummary"));
     col->addWidget(m_summary);
@@ -494,6 +525,7 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     m_reader
         = new DocumentReader(this, [this](const QString &text, bool ocr) { _addDocumentText(text, ocr); });
     _updateDrafts();
+    _updateTolerantBar();
 }
 
 TextPasteImportScreen::~TextPasteImportScreen() = default;
@@ -581,11 +613,46 @@ void TextPasteImportScreen::_parse()
         showSnackBar(this, QStringLiteral("未解析出题目，请检查格式"));
         return;
     }
+    m_tolerant = false;
+    m_droppedExplanations = 0;
+    m_tolerantOffered = TolerantParser::findsMore(parsed, TolerantParser::parse(text).questions);
+    _showDrafts(parsed);
+}
+
+void TextPasteImportScreen::_parseTolerant()
+{
+    const QString text = WhiteSpace::trim(m_box->toPlainText());
+    if (text.isEmpty()) {
+        showSnackBar(this, QStringLiteral("请先粘贴题目文本"));
+        return;
+    }
+    const TolerantReading reading = TolerantParser::parse(text);
+    if (reading.questions.isEmpty()) {
+        showSnackBar(this, QStringLiteral("未解析出题目，请检查格式"));
+        return;
+    }
+    m_tolerant = true;
+    m_droppedExplanations = reading.droppedExplanations;
+    _showDrafts(reading.questions);
+}
+
+void TextPasteImportScreen::_showDrafts(const QList<ParsedQuestion> &parsed)
+{
     _clearDrafts();
     for (const ImportDraft &d : PasteImport::draftsFrom(parsed))
         m_drafts.append({ d });
     _buildMoreCards();
     _updateDrafts();
+    _updateTolerantBar();
+}
+
+void TextPasteImportScreen::_updateTolerantBar()
+{
+    m_tolerantBar->setVisible(m_tolerant || m_tolerantOffered);
+    m_tolerantText->setText(m_tolerant ? QStringLiteral("已按智能识别解析")
+                                       : QStringLiteral("识别到其他题库格式，可按智能识别重新解析"));
+    m_tolerantButton->setVisible(!m_tolerant);
+    m_plainButton->setVisible(m_tolerant);
 }
 
 ImportDraft TextPasteImportScreen::QaDraft::current() const
@@ -720,9 +787,12 @@ void TextPasteImportScreen::_updateDrafts()
     }
     m_usage->setVisible(n == 0);
     m_summary->setVisible(n > 0);
+    const QString dropped = m_tolerant && m_droppedExplanations > 0
+        ? QStringLiteral("，已略去 %1 段解析").arg(m_droppedExplanations)
+        : QString();
     m_summary->setText(
-        QStringLiteral("解析出 %1 道题（选择题 %2 · 问答 %3）\n题干、答案均可修改，不要的题点右上角删除：")
-            .arg(QString::number(n), QString::number(choice), QString::number(n - choice)));
+        QStringLiteral("解析出 %1 道题（选择题 %2 · 问答 %3）%4\n题干、答案均可修改，不要的题点右上角删除：")
+            .arg(QString::number(n), QString::number(choice), QString::number(n - choice), dropped));
     _setImporting(m_importing);
 }
 

@@ -106,6 +106,9 @@ private:
     };
 
     void _parse();
+    /// Re-reads the box with TolerantParser (the offer's "智能识别").
+    void _parseTolerant();
+    void _showDrafts(const QList<ParsedQuestion> &parsed);
     void _removeDraft(int index);
     void _import();
     void _primaryAction();
@@ -117,6 +120,7 @@ private:
     void _buildCard(QaDraft &draft);
     void _buildMoreCards();
     void _updateDrafts();
+    void _updateTolerantBar();
     void _setImporting(bool importing);
     bool _hasUnsavedText() const;
 
@@ -130,6 +134,14 @@ private:
     QLabel *m_usage;
     QPushButton *m_parseButton;
     QPushButton *m_importButton;
+    // The offer to read the box as another bank format, and the way back.
+    QWidget *m_tolerantBar;
+    QLabel *m_tolerantText;
+    QPushButton *m_tolerantButton;
+    QPushButton *m_plainButton;
+    bool m_tolerantOffered = false;
+    bool m_tolerant = false; // the drafts come from the tolerant reading
+    int m_droppedExplanations = 0;
     QLabel *m_summary;
     QVBoxLayout *m_draftList;
     QList<QaDraft> m_drafts;

@@ -3,6 +3,8 @@
 #include "app_state.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "platform/speech_engine.h"
+#include "platform/speech_recognizer.h"
 #include "store/store_error.h"
 #include "theme/colors.h"
 #include "theme/icons.h"
@@ -11,14 +13,18 @@
 #include "theme/theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_dialog.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/flow_text_view.h"
 #include "widgets/icon_label.h"
 #include "widgets/mastery_tag.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/pager.h"
 #include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
+#include "widgets/spinner.h"
+#include "widgets/talk_bar.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -30,12 +36,19 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 const QString ContinuousKey = QStringLiteral("quiz_continuous");
@@ -172,6 +185,12 @@ public:
     QPushButton *reRate = nullptr;
     // Keyboard mode
     QPlainTextEdit *input = nullptr;
+    // Voice mode
+    QWidget *speakingRow = nullptr;
+    QPushButton *replay = nullptr;
+    QWidget *heardBox = nullptr;
+    QLabel *heard = nullptr;
+    QWidget *continuousNote = nullptr;
 };
 
 QuizPage *quizPage(QWidget *w)
@@ -254,12 +273,26 @@ VoiceQuizScreen::VoiceQuizScreen(const Subject &subject, std::optional<int> init
 {
     setObjectName(QStringLiteral("voiceQuizScreen"));
     Theme::markPage(this);
+    m_sttLang
+        = m_subject.name.contains(QStringLiteral("英语")) || m_subject.name.contains(QStringLiteral("英文"))
+        ? QStringLiteral("en")
+        : QStringLiteral("zh");
+    _initTts();
     _loadPrefs();
+    if (m_mode == QuizMode::Voice)
+        _initStt();
     _loadQuestions();
     _buildBody();
+    // Space anywhere on the screen holds the talk bar, unless a text field takes the key.
+    if (m_mode == QuizMode::Voice && m_talkBar)
+        qApp->installEventFilter(this);
 }
 
-VoiceQuizScreen::~VoiceQuizScreen() = default;
+VoiceQuizScreen::~VoiceQuizScreen()
+{
+    _stopSpeaking();
+    _abandonRecognition();
+}
 
 QVariantMap VoiceQuizScreen::routeArguments(const Subject &subject, std::optional<int> initialMode,
                                             const std::optional<QList<qint64>> &questionIds)
@@ -286,6 +319,12 @@ void VoiceQuizScreen::_loadPrefs()
     // A damaged value (out of range, or not a number) reads as the default level.
     m_hintLevel = BlankGenerator::normalizedHintLevel(
         Preferences::getInt(HintLevelKey, BlankGenerator::DefaultHintLevel));
+    const double rate = Preferences::getDouble(TtsRateKey, 0.5);
+    // A damaged value (not a number, out of range) reads as the default speed.
+    m_ttsRate = rate >= 0.1 && rate <= 1.0 ? rate : 0.5;
+    if (m_tts)
+        m_tts->setRate(m_ttsRate);
+    m_prefsLoaded = true;
 }
 
 void VoiceQuizScreen::_loadQuestions()
@@ -315,6 +354,8 @@ void VoiceQuizScreen::_buildBody()
     root->setSpacing(0);
     m_bar = new AppBar(m_subject.name, this);
     m_bar->setBackVisible(true);
+    // A long subject name gives way before the position in the run.
+    m_bar->setTitleElideMode(Qt::ElideMiddle);
     root->addWidget(m_bar);
 
     if (m_loadError || m_questions.isEmpty()) {
@@ -355,6 +396,22 @@ void VoiceQuizScreen::_buildBody()
     m_continuousButton->setIcon(
         Icons::icon(QStringLiteral("fast_forward"), m_continuous ? ReciteColors::Amber : Colors::White));
     connect(m_continuousButton, &QToolButton::clicked, this, &VoiceQuizScreen::_toggleContinuous);
+    if (m_mode == QuizMode::Voice) {
+        m_speedButton = m_bar->addAction(QStringLiteral("speed"), QStringLiteral("朗读语速"),
+                                         QStringLiteral("speedButton"));
+        m_speedButton->setEnabled(m_prefsLoaded);
+        connect(m_speedButton, &QToolButton::clicked, this, &VoiceQuizScreen::_showSpeedSheet);
+        m_langButton = m_bar->addAction(QStringLiteral("language"), QStringLiteral("识别语言"),
+                                        QStringLiteral("langToggle"));
+        m_langButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_langButton->setIconSize(QSize(20, 20));
+        m_langButton->setFont(Theme::font(Metrics::Small, QFont::Medium));
+        m_langButton->setStyleSheet(
+            QStringLiteral("QToolButton { color: white; padding: 8px 8px 8px 4px; }"));
+        m_langButton->setText(m_sttLang == QLatin1String("en") ? QStringLiteral("英文")
+                                                               : QStringLiteral("中文"));
+        connect(m_langButton, &QToolButton::clicked, this, &VoiceQuizScreen::_toggleLang);
+    }
 
     m_pager = new Pager(this);
     root->addWidget(m_pager, 1);
@@ -370,21 +427,31 @@ void VoiceQuizScreen::_buildBody()
         auto *row = new QHBoxLayout(m_bottomBar);
         row->setContentsMargins(Metrics::PagePadding, 8, Metrics::PagePadding, 8);
         row->setSpacing(10);
-        m_previous = new QPushButton(Icons::icon(QStringLiteral("chevron_left"), Colors::Teal, 22),
-                                     QStringLiteral("上一题"), m_bottomBar);
+        // The talk bar takes the width; the page buttons beside it are icons alone.
+        m_talkBar = new TalkBar(m_bottomBar);
+        m_talkBar->setAvailable(m_sttAvailable);
+        connect(m_talkBar, &TalkBar::pressed, this, &VoiceQuizScreen::_talkPressed);
+        connect(m_talkBar, &TalkBar::released, this, &VoiceQuizScreen::_talkReleased);
+        m_previous = new QPushButton(Icons::icon(QStringLiteral("chevron_left"), Colors::Teal, 26), QString(),
+                                     m_bottomBar);
         m_previous->setObjectName(QStringLiteral("previousQuestion"));
         m_previous->setToolTip(withKey(QStringLiteral("上一题"), QStringLiteral("PageUp")));
-        m_next = new QPushButton(Icons::icon(QStringLiteral("chevron_right"), Colors::Teal, 22),
-                                 QStringLiteral("下一题"), m_bottomBar);
+        m_previous->setAccessibleName(QStringLiteral("上一题"));
+        m_next = new QPushButton(Icons::icon(QStringLiteral("chevron_right"), Colors::Teal, 26), QString(),
+                                 m_bottomBar);
         m_next->setObjectName(QStringLiteral("nextQuestion"));
         m_next->setToolTip(withKey(QStringLiteral("下一题"), QStringLiteral("PageDown")));
-        m_next->setLayoutDirection(Qt::RightToLeft);
+        m_next->setAccessibleName(QStringLiteral("下一题"));
         for (QPushButton *b : { m_previous, m_next }) {
             b->setProperty("variant", QStringLiteral("outlined"));
             b->setCursor(Qt::PointingHandCursor);
+            b->setIconSize(QSize(26, 26));
+            b->setFixedSize(48, 48);
+            b->setProperty("focusRadius", 24);
+            b->setStyleSheet(QStringLiteral("QPushButton { padding: 0; border-radius: 24px; }"));
         }
+        row->addWidget(m_talkBar, 1);
         row->addWidget(m_previous);
-        row->addStretch(1);
         row->addWidget(m_next);
         connect(m_previous, &QPushButton::clicked, m_pager, &Pager::previous);
         connect(m_next, &QPushButton::clicked, m_pager, &Pager::next);
@@ -437,6 +504,11 @@ void VoiceQuizScreen::_onPageChanged(int position)
     _updateTitle();
     _updateBottomBar();
     _focusPage();
+    // Whatever was being read or heard belonged to the page just left.
+    _stopSpeaking();
+    _abandonRecognition();
+    if (m_mode == QuizMode::Voice)
+        _speakQuestion(position);
 }
 
 void VoiceQuizScreen::_updateTitle()
@@ -549,6 +621,7 @@ void VoiceQuizScreen::_toggleContinuous()
     m_continuousButton->setIcon(
         Icons::icon(QStringLiteral("fast_forward"), m_continuous ? ReciteColors::Amber : Colors::White));
     Preferences::setValue(ContinuousKey, m_continuous);
+    _updateVoiceView();
     showSnackBar(this,
                  m_continuous ? QStringLiteral("连续背诵：答完自动下一题") : QStringLiteral("已关闭连续背诵"),
                  1000);
@@ -603,8 +676,10 @@ QWidget *VoiceQuizScreen::_buildKeyboardModeView(int index)
 
 bool VoiceQuizScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_mode == QuizMode::Voice && _spaceTalks(watched, event))
+        return true;
     auto *input = qobject_cast<QPlainTextEdit *>(watched);
-    if (input && event->type() == QEvent::KeyPress) {
+    if (input && isAncestorOf(input) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool ctrl = key->modifiers() & Qt::ControlModifier;
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -1052,18 +1127,471 @@ void VoiceQuizScreen::_rebuildBuiltPages()
 
 // ---- Voice mode ----------------------------------------------------------------------------------
 
+QString VoiceQuizScreen::speedLabel(double rate)
+{
+    if (rate <= 0.25)
+        return QStringLiteral("很慢");
+    if (rate <= 0.4)
+        return QStringLiteral("慢");
+    if (rate <= 0.55)
+        return QStringLiteral("正常");
+    if (rate <= 0.75)
+        return QStringLiteral("快");
+    return QStringLiteral("很快");
+}
+
+int VoiceQuizScreen::speakingTimeoutMs(qsizetype textLength, double rate)
+{
+    // About twice a normal speaking pace, and twice that again at the slowest speed.
+    const double slower = rate < 0.5 ? 1.0 + (0.5 - std::max(rate, 0.1)) / 0.4 : 1.0;
+    return int(5000 + double(textLength) * 400 * slower);
+}
+
+void VoiceQuizScreen::_initTts()
+{
+    // Only voice mode reads aloud. Creating the engine is cheap; the platform's engine starts on its
+    // own thread with the first utterance, so opening the screen never waits for it.
+    if (m_mode != QuizMode::Voice)
+        return;
+    m_tts = SpeechEngine::create(this);
+    if (!m_tts)
+        return;
+    m_speakingTimeout = new QTimer(this);
+    m_speakingTimeout->setObjectName(QStringLiteral("speakingTimeout"));
+    m_speakingTimeout->setSingleShot(true);
+    connect(m_speakingTimeout, &QTimer::timeout, this, &VoiceQuizScreen::_stopSpeaking);
+    connect(m_tts, &SpeechEngine::completed, this, [this] { _setSpeaking(false); });
+    connect(m_tts, &SpeechEngine::errorOccurred, this, [this] { _setSpeaking(false); });
+}
+
+void VoiceQuizScreen::_initStt()
+{
+    m_recognizer = SpeechRecognizer::instance();
+    // Bound to this screen: nothing arrives once it is gone.
+    connect(m_recognizer, &SpeechRecognizer::result, this, &VoiceQuizScreen::_onSttResult);
+    connect(m_recognizer, &SpeechRecognizer::statusChanged, this, &VoiceQuizScreen::_onSttStatus);
+    connect(m_recognizer, &SpeechRecognizer::errorOccurred, this, &VoiceQuizScreen::_onSttError);
+    m_sttAvailable = m_recognizer->initialize();
+    if (!m_sttAvailable)
+        return;
+    QList<SpeechRecognizer::Locale> locales;
+    try {
+        locales = m_recognizer->locales();
+    } catch (const std::exception &) {
+        return; // the default ids stay
+    }
+    std::optional<QString> zh, en;
+    for (const SpeechRecognizer::Locale &locale : std::as_const(locales)) {
+        const QString id = locale.localeId.toLower().replace(QLatin1Char('-'), QLatin1Char('_'));
+        if (id.startsWith(QLatin1String("zh_cn")) || id.startsWith(QLatin1String("zh_sg")))
+            zh = locale.localeId;
+        else if (id.startsWith(QLatin1String("zh")) && !zh)
+            zh = locale.localeId;
+        if (id.startsWith(QLatin1String("en_us")))
+            en = locale.localeId;
+        else if (id.startsWith(QLatin1String("en")) && !en)
+            en = locale.localeId;
+    }
+    m_zhLocaleId = zh.value_or(m_zhLocaleId);
+    m_enLocaleId = en.value_or(m_enLocaleId);
+}
+
+QString VoiceQuizScreen::_detectLocale(const QString &text)
+{
+    qsizetype letters = 0;
+    for (QChar c : text) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+            ++letters;
+    }
+    return letters * 2 > text.size() ? QStringLiteral("en-US") : QStringLiteral("zh-CN");
+}
+
+void VoiceQuizScreen::_speakQuestion(int position)
+{
+    if (!m_tts || position < 0 || position >= m_questions.size())
+        return;
+    const Question &question = m_questions.at(position);
+    const QString n = question.questionNumber.value_or(QString::number(position + 1));
+    const QString language = _detectLocale(question.content);
+    QString utterance;
+    if (language == QLatin1String("en-US")) {
+        utterance = QStringLiteral("Question %1. %2").arg(n, question.content);
+    } else {
+        static const QRegularExpression blank(QStringLiteral("（[\\s\\x{3000}\\x{00A0}\\x{FEFF}]*）"));
+        QString content = question.content;
+        content.replace(blank, QStringLiteral("什么"));
+        utterance = QStringLiteral("第%1题。%2").arg(n, content);
+    }
+    _setSpeaking(true);
+    m_tts->setLanguage(language);
+    m_tts->speak(utterance);
+    m_speakingTimeout->start(speakingTimeoutMs(utterance.size(), m_ttsRate));
+}
+
+void VoiceQuizScreen::_setSpeaking(bool speaking)
+{
+    if (!speaking && m_speakingTimeout)
+        m_speakingTimeout->stop();
+    if (speaking == m_speaking)
+        return;
+    m_speaking = speaking;
+    _updateVoiceView();
+}
+
+void VoiceQuizScreen::_stopSpeaking()
+{
+    if (m_tts && m_speaking)
+        m_tts->stop();
+    _setSpeaking(false);
+}
+
+void VoiceQuizScreen::_talkPressed()
+{
+    // Not refused while a press is outstanding: a release that went elsewhere (Space let go in a
+    // dialog) must not leave the bar dead.
+    m_talkHeld = true;
+    if (m_talkBar)
+        m_talkBar->setHeld(true);
+    _listen();
+}
+
+void VoiceQuizScreen::_talkReleased()
+{
+    if (!m_talkHeld)
+        return;
+    m_talkHeld = false;
+    if (m_talkBar)
+        m_talkBar->setHeld(false);
+    // The answer comes as a final result or with the status that follows.
+    if (m_listening)
+        m_recognizer->stop();
+}
+
+void VoiceQuizScreen::_listen()
+{
+    if (m_listening) {
+        m_recognizer->stop();
+        m_listening = false;
+        _updateVoiceView();
+        return;
+    }
+    if (!m_sttAvailable) {
+        showSnackBar(this, QStringLiteral("语音识别未可用，请检查权限"), 4000);
+        return;
+    }
+    _stopSpeaking();
+    m_listening = true;
+    m_committed = false;
+    m_partialWords.clear();
+    m_listenPosition = m_current;
+    _updateVoiceView();
+    m_recognizer->listen(m_sttLang == QLatin1String("en") ? m_enLocaleId : m_zhLocaleId, {});
+}
+
+void VoiceQuizScreen::_abandonRecognition()
+{
+    // Whatever the recogniser still reports of this recognition is dropped, not filed under
+    // whichever question is shown by then.
+    m_committed = true;
+    if (m_listening && m_recognizer)
+        m_recognizer->stop();
+    if (m_listening) {
+        m_listening = false;
+        _updateVoiceView();
+    }
+}
+
+void VoiceQuizScreen::_onSttResult(const QString &words, bool isFinal)
+{
+    if (m_listenPosition < 0 || m_committed)
+        return;
+    m_partialWords = words;
+    if (isFinal) {
+        m_committed = true;
+        if (words.trimmed().isEmpty())
+            m_listening = false;
+        else
+            _commitVoiceAnswer(m_listenPosition, words);
+    }
+    _updateVoiceView();
+}
+
+void VoiceQuizScreen::_onSttStatus(const QString &status)
+{
+    if (status != SpeechRecognizer::StatusDone && status != SpeechRecognizer::StatusNotListening)
+        return;
+    if (!m_committed && !m_partialWords.trimmed().isEmpty() && m_listenPosition >= 0
+        && m_listenPosition < m_questions.size()) {
+        m_committed = true;
+        _commitVoiceAnswer(m_listenPosition, m_partialWords);
+    } else {
+        m_listening = false;
+    }
+    _updateVoiceView();
+}
+
+void VoiceQuizScreen::_onSttError()
+{
+    // Listening ends without an answer; nothing this recognition still reports is taken.
+    m_committed = true;
+    m_listening = false;
+    _updateVoiceView();
+}
+
+void VoiceQuizScreen::_commitVoiceAnswer(int position, const QString &words)
+{
+    const QString text = words.trimmed();
+    if (text.isEmpty() || position < 0 || position >= m_questions.size())
+        return;
+    const Question &question = m_questions.at(position);
+    const TextMatchResult result
+        = TextMatcher::compare(question.correctAnswer.value_or(QString()), text, true);
+    m_answerTexts.insert(position, text);
+    m_results.insert(position, result);
+    m_retrying.remove(position);
+    m_listening = false;
+    if (m_pager->page(position))
+        m_pager->rebuild(position);
+    _updateVoiceView();
+    _focusPage();
+    _afterAnswered(position,
+                   { .matchRate = result.matchRate,
+                     .pointHits = result.pointHits,
+                     .pointTotal = result.pointTotal,
+                     .userAnswer = text },
+                   false);
+}
+
+void VoiceQuizScreen::_toggleLang()
+{
+    const bool english = m_sttLang != QLatin1String("en");
+    m_sttLang = english ? QStringLiteral("en") : QStringLiteral("zh");
+    m_langButton->setText(english ? QStringLiteral("英文") : QStringLiteral("中文"));
+
+    // A small dark notice; tapping beside it closes it, and it closes itself a little later.
+    // Closed through its own pointer: never whatever else is open by then.
+    auto *notice = new ModalOverlay(this, ModalOverlay::Placement::Center);
+    notice->setObjectName(QStringLiteral("langNotice"));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->panel()->setObjectName(QStringLiteral("langNoticePanel"));
+    notice->panel()->setStyleSheet(QStringLiteral(
+        "QFrame#langNoticePanel { background: rgba(33, 33, 33, 0.92); border-radius: 14px; }"));
+    notice->panelLayout()->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(20, 16, 20, 16);
+    row->setSpacing(10);
+    row->addStretch(1);
+    row->addWidget(new IconLabel(QStringLiteral("language"), 24, Colors::White));
+    QLabel *text = label(english ? QStringLiteral("英文语音解析") : QStringLiteral("中文语音解析"),
+                         Metrics::Body, QFont::Medium, Colors::White);
+    text->setObjectName(QStringLiteral("langNoticeText"));
+    row->addWidget(text);
+    row->addStretch(1);
+    notice->panelLayout()->addLayout(row);
+    QPointer<ModalOverlay> handle(notice);
+    QTimer::singleShot(LanguageNoticeMs, notice, [handle] {
+        if (handle)
+            handle->close();
+    });
+    notice->open();
+}
+
+void VoiceQuizScreen::_showSpeedSheet()
+{
+    auto *sheet = new BottomSheet(this, QStringLiteral("朗读语速"));
+    sheet->setObjectName(QStringLiteral("speedSheet"));
+
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(20, 8, 20, 16);
+    col->setSpacing(4);
+    // The speed's word rides above the handle, and is repeated below the slider.
+    auto *track = new QWidget;
+    track->setFixedHeight(28);
+    auto *bubble = new QLabel(track);
+    bubble->setObjectName(QStringLiteral("speedBubble"));
+    bubble->setAlignment(Qt::AlignCenter);
+    bubble->setFont(Theme::font(12, QFont::Medium));
+    bubble->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; padding: 2px 8px; }")
+            .arg(Colors::Teal.name()));
+    auto *slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(QStringLiteral("speedSlider"));
+    slider->setRange(1, 10);
+    slider->setSingleStep(1);
+    slider->setPageStep(1);
+    slider->setValue(int(std::lround(m_ttsRate * 10)));
+    slider->setCursor(Qt::PointingHandCursor);
+    QLabel *below = label(QString(), Metrics::Small, QFont::Medium, Colors::TextSecondary);
+    below->setObjectName(QStringLiteral("speedLabel"));
+    below->setAlignment(Qt::AlignCenter);
+    col->addWidget(track);
+    col->addWidget(slider);
+    col->addWidget(below);
+    sheet->addContent(body);
+
+    auto show = [slider, bubble, below, track] {
+        const QString word = speedLabel(slider->value() / 10.0);
+        below->setText(word);
+        bubble->setText(word);
+        bubble->adjustSize();
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Horizontal;
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->value();
+        option.sliderValue = slider->value();
+        const QRect handle
+            = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        const int x = slider->mapTo(track->parentWidget(), handle.center()).x() - track->x();
+        bubble->move(std::clamp(x - bubble->width() / 2, 0, std::max(0, track->width() - bubble->width())),
+                     (track->height() - bubble->height()) / 2);
+    };
+    connect(slider, &QSlider::valueChanged, this, [this, show](int value) {
+        show();
+        _setTtsRate(value / 10.0);
+    });
+    // Placed once the sheet has its width.
+    QTimer::singleShot(0, slider, show);
+    show();
+    sheet->setInitialFocus(slider);
+    sheet->run();
+}
+
+void VoiceQuizScreen::_setTtsRate(double rate)
+{
+    m_ttsRate = rate;
+    if (m_tts)
+        m_tts->setRate(rate);
+    Preferences::setValue(TtsRateKey, rate);
+}
+
+void VoiceQuizScreen::_updateVoiceView()
+{
+    if (m_talkBar) {
+        m_talkBar->setListening(m_listening);
+        m_talkBar->setAvailable(m_sttAvailable);
+    }
+    QuizPage *page = m_pager ? quizPage(m_pager->currentPage()) : nullptr;
+    if (!page || page->kind != QuizPage::Voice)
+        return;
+    page->speakingRow->setVisible(m_speaking);
+    page->replay->setEnabled(!m_speaking);
+    page->continuousNote->setVisible(m_continuous);
+    page->heardBox->setVisible(m_listening);
+    page->heard->setText(m_partialWords.trimmed().isEmpty() ? QStringLiteral("正在听…") : m_partialWords);
+}
+
+bool VoiceQuizScreen::_spaceTalks(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Space || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (!target || target->window() != window() || QApplication::activeModalWidget() || !isVisible()
+        || !Navigator::isMounted(this))
+        return false;
+    if (Navigator *nav = Navigator::of(this); nav && nav->top() != this)
+        return false;
+    // Text fields keep their spaces.
+    QWidget *focus = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus)
+        || qobject_cast<QTextEdit *>(focus) || (focus && focus->testAttribute(Qt::WA_InputMethodEnabled)))
+        return false;
+    // Held down, the key repeats: only the first press and the last release count.
+    if (!key->isAutoRepeat()) {
+        if (event->type() == QEvent::KeyPress)
+            _talkPressed();
+        else
+            _talkReleased();
+    }
+    return true;
+}
+
 QWidget *VoiceQuizScreen::_buildVoiceModeView(int index)
 {
     auto *page = new QuizPage(QuizPage::Voice, m_pager);
-    _buildQuestionHeader(m_questions.at(index), index, page->column, page);
-    QLabel *note = label(
-        QStringLiteral("语音背诵暂不可用：这台电脑上没有可用的语音识别。可以改用挖空填空或键盘输入。"),
-        Metrics::Small, QFont::Normal, Colors::TextSecondary);
-    note->setObjectName(QStringLiteral("voiceUnavailable"));
+    QVBoxLayout *col = page->column;
+
+    page->speakingRow = new QWidget;
+    page->speakingRow->setObjectName(QStringLiteral("speakingRow"));
+    auto *speakingLine = new QHBoxLayout(page->speakingRow);
+    speakingLine->setContentsMargins(0, 0, 0, 0);
+    speakingLine->setSpacing(8);
+    speakingLine->addWidget(new Spinner(16, Colors::Grey));
+    speakingLine->addWidget(
+        label(QStringLiteral("正在读题..."), Metrics::Caption, QFont::Normal, Colors::TextSecondary));
+    speakingLine->addStretch(1);
+    col->addWidget(page->speakingRow);
+
+    _buildQuestionHeader(m_questions.at(index), index, col, page);
+
+    auto *buttons = new QWidget;
+    buttons->setObjectName(QStringLiteral("voiceButtons"));
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 4, 0, 0);
+    row->setSpacing(8);
+    auto outlined = [&](const QString &icon, const QString &text, const QString &name) {
+        auto *b = new QPushButton(Icons::icon(icon, Colors::Teal, 18), text, buttons);
+        b->setObjectName(name);
+        b->setProperty("variant", QStringLiteral("outlined"));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton { padding-left: 8px; padding-right: 10px; }"));
+        row->addWidget(b, 1);
+        return b;
+    };
+    page->replay
+        = outlined(QStringLiteral("replay"), QStringLiteral("重新朗读"), QStringLiteral("replayButton"));
+    page->replay->setVisible(bool(m_tts));
+    connect(page->replay, &QPushButton::clicked, this, [this, index] { _speakQuestion(index); });
+    connect(outlined(QStringLiteral("blur_on"), QStringLiteral("挖空填空"), QStringLiteral("switchToBlank")),
+            &QPushButton::clicked, this, [this] { _switchTo(QuizMode::Blank); });
+    connect(outlined(QStringLiteral("keyboard"), QStringLiteral("键盘"), QStringLiteral("switchToKeyboard")),
+            &QPushButton::clicked, this, [this] { _switchTo(QuizMode::Keyboard); });
+    col->addWidget(buttons);
+
+    page->continuousNote = new QWidget;
+    page->continuousNote->setObjectName(QStringLiteral("continuousNote"));
+    auto *noteRow = new QHBoxLayout(page->continuousNote);
+    noteRow->setContentsMargins(0, 0, 0, 0);
+    noteRow->setSpacing(6);
+    noteRow->addWidget(new IconLabel(QStringLiteral("fast_forward"), 18, Colors::Teal));
+    QLabel *note
+        = label(QStringLiteral("连续背诵中：答完自动下一题"), Metrics::Caption, QFont::Normal, Colors::Teal);
     note->setWordWrap(true);
-    page->column->addWidget(box(note, ReciteColors::ParagraphBox, QStringLiteral("voiceNoteBox")));
-    page->column->addWidget(_buildModeSwitchRow({ QuizMode::Blank, QuizMode::Keyboard }));
-    page->column->addStretch(1);
+    noteRow->addWidget(note, 1);
+    col->addWidget(page->continuousNote);
+
+    // What the recogniser has heard so far, while listening.
+    auto *heardInner = new QWidget;
+    auto *heardRow = new QHBoxLayout(heardInner);
+    heardRow->setContentsMargins(0, 0, 0, 0);
+    heardRow->setSpacing(8);
+    heardRow->addWidget(new IconLabel(QStringLiteral("mic"), 22, Colors::Red), 0, Qt::AlignTop);
+    page->heard = label(QString(), Metrics::Body, QFont::Normal, Colors::Text);
+    page->heard->setObjectName(QStringLiteral("heardWords"));
+    page->heard->setWordWrap(true);
+    heardRow->addWidget(page->heard, 1);
+    page->heardBox = box(heardInner, ReciteColors::ParagraphBox, QStringLiteral("heardBox"));
+    col->addWidget(page->heardBox);
+    col->addStretch(1);
+
+    if (!m_sttAvailable) {
+        QLabel *none = label(QStringLiteral("这台电脑上没有可用的语音识别，可改用挖空填空或键盘输入。"),
+                             Metrics::Caption, QFont::Normal, Colors::TextSecondary);
+        none->setObjectName(QStringLiteral("voiceUnavailable"));
+        none->setWordWrap(true);
+        col->insertWidget(col->count() - 1, none);
+    }
+
+    page->speakingRow->setVisible(m_speaking && index == m_current);
+    page->replay->setEnabled(!m_speaking);
+    page->continuousNote->setVisible(m_continuous);
+    page->heardBox->setVisible(m_listening && index == m_current);
     return page;
 }
 

@@ -18,8 +18,12 @@ struct FlowRun;
 class Pager;
 class QKeySequence;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
+class SpeechEngine;
+class SpeechRecognizer;
+class TalkBar;
 
 /// The ways of answering; the number is the index callers pass as the initial mode.
 enum class QuizMode
@@ -33,14 +37,21 @@ enum class QuizMode
 /// levels and rating oneself, or typing the answer and seeing it compared point by point. Every
 /// judged answer is recorded as a review, which moves the question along the review schedule.
 ///
+/// In voice mode each question is read aloud and answered by speaking while the talk bar is held;
+/// the recognised words are compared with homophones tolerated.
+///
 /// Keys: PageUp/PageDown and Ctrl+Left/Right change the question; Ctrl+Enter submits a typed answer;
-/// on a blank page Tab walks the slots, Enter or Space opens one, Y 记住了, N 没记住, R 重评, S 换一组.
+/// on a blank page Tab walks the slots, Enter or Space opens one, Y 记住了, N 没记住, R 重评, S 换一组;
+/// in voice mode holding Space holds the talk bar (unless a text field has the focus).
 class VoiceQuizScreen : public QWidget
 {
     Q_OBJECT
 public:
     /// Continuous mode turns the page this long after an answer was recorded (no wait in tests).
     static constexpr int ContinuousDelayMs = 1600;
+    /// How long the language notice stays up unless closed before.
+    static constexpr int LanguageNoticeMs = 2000;
+    static inline const QString TtsRateKey = QStringLiteral("tts_rate");
 
     /// `initialMode` indexes QuizMode (none, or a number out of range: blank). With `questionIds` the
     /// run is exactly those questions in that order; without, the subject's essay questions that
@@ -60,6 +71,19 @@ public:
     int hintLevel() const { return m_hintLevel; }
     bool continuous() const { return m_continuous; }
     bool hasReviewed(qint64 questionId) const { return m_reviewedIds.contains(questionId); }
+
+    // Voice mode
+    bool speaking() const { return m_speaking; }
+    bool listening() const { return m_listening; }
+    bool sttAvailable() const { return m_sttAvailable; }
+    /// "zh" or "en".
+    QString sttLang() const { return m_sttLang; }
+    double ttsRate() const { return m_ttsRate; }
+    /// The word for a read-aloud speed: "很慢" up to 0.25 … "很快" over 0.75.
+    static QString speedLabel(double rate);
+    /// How long an utterance may take before the screen stops waiting for its end: engines without
+    /// an audio device never report one.
+    static int speakingTimeoutMs(qsizetype textLength, double rate);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -109,6 +133,29 @@ private:
     void _setHintLevel(int level);
     void _rebuildBuiltPages();
 
+    // Voice mode
+    void _initTts();
+    void _initStt();
+    void _speakQuestion(int position);
+    static QString _detectLocale(const QString &text);
+    void _setSpeaking(bool speaking);
+    void _stopSpeaking();
+    /// Holding the talk bar, by mouse or by Space.
+    void _talkPressed();
+    void _talkReleased();
+    void _listen();
+    /// Ends the running recognition without an answer (a page change, the screen closing).
+    void _abandonRecognition();
+    void _onSttResult(const QString &words, bool isFinal);
+    void _onSttStatus(const QString &status);
+    void _onSttError();
+    /// Files the spoken answer under the question at `position`, the one listened for.
+    void _commitVoiceAnswer(int position, const QString &words);
+    void _toggleLang();
+    void _showSpeedSheet();
+    void _setTtsRate(double rate);
+    void _updateVoiceView();
+    bool _spaceTalks(QObject *watched, QEvent *event);
     QWidget *_buildVoiceModeView(int index);
 
     /// Records one judged answer, refreshes the app state and, in continuous mode, turns the page.
@@ -144,10 +191,33 @@ private:
     bool m_continuous = false;
     QSet<qint64> m_reviewedIds;
 
+    // Voice mode. The engine exists in voice mode only; recognition is set up in voice mode only.
+    SpeechEngine *m_tts = nullptr;
+    bool m_speaking = false;
+    QTimer *m_speakingTimeout = nullptr;
+    double m_ttsRate = 0.5;
+    bool m_prefsLoaded = false;
+    SpeechRecognizer *m_recognizer = nullptr;
+    bool m_sttAvailable = false;
+    QString m_zhLocaleId = QStringLiteral("zh-CN");
+    QString m_enLocaleId = QStringLiteral("en-US");
+    QString m_sttLang;
+    bool m_listening = false;
+    /// The current recognition has produced its answer, or must produce none.
+    bool m_committed = false;
+    QString m_partialWords;
+    /// The question a recognition was started for; -1 before the first.
+    int m_listenPosition = -1;
+    /// The talk bar is held (mouse or Space).
+    bool m_talkHeld = false;
+
     AppBar *m_bar = nullptr;
     QToolButton *m_continuousButton = nullptr;
     Pager *m_pager = nullptr;
     QWidget *m_bottomBar = nullptr;
     QPushButton *m_previous = nullptr;
     QPushButton *m_next = nullptr;
+    TalkBar *m_talkBar = nullptr;
+    QToolButton *m_speedButton = nullptr;
+    QToolButton *m_langButton = nullptr;
 };

@@ -161,3 +161,11 @@ QIcon Icons::icon(const QString &name, const QColor &color, int size)
     icon.addPixmap(pixmap(name, size, color, 2.0));
     return icon;
 }
+
+QIcon Icons::appIcon()
+{
+    QIcon icon;
+    for (int size : { 32, 64, 128, 256 })
+        icon.addFile(QStringLiteral(":/app/app_icon_%1.png").arg(size), QSize(size, size));
+    return icon;
+}

@@ -19,4 +19,6 @@ public:
     static bool exists(const QString &name);
     static QPixmap pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio = 0);
     static QIcon icon(const QString &name, const QColor &color, int size = 24);
+    /// The app's own icon (the one installed for the launcher), for its windows.
+    static QIcon appIcon();
 };

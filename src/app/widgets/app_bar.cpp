@@ -82,6 +82,11 @@ void AppBar::setTitle(const QString &title)
     updateTitle();
 }
 
+void AppBar::setTitleElideMode(Qt::TextElideMode mode)
+{
+    m_titleLabel->setElideMode(mode);
+}
+
 void AppBar::setBackVisible(bool visible)
 {
     m_back->setVisible(visible);
@@ -118,8 +123,18 @@ void AppBar::paintEvent(QPaintEvent *)
 
 void AppBar::updateTitle()
 {
-    // Keep clear of the wider end so the centred title never runs under a button.
-    const int side = std::max(m_leading->sizeHint().width(), m_trailing->sizeHint().width()) + 12;
-    m_titleLabel->setContentsMargins(side, 0, side, 0);
+    // Keep clear of the wider end so the centred title never runs under a button. When that leaves
+    // the title too little room (many actions, a narrow window), it takes all the room between the ends.
+    const int lead = m_leading->sizeHint().width() + 12;
+    const int trail = m_trailing->sizeHint().width() + 12;
+    const int side = std::max(lead, trail);
+    const int needed = m_titleLabel->fontMetrics().horizontalAdvance(m_title);
+    if (width() - 2 * side >= needed) {
+        m_titleLabel->setContentsMargins(side, 0, side, 0);
+        m_titleLabel->setAlignment(Qt::AlignCenter);
+    } else {
+        m_titleLabel->setContentsMargins(lead, 0, trail, 0);
+        m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     m_titleLabel->setText(m_title);
 }

@@ -15,6 +15,8 @@ public:
 
     void setTitle(const QString &title);
     QString title() const { return m_title; }
+    /// Where a title too long for the bar is cut (at the end unless set).
+    void setTitleElideMode(Qt::TextElideMode mode);
 
     /// Shows a back arrow that closes the current screen of the navigator.
     void setBackVisible(bool visible);

@@ -60,6 +60,12 @@ ListTile *BottomSheet::makeTile(const SheetEntry &entry)
     return tile;
 }
 
+void BottomSheet::addContent(QWidget *widget)
+{
+    m_entries->addWidget(widget);
+    fitContent();
+}
+
 ListTile *BottomSheet::addEntry(const SheetEntry &entry)
 {
     if (entry.title.isEmpty()) {
@@ -88,6 +94,13 @@ void BottomSheet::addDivider()
     m_entries->addWidget(line);
     m_entries->addSpacing(4);
     fitContent();
+}
+
+void BottomSheet::showEvent(QShowEvent *event)
+{
+    // Content other than entries may only know its size once styled.
+    fitContent();
+    ModalOverlay::showEvent(event);
 }
 
 void BottomSheet::fitContent()

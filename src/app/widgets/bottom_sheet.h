@@ -39,9 +39,12 @@ public:
     /// An entry that runs `action` instead of closing the sheet.
     ListTile *addAction(const SheetEntry &entry, std::function<void()> action);
     void addDivider();
+    /// Any other content, in the place of entries (a slider, a note).
+    void addContent(QWidget *widget);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     ListTile *makeTile(const SheetEntry &entry);

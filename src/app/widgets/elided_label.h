@@ -13,6 +13,8 @@ public:
     /// The text as drawn at the current width.
     QString shownText() const;
     bool isElided() const { return shownText() != text(); }
+    /// Where the text is cut: at the end (the default) or, to keep its end, in the middle.
+    void setElideMode(Qt::TextElideMode mode);
 
     QSize minimumSizeHint() const override;
 
@@ -23,4 +25,6 @@ protected:
 
 private:
     void updateToolTip();
+
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
 };

@@ -19,7 +19,7 @@ EmptyState::EmptyState(const QString &icon, const QString &message, const QStrin
     col->setSpacing(12);
 
     col->addWidget(new IconLabel(icon, 64, Colors::Grey, this), 0, Qt::AlignHCenter);
-    auto *text = new QLabel(message, this);
+    auto *text = m_text = new QLabel(message, this);
     text->setObjectName(QStringLiteral("emptyStateMessage"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -35,4 +35,10 @@ EmptyState::EmptyState(const QString &icon, const QString &message, const QStrin
         col->addWidget(m_button, 0, Qt::AlignHCenter);
         connect(m_button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
     }
+}
+
+void EmptyState::setMessage(const QString &message)
+{
+    m_message = message;
+    m_text->setText(message);
 }

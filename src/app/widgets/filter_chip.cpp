@@ -49,6 +49,14 @@ void FilterChip::setLabel(const QString &label)
     update();
 }
 
+void FilterChip::setAccent(const QColor &accent, bool tonal)
+{
+    m_ownAccent = true;
+    m_accent = accent;
+    m_tonal = tonal;
+    update();
+}
+
 QSize FilterChip::sizeHint() const
 {
     const int textWidth = std::min(QFontMetrics(chipFont()).horizontalAdvance(text()), kMaxTextWidth);
@@ -66,9 +74,12 @@ void FilterChip::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF pill = rect();
     const qreal r = pill.height() / 2;
+    const QColor accent = m_ownAccent ? m_accent : QColor(Colors::Teal);
+    QColor tint = accent;
+    tint.setAlphaF(0.25);
     if (m_selected) {
         p.setPen(Qt::NoPen);
-        p.setBrush(Colors::Teal);
+        p.setBrush(m_tonal ? tint : accent);
     } else {
         p.setPen(QPen(Colors::GreyLight, 1));
         p.setBrush(underMouse() ? Colors::Hover : Colors::White);
@@ -77,7 +88,10 @@ void FilterChip::paintEvent(QPaintEvent *)
 
     const QFont font = chipFont();
     p.setFont(font);
-    p.setPen(m_selected ? Colors::White : Colors::Text);
+    if (m_selected)
+        p.setPen(m_tonal ? accent : QColor(Colors::White));
+    else
+        p.setPen(m_tonal ? QColor(Colors::GreyDark) : m_ownAccent ? accent : QColor(Colors::Text));
     const QRectF textRect = pill.adjusted(kPadX, 0, -kPadX, 0);
     p.drawText(textRect, Qt::AlignCenter,
                QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(textRect.width())));

@@ -70,6 +70,16 @@ void ListTile::setTrailingIcon(const QString &icon, const QColor &color)
     m_trailing->setVisible(!icon.isEmpty());
 }
 
+void ListTile::setSubtitleWraps(bool wraps)
+{
+    m_subtitle->setWordWrap(wraps);
+    // A fixed height would hold the row to one line of subtitle: the height follows the width.
+    QSizePolicy policy(QSizePolicy::Expanding, wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wraps);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
 QString ListTile::title() const
 {
     return m_title->text();
@@ -88,6 +98,16 @@ QSize ListTile::sizeHint() const
 QSize ListTile::minimumSizeHint() const
 {
     return layout()->minimumSize().expandedTo(QSize(0, minimumHeight()));
+}
+
+bool ListTile::hasHeightForWidth() const
+{
+    return m_subtitle->wordWrap();
+}
+
+int ListTile::heightForWidth(int width) const
+{
+    return std::max(minimumHeight(), layout()->totalHeightForWidth(width));
 }
 
 void ListTile::paintEvent(QPaintEvent *)

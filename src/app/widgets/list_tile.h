@@ -17,6 +17,8 @@ public:
 
     void setLeadingIcon(const QString &icon, const QColor &color);
     void setSubtitle(const QString &subtitle);
+    /// Lets a long second line wrap instead of widening the row (a narrow window).
+    void setSubtitleWraps(bool wraps);
     void setTrailingIcon(const QString &icon, const QColor &color);
 
     QString title() const;
@@ -24,6 +26,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

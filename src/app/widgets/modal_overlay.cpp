@@ -107,7 +107,8 @@ void ModalOverlay::paintEvent(QPaintEvent *)
 void ModalOverlay::mousePressEvent(QMouseEvent *event)
 {
     if (!m_panel->geometry().contains(event->position().toPoint())) {
-        reject();
+        if (m_dismissOnTapOutside)
+            reject();
         return;
     }
     QDialog::mousePressEvent(event);

@@ -36,6 +36,8 @@ public:
     void finish(const QVariant &value);
     /// The control focused when the overlay opens, instead of the first text field or button.
     void setInitialFocus(QWidget *widget) { m_initialFocus = widget; }
+    /// Whether a tap beside the panel dismisses it (on by default); Escape always does.
+    void setDismissOnTapOutside(bool on) { m_dismissOnTapOutside = on; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -56,4 +58,5 @@ private:
     QVBoxLayout *m_layout;
     std::optional<QVariant> m_result;
     QPointer<QWidget> m_initialFocus;
+    bool m_dismissOnTapOutside = true;
 };

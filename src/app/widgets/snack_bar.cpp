@@ -4,6 +4,7 @@
 #include "theme/theme.h"
 
 #include <QEvent>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -37,24 +38,54 @@ SnackBar *SnackBar::current(const QWidget *window)
 
 SnackBar *SnackBar::showMessage(QWidget *context, const QString &text, int durationMs)
 {
+    return showMessage(context, text, {}, {}, durationMs);
+}
+
+SnackBar *SnackBar::showMessage(QWidget *context, const QString &text, const QString &actionLabel,
+                                std::function<void()> action, int durationMs)
+{
     QWidget *window = context->window();
-    if (SnackBar *old = current(window)) {
-        old->setProperty("expired", true);
-        old->hide();
-        old->deleteLater();
-    }
+    if (SnackBar *old = current(window))
+        old->expire();
     auto *bar = new SnackBar(window);
     bar->setText(text);
+    if (!actionLabel.isEmpty()) {
+        // The bar lets clicks through to the screen below; not where its button sits.
+        bar->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        bar->m_action = new QPushButton(actionLabel, bar);
+        bar->m_action->setObjectName(QStringLiteral("snackBarAction"));
+        bar->m_action->setCursor(Qt::PointingHandCursor);
+        bar->m_action->setProperty("focusColor", QColor(0x80, 0xCB, 0xC4));
+        bar->m_action->setStyleSheet(QStringLiteral(
+            "QPushButton { background: transparent; color: #80CBC4; border: none; font-weight: 600;"
+            " padding: 0 8px; min-height: 36px; }"
+            "QPushButton:hover { background: rgba(255,255,255,0.08); border-radius: 6px; }"));
+        bar->m_action->adjustSize();
+        // Room for the button at the end; the style sheet's box sets the margins of a styled label.
+        bar->setContentsMargins(0, 0, 0, 0);
+        bar->setStyleSheet(
+            QStringLiteral("QLabel#snackBar { background: #323232; color: white; border-radius: 8px;"
+                           " padding: 14px %1px 14px 16px; }")
+                .arg(bar->m_action->width() + 18));
+        connect(bar->m_action, &QPushButton::clicked, bar, [bar, action = std::move(action)] {
+            bar->expire();
+            if (action)
+                action();
+        });
+    }
     bar->ensurePolished();
     bar->place();
     bar->show();
     bar->raise();
-    QTimer::singleShot(durationMs, bar, [bar] {
-        bar->setProperty("expired", true);
-        bar->hide();
-        bar->deleteLater();
-    });
+    QTimer::singleShot(durationMs, bar, &SnackBar::expire);
     return bar;
+}
+
+void SnackBar::expire()
+{
+    setProperty("expired", true);
+    hide();
+    deleteLater();
 }
 
 void SnackBar::place()
@@ -69,6 +100,8 @@ void SnackBar::place()
     const int w = std::min(window->width() - 2 * margin, 560);
     const int h = heightForWidth(w);
     setGeometry((window->width() - w) / 2, window->height() - bottom - h, w, h);
+    if (m_action)
+        m_action->move(w - m_action->width() - 10, (h - m_action->height()) / 2);
 }
 
 bool SnackBar::eventFilter(QObject *watched, QEvent *event)

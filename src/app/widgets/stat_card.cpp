@@ -31,6 +31,13 @@ StatCard::StatCard(const QString &label, const QString &value, const QString &ic
     col->addWidget(m_label, 0, Qt::AlignHCenter);
 }
 
+QString StatCard::percentText(int correct, int answered)
+{
+    if (answered <= 0)
+        return QStringLiteral("0%");
+    return QStringLiteral("%1%").arg(qRound(100.0 * correct / answered));
+}
+
 void StatCard::setValue(const QString &value)
 {
     m_value->setText(value);

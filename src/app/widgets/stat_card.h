@@ -14,6 +14,9 @@ public:
     StatCard(const QString &label, const QString &value, const QString &icon, const QColor &color = QColor(),
              QWidget *parent = nullptr);
 
+    /// "83%": the share of correct answers, rounded; "0%" before any answer.
+    static QString percentText(int correct, int answered);
+
     void setValue(const QString &value);
     QString value() const;
     QString label() const;

@@ -98,10 +98,14 @@ QFuture<bool> NotificationService::requestPermission()
         .onFailed([] { return false; });
 }
 
-QFuture<void> NotificationService::sendTest()
+QFuture<bool> NotificationService::sendTest()
 {
-    return MethodChannel(Channel).invoke(QStringLiteral("test")).then([](const QVariant &) {}).onFailed([] {
-    });
+    // Only a side that is there and did not say no has taken the test; the screen promises a
+    // notification only then.
+    return MethodChannel(Channel)
+        .invoke(QStringLiteral("test"))
+        .then([](const QVariant &reply) { return !(reply.typeId() == QMetaType::Bool && !reply.toBool()); })
+        .onFailed([] { return false; });
 }
 
 QFuture<void> NotificationService::refresh()

@@ -57,7 +57,9 @@ public:
     static QFuture<void> setTime(int hour, int minute);
     /// True only when the native side answers true; any failure counts as refused.
     static QFuture<bool> requestPermission();
-    static QFuture<void> sendTest();
+    /// Asks the native side for a test notification; true when it took the call (failures are never
+    /// raised: a missing side or a refusal gives false).
+    static QFuture<bool> sendTest();
     /// Plans from the preferences and the store and sends "schedule". Never fails.
     static QFuture<void> refresh();
 

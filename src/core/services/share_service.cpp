@@ -274,6 +274,11 @@ QString keyOf(const QString &type, const QString &content, const std::optional<O
     return key;
 }
 
+QString storedType(const std::optional<QString> &type)
+{
+    return type == QuestionType::MultipleChoice ? QuestionType::MultipleChoice : QuestionType::Essay;
+}
+
 std::function<void(const QString &)> &openFileHandler()
 {
     static std::function<void(const QString &)> handler;
@@ -287,8 +292,7 @@ Question SharedQuestion::toQuestion(qint64 subjectId) const
     Question q;
     q.subjectId = subjectId;
     q.questionNumber = number;
-    q.questionType
-        = type == QuestionType::MultipleChoice ? QuestionType::MultipleChoice : QuestionType::Essay;
+    q.questionType = storedType(type);
     q.content = content.value_or(QString());
     q.options = options;
     q.correctAnswer = answer;
@@ -335,15 +339,44 @@ QByteArray ShareService::encodeDocument(const nlohmann::ordered_json &document)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
+QString ShareService::safeFileStem(const QString &name)
+{
+    // Path separators, what Windows refuses and leading dots become "_"; control and direction-changing
+    // characters go, so that a name can neither leave the chosen folder nor disguise the file's extension.
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    QString stem;
+    stem.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029 || (u >= 0x200E && u <= 0x200F)
+            || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+            continue;
+        stem.append(refused.contains(c) ? QLatin1Char('_') : c);
+    }
+    // A leading dot hides the file on Linux and macOS.
+    for (qsizetype i = 0; i < stem.size() && stem.at(i) == QLatin1Char('.'); ++i)
+        stem[i] = QLatin1Char('_');
+    // File systems allow 255 bytes a name; the stem keeps well below that in UTF-8 (a Chinese
+    // character takes three), leaving room for the suffix, and never splits a surrogate pair.
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < stem.size(); ++i) {
+        const bool pair
+            = stem.at(i).isHighSurrogate() && i + 1 < stem.size() && stem.at(i + 1).isLowSurrogate();
+        const int width = pair ? 4 : stem.at(i).unicode() < 0x80 ? 1 : stem.at(i).unicode() < 0x800 ? 2 : 3;
+        if (bytes + width > kMaxStemBytes) {
+            stem.truncate(i);
+            break;
+        }
+        bytes += width;
+        if (pair)
+            ++i;
+    }
+    return stem;
+}
+
 QString ShareService::shareFileName(const QString &subjectName, int count)
 {
-    static const QString refused = QStringLiteral("\\/:*?\"<>|");
-    QString name = subjectName;
-    for (QChar &c : name) {
-        if (refused.contains(c))
-            c = QLatin1Char('_');
-    }
-    return QStringLiteral("%1-%2题.qorvel").arg(name, QString::number(count));
+    return QStringLiteral("%1-%2题.qorvel").arg(safeFileStem(subjectName), QString::number(count));
 }
 
 QString ShareService::backupFileName(qint64 msecsSinceEpoch)
@@ -372,7 +405,9 @@ QString ShareService::_norm(const QString &text)
 
 QString ShareService::_qKey(const SharedQuestion &question)
 {
-    return keyOf(question.type.value_or(QString()), question.content.value_or(QString()), question.options);
+    // The type as it will be stored, so that a file whose types were absent or unknown finds its
+    // questions again once imported.
+    return keyOf(storedType(question.type), question.content.value_or(QString()), question.options);
 }
 
 QString ShareService::_qKey(const Question &question)
@@ -453,6 +488,10 @@ OpenedFile ShareService::readOpenedFile(const QByteArray &bytes)
         const QString marker = markerOf(doc);
         OpenedFile file;
         if (marker == BackupMarker) {
+            // The restore's own test: a marker alone is no backup, and restoring it would empty the bank.
+            const auto questions = doc.find("questions");
+            if (questions == doc.end() || questions->is_null())
+                throw ShareError(ShareError::Kind::NotBackup, kNotBackup);
             file.kind = OpenedFile::Kind::Backup;
             file.backup.questionCount = backupQuestionCount(doc);
             file.backup.document = std::move(doc);
@@ -489,7 +528,9 @@ OpenedFile ShareService::openFile(const QString &path)
         // and restored from the file later, never held whole.
         const TopLevelSax top = scanTopLevel(path);
         if (top.marker == BackupMarker) {
-            if (top.hasQuestions && !top.questionsIsArray)
+            if (!top.hasQuestions)
+                throw ShareError(ShareError::Kind::NotBackup, kNotBackup);
+            if (!top.questionsIsArray)
                 throw Malformed { QStringLiteral("questions 不是数组") };
             OpenedFile file;
             file.kind = OpenedFile::Kind::Backup;
@@ -556,18 +597,29 @@ BackupFile ShareService::readBackupFile(const QString &path)
 SubjectShareFile ShareService::exportSubject(DatabaseService &db, qint64 subjectId,
                                              const QString &subjectName, const QString &dir)
 {
+    QList<Question> questions;
     try {
-        const QList<Question> questions = db.getQuestionsBySubject(subjectId);
-        if (questions.isEmpty())
-            throw ShareError(ShareError::Kind::NothingToShare, kNothingToShare);
+        questions = db.getQuestionsBySubject(subjectId);
+    } catch (const std::exception &e) {
+        const QString detail = textOf(e);
+        throw ShareError(ShareError::Kind::ShareFailed, QStringLiteral("分享失败: %1").arg(detail), detail);
+    }
+    if (questions.isEmpty())
+        throw ShareError(ShareError::Kind::NothingToShare, kNothingToShare);
+    return writeShareFile(QDir(dir).filePath(shareFileName(subjectName, int(questions.size()))), subjectName,
+                          questions);
+}
+
+SubjectShareFile ShareService::writeShareFile(const QString &path, const QString &subjectName,
+                                              const QList<Question> &questions)
+{
+    try {
         SubjectShareFile out;
         out.count = int(questions.size());
-        out.path = QDir(dir).filePath(shareFileName(subjectName, out.count));
+        out.path = path;
         writeFile(out.path, encodeDocument(shareDocument(subjectName, questions, Clock::now())));
         out.shareText = shareText(subjectName, out.count);
         return out;
-    } catch (const ShareError &) {
-        throw;
     } catch (const std::exception &e) {
         const QString detail = textOf(e);
         throw ShareError(ShareError::Kind::ShareFailed, QStringLiteral("分享失败: %1").arg(detail), detail);
@@ -630,7 +682,8 @@ ImportResult ShareService::importShared(DatabaseService &db, const ShareFile &fi
     } catch (const ShareError &) {
         throw;
     } catch (const std::exception &e) {
-        throw ShareError(ShareError::Kind::SaveFailed, kCorrupt, textOf(e));
+        const QString detail = textOf(e);
+        throw ShareError(ShareError::Kind::SaveFailed, QStringLiteral("导入失败: %1").arg(detail), detail);
     }
 }
 
@@ -649,15 +702,6 @@ void restore(DatabaseService &db, const BackupFile &backup)
 }
 
 } // namespace
-
-void ShareService::restoreOpenedBackup(DatabaseService &db, const BackupFile &backup)
-{
-    try {
-        restore(db, backup);
-    } catch (const std::exception &e) {
-        throw corrupt(textOf(e));
-    }
-}
 
 void ShareService::restoreBackup(DatabaseService &db, const BackupFile &backup)
 {

@@ -29,7 +29,7 @@ public:
         /// The same text for the student; detail() says why the file could not be read (missing,
         /// a folder, too large, a read error), which the command line shows.
         Unreadable,
-        /// The same text for the student; detail() is the store's failure while saving.
+        /// "导入失败: {error}": the file was good, the store failed while saving it.
         SaveFailed,
         NotShareFile, ///< "不是Solvane的分享文件，无法导入"
         NotBackup, ///< "文件格式不对，不是本应用的备份"
@@ -151,8 +151,12 @@ public:
                                                 const QDateTime &exportedAt);
     /// JSON text with two-space indentation, UTF-8.
     static QByteArray encodeDocument(const nlohmann::ordered_json &document);
-    /// "{name}-{count}题.qorvel" with the characters that file systems refuse replaced by "_".
+    /// "{name}-{count}题.qorvel" with the name made safe by safeFileStem.
     static QString shareFileName(const QString &subjectName, int count);
+    /// `name` as one file-name part: separators, characters Windows refuses and leading dots become "_",
+    /// control and direction characters are dropped, and it is cut to kMaxStemBytes of UTF-8.
+    static QString safeFileStem(const QString &name);
+    static constexpr qsizetype kMaxStemBytes = 180;
     /// "Solvane备份_{ms}.qorvel".
     static QString backupFileName(qint64 msecsSinceEpoch);
     static QString shareText(const QString &subjectName, int count);
@@ -180,7 +184,8 @@ public:
     // ---- Reading files (every failure: ShareError) ----
 
     /// A file opened with the app. Corrupt for anything that is not a well-formed document of either
-    /// kind, NotShareFile for JSON of another app or a share file without questions.
+    /// kind, NotShareFile for JSON of another app or a share file without questions, NotBackup for a
+    /// backup marker without questions.
     static OpenedFile readOpenedFile(const QByteArray &bytes);
     /// As readOpenedFile, after reading the file; Unreadable when it cannot be read.
     static OpenedFile openFile(const QString &path);
@@ -195,6 +200,10 @@ public:
     /// NothingToShare without questions, ShareFailed for any other failure.
     static SubjectShareFile exportSubject(DatabaseService &db, qint64 subjectId, const QString &subjectName,
                                           const QString &dir);
+    /// Writes the share file of these questions to `path` as a whole (an old file stays intact when
+    /// writing fails); any failure: ShareFailed.
+    static SubjectShareFile writeShareFile(const QString &path, const QString &subjectName,
+                                           const QList<Question> &questions);
     /// The first subject named exactly `name`.
     static std::optional<Subject> findSubjectByName(DatabaseService &db, const QString &name);
     /// Keys of the stored questions of a subject; empty for none (a subject still to be created).
@@ -204,9 +213,7 @@ public:
     /// when nothing is stored. A missing target: Corrupt; a failure of the store: SaveFailed.
     static ImportResult importShared(DatabaseService &db, const ShareFile &file,
                                      std::optional<qint64> targetSubjectId, bool skipDuplicates);
-    /// Restore of a backup opened with the app; any failure: Corrupt, data unchanged.
-    static void restoreOpenedBackup(DatabaseService &db, const BackupFile &backup);
-    /// Restore from the profile screen; any failure: RestoreFailed, data unchanged.
+    /// Replaces all data by the backup; any failure: RestoreFailed, data unchanged.
     static void restoreBackup(DatabaseService &db, const BackupFile &backup);
     /// Writes the full backup to `path`; any failure: ExportFailed.
     static void exportBackup(DatabaseService &db, const QString &path);

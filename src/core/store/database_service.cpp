@@ -371,10 +371,11 @@ QList<Question> DatabaseService::getQuestionsBySubject(qint64 subjectId, Questio
         where += QStringLiteral(" AND question_type = 'essay'");
     if (filter.requireAnswer)
         where += QStringLiteral(" AND correct_answer IS NOT NULL AND correct_answer != ''");
+    const QList<Row> rows = Sql::select(
+        db(), QStringLiteral("SELECT * FROM questions WHERE %1 ORDER BY id ASC").arg(where), { subjectId });
     QList<Question> out;
-    for (const Row &row :
-         Sql::select(db(), QStringLiteral("SELECT * FROM questions WHERE %1 ORDER BY id ASC").arg(where),
-                     { subjectId }))
+    out.reserve(rows.size());
+    for (const Row &row : rows)
         out.append(Question::fromMap(row));
     return out;
 }
@@ -408,6 +409,19 @@ void DatabaseService::updateQuestion(qint64 id, const QString &content, const QS
     const QString answer = correctAnswer.isNull() ? QStringLiteral("") : correctAnswer;
     Sql::exec(db(), QStringLiteral("UPDATE questions SET content = ?, correct_answer = ? WHERE id = ?"),
               { content, answer, id });
+}
+
+void DatabaseService::saveQuestionEdit(qint64 id, const QString &content, const QString &correctAnswer,
+                                       std::optional<int> mastery)
+{
+    const QSqlDatabase d = db();
+    Transaction tx(d);
+    updateQuestion(id, content, correctAnswer);
+    if (Sql::scalar(d, QStringLiteral("SELECT changes()")).toInt() == 0)
+        throw StoreError(QStringLiteral("这道题已不存在"));
+    if (mastery)
+        setMastery(id, *mastery);
+    tx.commit();
 }
 
 void DatabaseService::deleteQuestion(qint64 id)

@@ -98,6 +98,11 @@ public:
     void updateQuestion(qint64 id, const QString &content, const QString &correctAnswer);
     void deleteQuestion(qint64 id);
     void deleteQuestions(const QList<qint64> &ids);
+    /// An edit of one question in one transaction: content and answer as updateQuestion writes them,
+    /// then, when given, the mastery as setMastery sets it. Throws StoreError, with nothing changed,
+    /// when the question no longer exists (another program may have deleted it).
+    void saveQuestionEdit(qint64 id, const QString &content, const QString &correctAnswer,
+                          std::optional<int> mastery = std::nullopt);
 
     // Statistics
     GlobalStats getGlobalStats();

@@ -1,0 +1,334 @@
+#include "profile_screen.h"
+
+#include "app.h"
+#include "app_state.h"
+#include "platform/clock.h"
+#include "revision_follower.h"
+#include "services/notification_service.h"
+#include "services/share_service.h"
+#include "share_flow.h"
+#include "store/database_service.h"
+#include "theme/colors.h"
+#include "theme/metrics.h"
+#include "theme/theme.h"
+#include "widgets/app_bar.h"
+#include "widgets/card.h"
+#include "widgets/icon_label.h"
+#include "widgets/list_tile.h"
+#include "widgets/navigator.h"
+#include "widgets/notices_dialog.h"
+#include "widgets/scroll_page.h"
+#include "widgets/snack_bar.h"
+#include "widgets/stat_card.h"
+#include "widgets/time_picker_dialog.h"
+#include "widgets/toggle_switch.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kBackupFilter = QStringLiteral("Solvane 备份 (*.qorvel *.json)");
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; margin: 0 16px;").arg(Colors::Divider.name()));
+    return line;
+}
+
+/// A card holding rows one under the other, with thin lines between them.
+Card *listCard(const QList<QWidget *> &rows, QWidget *parent)
+{
+    auto *card = new Card(parent);
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(0, 4, 0, 4);
+    col->setSpacing(0);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            col->addWidget(divider(card));
+        rows[i]->setParent(card);
+        col->addWidget(rows[i]);
+    }
+    return card;
+}
+
+ListTile *tile(const QString &title, const QString &icon, const QString &subtitle, const QString &objectName,
+               bool chevron)
+{
+    auto *t = new ListTile(title);
+    t->setObjectName(objectName);
+    t->setLeadingIcon(icon, Colors::Teal);
+    t->setSubtitle(subtitle);
+    t->setSubtitleWraps(true);
+    if (chevron)
+        t->setTrailingIcon(QStringLiteral("chevron_right"), Colors::Grey);
+    return t;
+}
+
+/// Puts `widget` at the end of a tile's row, before its trailing icon.
+void addTrailing(ListTile *t, QWidget *widget)
+{
+    auto *row = static_cast<QHBoxLayout *>(t->layout());
+    widget->setParent(t);
+    row->insertWidget(row->count() - 1, widget);
+}
+
+} // namespace
+
+ProfileScreen::ProfileScreen(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("profileScreen"));
+    Theme::markPage(this);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto *bar = new AppBar(QStringLiteral("我的"), this);
+    QToolButton *contact = bar->addAction(QStringLiteral("mail_outline"), QStringLiteral("联系我们"),
+                                          QStringLiteral("contactAction"));
+    connect(contact, &QToolButton::clicked, this, [this] { openContactScreen(this); });
+    root->addWidget(bar);
+
+    auto *scroll = new ScrollPage(this);
+    scroll->setObjectName(QStringLiteral("profileScroll"));
+    scroll->setPadding(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 24);
+    QWidget *content = scroll->content();
+    QVBoxLayout *col = scroll->column();
+    col->setSpacing(14);
+    root->addWidget(scroll, 1);
+
+    // Totals, as on the home screen
+    auto *stats = new QHBoxLayout;
+    stats->setSpacing(10);
+    m_answered = new StatCard(QStringLiteral("总答题数"), QStringLiteral("0"), QStringLiteral("quiz"),
+                              Colors::Teal, content);
+    m_answered->setObjectName(QStringLiteral("statTotalAnswered"));
+    m_wrong = new StatCard(QStringLiteral("总错题数"), QStringLiteral("0"), QStringLiteral("error"),
+                           Colors::Red, content);
+    m_wrong->setObjectName(QStringLiteral("statWrongPending"));
+    m_accuracy = new StatCard(QStringLiteral("正确率"), QStringLiteral("0%"), QStringLiteral("verified"),
+                              Colors::Green, content);
+    m_accuracy->setObjectName(QStringLiteral("statAccuracy"));
+    for (StatCard *c : { m_answered, m_wrong, m_accuracy })
+        stats->addWidget(c, 1);
+    col->addLayout(stats);
+
+    // The guide for moving data
+    auto *guide = new Card(content);
+    guide->setObjectName(QStringLiteral("transferGuideCard"));
+    guide->setStyleSheet(QStringLiteral("Card#transferGuideCard { background: %1; border: none; }")
+                             .arg(Colors::TealTint.name()));
+    auto *guideCol = new QVBoxLayout(guide);
+    guideCol->setContentsMargins(16, 14, 16, 16);
+    guideCol->setSpacing(8);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(new IconLabel(QStringLiteral("swap_horiz"), 22, Colors::TealDark, guide));
+    auto *headingText = new QLabel(QStringLiteral("换机 / 多设备 · 数据转移指南"), guide);
+    headingText->setWordWrap(true);
+    headingText->setFont(Theme::font(Metrics::Body, QFont::DemiBold));
+    headingText->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(Colors::TealDark.name()));
+    heading->addWidget(headingText, 1);
+    guideCol->addLayout(heading);
+    auto *lines = new QLabel(QStringLiteral("① 旧设备：点\"导出备份\"→ 微信发给新设备\n"
+                                            "（推荐发\"文件传输助手\"或对方微信）\n"
+                                            "② 新设备微信里点开文件 → 用其他应用打开\n"
+                                            "③ 选\"Solvane\" → 确认恢复，数据全部回来\n"
+                                            "\n"
+                                            "提示：新设备需安装本 app；科目分享也是同样的传法"),
+                             guide);
+    lines->setObjectName(QStringLiteral("transferGuideText"));
+    lines->setWordWrap(true);
+    lines->setFont(Theme::font(Metrics::Small));
+    lines->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Text.name()));
+    guideCol->addWidget(lines);
+    col->addWidget(guide);
+
+    // Reminders
+    m_notifTile = tile(QStringLiteral("每日背题提醒"), QStringLiteral("notifications_active"), {},
+                       QStringLiteral("notifTile"), false);
+    m_switch = new ToggleSwitch;
+    m_switch->setObjectName(QStringLiteral("notifSwitch"));
+    m_switch->setAccessibleName(QStringLiteral("每日背题提醒"));
+    addTrailing(m_notifTile, m_switch);
+    // The row and its switch are one control: a tap anywhere on it flips the switch.
+    m_notifTile->setFocusPolicy(Qt::NoFocus);
+    connect(m_notifTile, &ListTile::clicked, m_switch, &ToggleSwitch::click);
+    connect(m_switch, &ToggleSwitch::clicked, this, [this](bool on) { _toggleNotif(on); });
+
+    ListTile *timeTile = tile(QStringLiteral("提醒时间"), QStringLiteral("schedule"), {},
+                              QStringLiteral("notifTimeTile"), false);
+    m_time = new QLabel;
+    m_time->setObjectName(QStringLiteral("notifTimeLabel"));
+    m_time->setFont(Theme::font(Metrics::Body, QFont::DemiBold));
+    m_time->setStyleSheet(QStringLiteral("color: %1;").arg(Colors::TealDark.name()));
+    m_time->setAttribute(Qt::WA_TransparentForMouseEvents);
+    addTrailing(timeTile, m_time);
+    connect(timeTile, &ListTile::clicked, this, &ProfileScreen::_pickTime);
+
+    ListTile *testTile
+        = tile(QStringLiteral("发送测试通知"), QStringLiteral("flash_on"),
+               QStringLiteral("3秒后弹一条，检查通知是否正常"), QStringLiteral("notifTestTile"), false);
+    connect(testTile, &ListTile::clicked, this, &ProfileScreen::_sendTest);
+    Card *reminders = listCard({ m_notifTile, timeTile, testTile }, content);
+    reminders->setObjectName(QStringLiteral("remindersCard"));
+    col->addWidget(reminders);
+
+    // Data
+    ListTile *manage = tile(QStringLiteral("科目管理"), QStringLiteral("library_books"), {},
+                            QStringLiteral("manageSubjectsTile"), true);
+    connect(manage, &ListTile::clicked, this, [this] { gotoSubjectManageScreen(this); });
+    ListTile *exportTile = tile(QStringLiteral("导出备份"), QStringLiteral("backup"),
+                                QStringLiteral("全部数据导出为JSON文件，换机不丢数据"),
+                                QStringLiteral("exportBackupTile"), true);
+    connect(exportTile, &ListTile::clicked, this, &ProfileScreen::_exportData);
+    ListTile *restoreTile
+        = tile(QStringLiteral("恢复备份"), QStringLiteral("restore"),
+               QStringLiteral("从备份文件恢复（会覆盖当前数据）"), QStringLiteral("restoreBackupTile"), true);
+    connect(restoreTile, &ListTile::clicked, this, &ProfileScreen::_importData);
+    ListTile *about
+        = tile(QStringLiteral("关于"), QStringLiteral("info_outline"), {}, QStringLiteral("aboutTile"), true);
+    connect(about, &ListTile::clicked, this, &ProfileScreen::_showAbout);
+    Card *data = listCard({ manage, exportTile, restoreTile, about }, content);
+    data->setObjectName(QStringLiteral("dataCard"));
+    col->addWidget(data);
+    col->addStretch(1);
+
+    _showReminders();
+    _loadNotifSettings();
+    m_follower = new RevisionFollower(this, [this] { _update(); });
+}
+
+QString ProfileScreen::timeText(int hour, int minute)
+{
+    return QStringLiteral("%1:%2").arg(QString::number(hour).rightJustified(2, QLatin1Char('0')),
+                                       QString::number(minute).rightJustified(2, QLatin1Char('0')));
+}
+
+void ProfileScreen::_update()
+{
+    const AppState &state = AppState::instance();
+    m_answered->setValue(QString::number(state.totalAnswered()));
+    m_wrong->setValue(QString::number(state.wrongPending()));
+    m_accuracy->setValue(StatCard::percentText(state.totalCorrect(), state.totalAnswered()));
+}
+
+void ProfileScreen::_showReminders()
+{
+    const QString time = timeText(m_hour, m_minute);
+    m_switch->setChecked(m_on);
+    m_notifTile->setSubtitle(QStringLiteral("每天 %1 · 考试当天早8点送祝福").arg(time));
+    m_time->setText(time);
+}
+
+void ProfileScreen::_loadNotifSettings()
+{
+    const ReminderSettings s = NotificationService::settings();
+    m_on = s.enabled;
+    m_hour = s.hour;
+    m_minute = s.minute;
+    _showReminders();
+}
+
+void ProfileScreen::_toggleNotif(bool on)
+{
+    QPointer<ProfileScreen> self(this);
+    NotificationService::setEnabled(on).then(this, [self, on](bool ok) {
+        if (!mounted(self))
+            return;
+        self->m_on = on && ok;
+        self->_showReminders();
+        if (on && !ok)
+            showSnackBar(self, permissionMessage());
+    });
+}
+
+void ProfileScreen::_pickTime()
+{
+    QPointer<ProfileScreen> self(this);
+    const std::optional<QTime> picked = showTimePickerDialog(this, QTime(m_hour, m_minute));
+    if (!picked || !mounted(self))
+        return;
+    NotificationService::setTime(picked->hour(), picked->minute());
+    m_hour = picked->hour();
+    m_minute = picked->minute();
+    _showReminders();
+}
+
+void ProfileScreen::_sendTest()
+{
+    QPointer<ProfileScreen> self(this);
+    NotificationService::sendTest().then(this, [self](bool taken) {
+        if (!mounted(self))
+            return;
+        // Promise a notification only when something will show it.
+        showSnackBar(self, taken ? QStringLiteral("3秒后见 🔔") : permissionMessage());
+    });
+}
+
+void ProfileScreen::_exportData()
+{
+    QPointer<ProfileScreen> self(this);
+    const QString suggested = QDir(ShareFlow::documentsFolder())
+                                  .filePath(ShareService::backupFileName(Clock::now().toMSecsSinceEpoch()));
+    const QString path
+        = QFileDialog::getSaveFileName(this, QStringLiteral("导出备份"), suggested, kBackupFilter);
+    if (path.isEmpty() || !mounted(self))
+        return;
+    try {
+        ShareService::exportBackup(DatabaseService::instance(), path);
+    } catch (const ShareError &e) {
+        if (mounted(self))
+            showSnackBar(this, e.message());
+        return;
+    }
+    if (mounted(self))
+        showSnackBar(this, QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void ProfileScreen::_importData()
+{
+    QPointer<ProfileScreen> self(this);
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("恢复备份"),
+                                                      ShareFlow::documentsFolder(), kBackupFilter);
+    if (path.isEmpty() || !mounted(self))
+        return;
+    BackupFile backup;
+    try {
+        backup = ShareService::readBackupFile(path);
+    } catch (const ShareError &e) {
+        showSnackBar(this, e.message());
+        return;
+    }
+    ShareFlow::restore(
+        this, backup,
+        QStringLiteral("备份中有 %1 道题。\n恢复会清空当前全部数据并替换为备份内容，确定继续吗？")
+            .arg(backup.questionCount),
+        QStringLiteral("恢复完成"));
+}
+
+void ProfileScreen::_showAbout()
+{
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("关于 %1").arg(TarnVikApp::Title),
+                                QStringLiteral("<b>%1</b>").arg(TarnVikApp::Title.toHtmlEscaped()),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("aboutDialog"));
+    box->setInformativeText(QStringLiteral("版本 %1\n自由软件，按 GPL-3.0-or-later 许可发布").arg(QStringLiteral(TARNVIK_VERSION)));
+    QPushButton *notices = box->addButton(QStringLiteral("第三方许可"), QMessageBox::ActionRole);
+    notices->setObjectName(QStringLiteral("noticesButton"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->exec();
+    if (box->clickedButton() == notices)
+        showThirdPartyNotices(this);
+}

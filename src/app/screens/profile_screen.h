@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+class ListTile;
+class QLabel;
+class RevisionFollower;
+class StatCard;
+class ToggleSwitch;
+
+/// The third tab "我的": totals, the guide for moving data to another device, the reminder settings
+/// with a test, and the entries for subjects, backup export and restore and the about box.
+class ProfileScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ProfileScreen(QWidget *parent = nullptr);
+
+    bool remindersOn() const { return m_on; }
+    int hour() const { return m_hour; }
+    int minute() const { return m_minute; }
+    /// "07:30".
+    static QString timeText(int hour, int minute);
+
+    static QString permissionMessage()
+    {
+        return QStringLiteral("通知权限未开启，请到 系统设置→Solvane 里允许通知");
+    }
+
+private:
+    void _update();
+    void _loadNotifSettings();
+    void _toggleNotif(bool on);
+    void _pickTime();
+    void _sendTest();
+    void _exportData();
+    void _importData();
+    void _showAbout();
+    void _showReminders();
+
+    bool m_on = false;
+    int m_hour = 20;
+    int m_minute = 0;
+
+    StatCard *m_answered;
+    StatCard *m_wrong;
+    StatCard *m_accuracy;
+    ListTile *m_notifTile;
+    ToggleSwitch *m_switch;
+    QLabel *m_time;
+    RevisionFollower *m_follower;
+};
