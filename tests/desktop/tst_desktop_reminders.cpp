@@ -1,4 +1,4 @@
-#include "autostart.h"
+#include "platform/autostart.h"
 #include "desktop_notifications.h"
 #include "desktop_reminders.h"
 #include "platform/clock.h"
