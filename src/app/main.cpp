@@ -43,23 +43,6 @@ bool canShowDialogs()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-void raise(QWidget &window)
-{
-    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    window.show();
-    window.raise();
-    window.activateWindow();
-}
-
-// Today's review list over whatever is shown, as a tap on a home-screen widget would open it.
-void openReview(QWidget &window)
-{
-    raise(window);
-    try {
-        MethodChannel::callApp(QStringLiteral("tarnvik/widget"), QStringLiteral("openReview"));
-    } catch (const ChannelError &) {
-    }
-}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -112,8 +95,8 @@ int main(int argc, char *argv[])
     // is closed (when there is a tray and reminders are on).
     DesktopReminders reminders({ QDir(AppPaths::dataDir()).filePath(QStringLiteral("reminders.json")) });
     reminders.registerSides();
-    QObject::connect(&reminders, &DesktopReminders::openReviewRequested, &window, [&window] { openReview(window); });
-    QObject::connect(&reminders, &DesktopReminders::showWindowRequested, &window, [&window] { raise(window); });
+    QObject::connect(&reminders, &DesktopReminders::openReviewRequested, &window, [&window] { openReviewFromOutside(&window); });
+    QObject::connect(&reminders, &DesktopReminders::showWindowRequested, &window, [&window] { raiseWindow(&window); });
     bool quitting = false;
     QObject::connect(&reminders, &DesktopReminders::quitRequested, &app, [&] {
         quitting = true;
@@ -143,13 +126,13 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::received, &window,
                      [&window](const QStringList &arguments, const QString &workingDir) {
                          if (arguments.contains(QStringLiteral("--review"))) {
-                             openReview(window);
+                             openReviewFromOutside(&window);
                              return;
                          }
                          // An autostart while the app already runs changes nothing.
                          if (arguments.contains(QStringLiteral("--background")))
                              return;
-                         raise(window);
+                         raiseWindow(&window);
                          if (const auto path = ShareNative::fileArgument(arguments, workingDir))
                              ShareNative::openFile(*path);
                      });

@@ -1,6 +1,7 @@
 #include "start_up.h"
 
 #include "app.h"
+#include "platform/method_channel.h"
 #include "platform/preferences.h"
 #include "services/apple_widget_service.h"
 #include "services/notification_service.h"
@@ -51,4 +52,22 @@ void _maybeAskNotification()
         if (choice && choice->toBool())
             NotificationService::setEnabled(true);
     });
+}
+
+void raiseWindow(QWidget *window)
+{
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void openReviewFromOutside(QWidget *window)
+{
+    raiseWindow(window);
+    try {
+        MethodChannel::callApp(AppleWidgetService::Channel, QStringLiteral("openReview"));
+    } catch (const ChannelError &) {
+        // No handler yet: the window is still starting, and the request is lost as the design allows.
+    }
 }

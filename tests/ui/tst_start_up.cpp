@@ -1,13 +1,16 @@
 // What start-up begins once the window shows: opening today's list for the tray or a start made for
 // it, and the one-time question about reminders.
+#include "platform/app_paths.h"
 #include "platform/method_channel.h"
 #include "platform/preferences.h"
 #include "services/notification_service.h"
+#include "single_instance.h"
 #include "start_up.h"
 #include "ui_fixture.h"
 #include "widgets/navigator.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 
 class TestStartUp : public QObject
 {
@@ -52,6 +55,28 @@ private Q_SLOTS:
         const int depth = f->nav()->count();
         MethodChannel::callApp(QStringLiteral("tarnvik/widget"), QStringLiteral("openReview"));
         QTRY_COMPARE(f->nav()->count(), depth + 1);
+    }
+
+    // A launch with --review while the app runs: the second process hands it over and ends.
+    void aReviewLaunchWhileRunningOpensTheList()
+    {
+        start();
+        _handleStartReview();
+        SingleInstance instance(SingleInstance::keyFor(AppPaths::dataDir()));
+        QVERIFY(!instance.sendToRunning({}, {}, 200));
+        QVERIFY(instance.listen());
+        connect(&instance, &SingleInstance::received, this, [this](const QStringList &arguments, const QString &) {
+            if (arguments.contains(QStringLiteral("--review")))
+                openReviewFromOutside(f->app());
+        });
+        QProcess second;
+        second.start(QStringLiteral(TARNVIK_APP_BINARY),
+                     { QStringLiteral("--data-dir"), AppPaths::dataDir(), QStringLiteral("--review") });
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE(f->nav()->topRouteName(), QStringLiteral("ReviewListScreen"));
+        // Handed over, not stored for a later start.
+        QVERIFY(!Preferences::contains(QStringLiteral("pending_start_review")));
     }
 
     void theReminderQuestionIsAskedOnce_data()
