@@ -144,6 +144,11 @@ void TarnVikApp::dropEvent(QDropEvent *event)
 void TarnVikApp::closeEvent(QCloseEvent *event)
 {
     WindowGeometry::save(this);
+    if (m_keepRunning && m_keepRunning()) {
+        event->ignore();
+        hide();
+        return;
+    }
     QWidget::closeEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 struct WrongQuestionItem;
@@ -28,6 +29,9 @@ public:
     Navigator *navigator() const { return m_navigator; }
     MainShell *shell() const { return m_shell; }
 
+    /// Asked when the window is closed: true keeps the app running without it (in the tray).
+    void setKeepRunningOnClose(std::function<bool()> keep) { m_keepRunning = std::move(keep); }
+
     /// Once per process, before any window: Chinese locale with Qt's own Chinese texts, fonts and theme.
     static void prepare(QApplication &app);
     /// The one share file or backup (.qorvel, .json) a drag carries, if that is what it carries.
@@ -46,6 +50,7 @@ private:
     void startFirstRefresh();
 
     bool m_refreshStarted = false;
+    std::function<bool()> m_keepRunning;
 
     Navigator *m_navigator;
     MainShell *m_shell;

@@ -2,7 +2,9 @@
 
 #include "app.h"
 #include "app_state.h"
+#include "platform/autostart.h"
 #include "platform/clock.h"
+#include "platform/file_write.h"
 #include "revision_follower.h"
 #include "services/notification_service.h"
 #include "services/share_service.h"
@@ -181,7 +183,29 @@ ProfileScreen::ProfileScreen(QWidget *parent)
         = tile(QStringLiteral("发送测试通知"), QStringLiteral("flash_on"),
                QStringLiteral("3秒后弹一条，检查通知是否正常"), QStringLiteral("notifTestTile"), false);
     connect(testTile, &ListTile::clicked, this, &ProfileScreen::_sendTest);
-    Card *reminders = listCard({ m_notifTile, timeTile, testTile }, content);
+    QList<QWidget *> reminderTiles { m_notifTile, timeTile, testTile };
+#if defined(Q_OS_LINUX)
+    // Reminders come only while the app runs: started at login, it waits in the tray.
+    ListTile *autostartTile = tile(QStringLiteral("开机自动启动"), QStringLiteral("power_settings_new"),
+                                   QStringLiteral("登录后在托盘中运行，按时提醒"), QStringLiteral("autostartTile"), false);
+    auto *autostart = new ToggleSwitch;
+    autostart->setObjectName(QStringLiteral("autostartSwitch"));
+    autostart->setAccessibleName(QStringLiteral("开机自动启动"));
+    autostart->setChecked(Autostart::isEnabled());
+    addTrailing(autostartTile, autostart);
+    autostartTile->setFocusPolicy(Qt::NoFocus);
+    connect(autostartTile, &ListTile::clicked, autostart, &ToggleSwitch::click);
+    connect(autostart, &ToggleSwitch::clicked, this, [this, autostart](bool on) {
+        try {
+            Autostart::setEnabled(on);
+        } catch (const FileWriteError &e) {
+            autostart->setChecked(Autostart::isEnabled());
+            showSnackBar(this, QStringLiteral("设置失败: %1").arg(e.message()));
+        }
+    });
+    reminderTiles.append(autostartTile);
+#endif
+    Card *reminders = listCard(reminderTiles, content);
     reminders->setObjectName(QStringLiteral("remindersCard"));
     col->addWidget(reminders);
 
