@@ -1,5 +1,6 @@
 // What start-up begins once the window shows: opening today's list for the tray or a start made for
 // it, and the one-time question about reminders.
+#include "app.h"
 #include "platform/app_paths.h"
 #include "platform/method_channel.h"
 #include "platform/preferences.h"
