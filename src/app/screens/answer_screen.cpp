@@ -369,8 +369,8 @@ void AnswerScreen::_updateChrome()
     const int i = currentIndex();
     if (i < 0)
         return;
-    m_position->setText(QStringLiteral("第 %1/%2 题").arg(i + 1).arg(n));
-    m_answered->setText(QStringLiteral("已答 %1/%2").arg(m_selections.size()).arg(n));
+    m_position->setText(QStringLiteral("第 %1/%2 题").arg(QString::number(i + 1), QString::number(n)));
+    m_answered->setText(QStringLiteral("已答 %1/%2").arg(QString::number(m_selections.size()), QString::number(n)));
     m_progress->setValue(i + 1);
     m_previous->setEnabled(i > 0);
     const bool last = i == n - 1;

@@ -21,7 +21,7 @@
 #include "widgets/icon_label.h"
 #include "widgets/navigator.h"
 #include "widgets/scroll_page.h"
-#include "widgets/stat_card.h"
+#include "widgets/totals_row.h"
 #include "widgets/subject_picker.h"
 
 #include <QHBoxLayout>
@@ -99,20 +99,8 @@ HomeScreen::HomeScreen(QWidget *parent)
     root->addWidget(m_scroll, 1);
 
     // Totals
-    auto *stats = new QHBoxLayout;
-    stats->setSpacing(10);
-    m_answered = new StatCard(QStringLiteral("总答题数"), QStringLiteral("0"), QStringLiteral("quiz"),
-                              Colors::Teal, content);
-    m_answered->setObjectName(QStringLiteral("statTotalAnswered"));
-    m_wrong = new StatCard(QStringLiteral("总错题数"), QStringLiteral("0"), QStringLiteral("error"),
-                           Colors::Red, content);
-    m_wrong->setObjectName(QStringLiteral("statWrongPending"));
-    m_accuracy = new StatCard(QStringLiteral("正确率"), QStringLiteral("0%"), QStringLiteral("verified"),
-                              Colors::Green, content);
-    m_accuracy->setObjectName(QStringLiteral("statAccuracy"));
-    for (StatCard *c : { m_answered, m_wrong, m_accuracy })
-        stats->addWidget(c, 1);
-    col->addLayout(stats);
+    m_totals = new TotalsRow(content);
+    col->addWidget(m_totals);
 
     // Today's review
     m_review = new Card(content);
@@ -209,9 +197,7 @@ HomeScreen::~HomeScreen() = default;
 void HomeScreen::_update()
 {
     const AppState &state = AppState::instance();
-    m_answered->setValue(QString::number(state.totalAnswered()));
-    m_wrong->setValue(QString::number(state.wrongPending()));
-    m_accuracy->setValue(StatCard::percentText(state.totalCorrect(), state.totalAnswered()));
+    m_totals->setTotals(state.totalAnswered(), state.totalCorrect(), state.wrongPending());
 
     _showReview(state.dueCount());
     _showSubjects();

@@ -14,7 +14,7 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class RevisionFollower;
-class StatCard;
+class TotalsRow;
 
 /// The home screen's copy of one subject overview.
 struct SubjectOverviewCardData
@@ -51,9 +51,7 @@ private:
     void _createFirstSubject();
 
     QScrollArea *m_scroll;
-    StatCard *m_answered;
-    StatCard *m_wrong;
-    StatCard *m_accuracy;
+    TotalsRow *m_totals;
     Card *m_review;
     QLabel *m_reviewTitle;
     QLabel *m_reviewSubtitle;

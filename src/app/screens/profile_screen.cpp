@@ -21,7 +21,7 @@
 #include "widgets/notices_dialog.h"
 #include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
-#include "widgets/stat_card.h"
+#include "widgets/totals_row.h"
 #include "widgets/time_picker_dialog.h"
 #include "widgets/toggle_switch.h"
 
@@ -110,20 +110,8 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     root->addWidget(scroll, 1);
 
     // Totals, as on the home screen
-    auto *stats = new QHBoxLayout;
-    stats->setSpacing(10);
-    m_answered = new StatCard(QStringLiteral("总答题数"), QStringLiteral("0"), QStringLiteral("quiz"),
-                              Colors::Teal, content);
-    m_answered->setObjectName(QStringLiteral("statTotalAnswered"));
-    m_wrong = new StatCard(QStringLiteral("总错题数"), QStringLiteral("0"), QStringLiteral("error"),
-                           Colors::Red, content);
-    m_wrong->setObjectName(QStringLiteral("statWrongPending"));
-    m_accuracy = new StatCard(QStringLiteral("正确率"), QStringLiteral("0%"), QStringLiteral("verified"),
-                              Colors::Green, content);
-    m_accuracy->setObjectName(QStringLiteral("statAccuracy"));
-    for (StatCard *c : { m_answered, m_wrong, m_accuracy })
-        stats->addWidget(c, 1);
-    col->addLayout(stats);
+    m_totals = new TotalsRow(content);
+    col->addWidget(m_totals);
 
     // The guide for moving data
     auto *guide = new Card(content);
@@ -243,9 +231,7 @@ QString ProfileScreen::timeText(int hour, int minute)
 void ProfileScreen::_update()
 {
     const AppState &state = AppState::instance();
-    m_answered->setValue(QString::number(state.totalAnswered()));
-    m_wrong->setValue(QString::number(state.wrongPending()));
-    m_accuracy->setValue(StatCard::percentText(state.totalCorrect(), state.totalAnswered()));
+    m_totals->setTotals(state.totalAnswered(), state.totalCorrect(), state.wrongPending());
 }
 
 void ProfileScreen::_showReminders()

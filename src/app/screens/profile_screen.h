@@ -5,7 +5,7 @@
 class ListTile;
 class QLabel;
 class RevisionFollower;
-class StatCard;
+class TotalsRow;
 class ToggleSwitch;
 
 /// The third tab "我的": totals, the guide for moving data to another device, the reminder settings
@@ -42,9 +42,7 @@ private:
     int m_hour = 20;
     int m_minute = 0;
 
-    StatCard *m_answered;
-    StatCard *m_wrong;
-    StatCard *m_accuracy;
+    TotalsRow *m_totals;
     ListTile *m_notifTile;
     ToggleSwitch *m_switch;
     QLabel *m_time;
