@@ -29,6 +29,16 @@ void AppState::destroyInstance()
     current() = nullptr;
 }
 
+QString AppState::tryRefresh()
+{
+    try {
+        refresh();
+    } catch (const StoreError &e) {
+        return e.message();
+    }
+    return {};
+}
+
 void AppState::refresh()
 {
     DatabaseService &store = DatabaseService::instance();

@@ -30,6 +30,9 @@ public:
     /// Reloads everything from the store, feeds the widget and the reminders, then emits changed().
     /// Throws StoreError before anything is announced; fields read up to the failure keep their new values.
     void refresh();
+    /// refresh() after a write: the write stands either way, so the failure is given back as its
+    /// text (empty on success) for the caller to show, not thrown.
+    QString tryRefresh();
     /// refresh() from the event loop; a failure is reported through refreshFailed().
     void refreshLater();
 

@@ -3,7 +3,6 @@
 #include "app.h"
 #include "app_state.h"
 #include "screens/home_screen.h"
-#include "store/store_error.h"
 #include "theme/colors.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
@@ -135,9 +134,6 @@ void MainShell::selectTab(int index)
     m_pages->setCurrentIndex(index);
     m_tabs[index]->setChecked(true);
     Q_EMIT currentChanged(index);
-    try {
-        AppState::instance().refresh();
-    } catch (const StoreError &e) {
-        showSnackBar(this, QStringLiteral("加载失败: %1").arg(e.message()));
-    }
+    if (const QString error = AppState::instance().tryRefresh(); !error.isEmpty())
+        showSnackBar(this, QStringLiteral("加载失败: %1").arg(error));
 }

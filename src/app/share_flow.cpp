@@ -30,12 +30,9 @@ const QString kShareFilter = QStringLiteral("Solvane 题库 (*.qorvel)");
 /// The app state after a change: a failed reload is said on the screen when it is still there.
 void refreshAfterChange(const QPointer<QWidget> &screen)
 {
-    try {
-        AppState::instance().refresh();
-    } catch (const StoreError &e) {
-        if (mounted(screen))
-            showSnackBar(screen, QStringLiteral("加载失败: %1").arg(e.message()));
-    }
+    const QString error = AppState::instance().tryRefresh();
+    if (!error.isEmpty() && mounted(screen))
+        showSnackBar(screen, QStringLiteral("加载失败: %1").arg(error));
 }
 
 /// Writes the safety copy; false (with `failureText` shown) when it cannot be written.

@@ -486,12 +486,7 @@ void AnswerScreen::_submit()
         return;
     }
     // Stored: the totals follow and the result shows, whether or not the refresh succeeds.
-    QString refreshError;
-    try {
-        AppState::instance().refresh();
-    } catch (const StoreError &e) {
-        refreshError = e.message();
-    }
+    const QString refreshError = AppState::instance().tryRefresh();
     if (!mounted(self))
         return;
     Navigator *nav = Navigator::of(this);

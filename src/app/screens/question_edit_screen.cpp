@@ -184,12 +184,7 @@ void QuestionEditScreen::_save()
         return;
     }
     // Stored: the counts follow whether or not this screen is still shown.
-    QString refreshError;
-    try {
-        AppState::instance().refresh();
-    } catch (const StoreError &e) {
-        refreshError = e.message();
-    }
+    const QString refreshError = AppState::instance().tryRefresh();
     if (!mounted(self))
         return;
     m_saved = true;

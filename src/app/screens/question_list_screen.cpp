@@ -977,12 +977,7 @@ void QuestionListScreen::_afterWrite(const QPointer<QuestionListScreen> &self)
 {
     const int loads = m_loads;
     // Stored: the counts follow whether or not this screen is still shown.
-    QString refreshError;
-    try {
-        AppState::instance().refresh();
-    } catch (const StoreError &e) {
-        refreshError = e.message();
-    }
+    const QString refreshError = AppState::instance().tryRefresh();
     if (!mounted(self))
         return;
     // The refresh reloads a shown list through the follower; otherwise load here.

@@ -67,11 +67,8 @@ template<class F> bool attempt(QWidget *screen, const QString &action, F &&work)
         showSnackBar(screen, QStringLiteral("%1失败: %2").arg(action, e.message()));
         return false;
     }
-    try {
-        AppState::instance().refresh();
-    } catch (const StoreError &e) {
-        showSnackBar(screen, QStringLiteral("加载失败: %1").arg(e.message()));
-    }
+    if (const QString error = AppState::instance().tryRefresh(); !error.isEmpty())
+        showSnackBar(screen, QStringLiteral("加载失败: %1").arg(error));
     return true;
 }
 } // namespace

@@ -1624,12 +1624,8 @@ bool VoiceQuizScreen::_afterAnswered(int position, const ReviewOutcome &outcome,
         failure = QStringLiteral("记录失败: %1").arg(e.message());
     }
     // Refreshed even after a failure: what did reach the store shows everywhere.
-    try {
-        AppState::instance().refresh();
-    } catch (const StoreError &e) {
-        if (failure.isEmpty())
-            failure = QStringLiteral("加载失败: %1").arg(e.message());
-    }
+    if (const QString error = AppState::instance().tryRefresh(); !error.isEmpty() && failure.isEmpty())
+        failure = QStringLiteral("加载失败: %1").arg(error);
     if (!failure.isEmpty())
         showSnackBar(this, failure);
 

@@ -152,12 +152,7 @@ void WrongDetailScreen::_markMastered()
         return;
     }
     // Stored: the counts follow even if this screen is gone by now.
-    QString refreshError;
-    try {
-        AppState::instance().refresh();
-    } catch (const StoreError &e) {
-        refreshError = e.message();
-    }
+    const QString refreshError = AppState::instance().tryRefresh();
     if (!mounted(self))
         return;
     Navigator *nav = Navigator::of(this);

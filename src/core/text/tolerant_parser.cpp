@@ -1,5 +1,6 @@
 #include "tolerant_parser.h"
 
+#include "utf16.h"
 #include "white_space.h"
 
 #include <QRegularExpression>
@@ -34,33 +35,6 @@ bool isSpace(QChar c)
 QStringView trimmed(QStringView s)
 {
     return WhiteSpace::trimView(s);
-}
-
-// QRegularExpression refuses to match invalid UTF-16: a lone surrogate becomes U+FFFD, one code
-// unit for one. Lines that are rewritten keep the replacement; lines passed on keep their own text.
-bool hasLoneSurrogate(QStringView s)
-{
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
-            ++i;
-        else if (QChar::isSurrogate(c))
-            return true;
-    }
-    return false;
-}
-
-QString withoutLoneSurrogates(QStringView s)
-{
-    QString out = s.toString();
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const char16_t c = out.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (QChar::isSurrogate(c))
-            out[i] = QChar::ReplacementCharacter;
-    }
-    return out;
 }
 
 // Patterns are anchored, `\s` is the app's white space and every repeat is possessive, so a long
@@ -516,8 +490,8 @@ void Rewriter::feed(QStringView rawLine)
 {
     QStringView line = trimmed(rawLine);
     QString sanitized;
-    if (hasLoneSurrogate(line)) {
-        sanitized = withoutLoneSurrogates(line);
+    if (Utf16::hasLoneSurrogate(line)) {
+        sanitized = Utf16::withoutLoneSurrogates(line);
         line = sanitized;
     }
     if (line.isEmpty())

@@ -1,5 +1,6 @@
 #include "txt_parser_service.h"
 
+#include "utf16.h"
 #include "white_space.h"
 
 #include <QRegularExpression>
@@ -31,33 +32,6 @@ QRegularExpression compile(const QString &pattern)
     QRegularExpression re(pattern);
     re.optimize();
     return re;
-}
-
-bool hasLoneSurrogate(QStringView s)
-{
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
-            ++i;
-        else if (QChar::isSurrogate(c))
-            return true;
-    }
-    return false;
-}
-
-// QRegularExpression refuses to match invalid UTF-16. U+FFFD takes each lone surrogate's place,
-// one code unit for one, so capture positions still point into the original line.
-QString withoutLoneSurrogates(QStringView s)
-{
-    QString out = s.toString();
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const char16_t c = out.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (QChar::isSurrogate(c))
-            out[i] = QChar::ReplacementCharacter;
-    }
-    return out;
 }
 
 QStringView captured(QStringView line, const QRegularExpressionMatch &m, int group)
@@ -138,8 +112,8 @@ QList<ParsedQuestion> TxtParserService::parse(const QString &text)
 
         QString sanitized;
         QStringView subject = line;
-        if (hasLoneSurrogate(line)) {
-            sanitized = withoutLoneSurrogates(line);
+        if (Utf16::hasLoneSurrogate(line)) {
+            sanitized = Utf16::withoutLoneSurrogates(line);
             subject = sanitized;
         }
         // A trimmed line starts with the pattern's first literal, so the first character decides
