@@ -1,5 +1,5 @@
 #include "bench_ratio.h"
-#include "text/tolerant_parser.h"
+#include "text/bank_reader.h"
 #include "text/txt_parser_service.h"
 
 #include <QString>
@@ -78,28 +78,64 @@ void BM_ParseQuestionBank(benchmark::State &state)
     state.counters["questions"] = double(TxtParserService::parse(text).size());
 }
 
-// The tolerant reading of text in the parser's own grammar: what the paste preview adds to check
-// whether to offer it.
-void BM_TolerantParseQuestionBank(benchmark::State &state)
+// The bank reader on text in the parser's own grammar: what the paste preview adds to decide
+// which reading to show.
+void BM_BankReadQuestionBank(benchmark::State &state)
 {
     const QString &text = bank10k();
     for (auto _ : state) {
-        TolerantReading reading = TolerantParser::parse(text);
+        BankReading reading = BankReader::read(text);
         benchmark::DoNotOptimize(reading);
     }
     state.SetBytesProcessed(state.iterations() * text.size() * qint64(sizeof(QChar)));
-    state.counters["questions"] = double(TolerantParser::parse(text).questions.size());
+    state.counters["questions"] = double(BankReader::read(text).questions.size());
 }
 
-void BM_TolerantParsePastedBank(benchmark::State &state)
+void BM_BankReadPastedBank(benchmark::State &state)
 {
     const QString &text = pasted10k();
     for (auto _ : state) {
-        TolerantReading reading = TolerantParser::parse(text);
+        BankReading reading = BankReader::read(text);
         benchmark::DoNotOptimize(reading);
     }
     state.SetBytesProcessed(state.iterations() * text.size() * qint64(sizeof(QChar)));
-    state.counters["questions"] = double(TolerantParser::parse(text).questions.size());
+    state.counters["questions"] = double(BankReader::read(text).questions.size());
+    state.counters["MB"] = double(text.toUtf8().size()) / 1e6;
+}
+
+// A paper as word processors export it: a title and notices, sections, "1．" numbering with
+// ①② statements in stems, two options a line, page footers, and the answer key at the end.
+QString paperWithKey(int count)
+{
+    QString text
+        = QStringLiteral("2024—2025学年第一学期期末考试 生物试卷\n注意事项：\n1．答题前，考生务必填写姓名。\n"
+                         "2．考试时间90分钟。\n一、单项选择题（每小题2分）\n");
+    QString key = QStringLiteral("参考答案\n");
+    for (int i = 1; i <= count; ++i) {
+        text += QStringLiteral(
+                    "%1．关于细胞的叙述，正确的是第%1项（ ）\n①细胞膜具有选择透过性\n②核糖体没有膜结构\n"
+                    "A．①②　　B．①\nC．②　　D．都不对\n")
+                    .arg(i);
+        if (i % 20 == 0)
+            text += QStringLiteral("第%1页 共%2页\n").arg(i / 20).arg(count / 20);
+        key += QStringLiteral("%1．%2  ").arg(i).arg(QChar(u'A' + i % 4));
+        if (i % 5 == 0)
+            key += u'\n';
+    }
+    return text + key;
+}
+
+void BM_BankReadPaperWithKey(benchmark::State &state)
+{
+    static const QString text = paperWithKey(10'000);
+    for (auto _ : state) {
+        BankReading reading = BankReader::read(text);
+        benchmark::DoNotOptimize(reading);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size() * qint64(sizeof(QChar)));
+    const BankReading reading = BankReader::read(text);
+    state.counters["questions"] = double(reading.questions.size());
+    state.counters["keyAnswers"] = double(reading.keyAnswers);
     state.counters["MB"] = double(text.toUtf8().size()) / 1e6;
 }
 
@@ -119,9 +155,12 @@ void BM_SplitLinesBaseline(benchmark::State &state)
 BENCHMARK(BM_ParseQuestionBank)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLinesBaseline)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_TolerantParseQuestionBank)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TolerantParsePastedBank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BankReadQuestionBank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BankReadPastedBank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BankReadPaperWithKey)->Unit(benchmark::kMillisecond);
 
 BENCH_RATIO("BM_ParseQuestionBank", "BM_SplitLinesBaseline");
+BENCH_RATIO("BM_BankReadPastedBank", "BM_ParseQuestionBank");
+BENCH_RATIO("BM_BankReadPaperWithKey", "BM_ParseQuestionBank");
 BENCH_RATIO("BM_TolerantParseQuestionBank", "BM_ParseQuestionBank");
 BENCH_RATIO("BM_TolerantParsePastedBank", "BM_ParseQuestionBank");

@@ -4,10 +4,10 @@
 #include "documents/pdf_text_extractor.h"
 #include "platform/json_io.h"
 #include "store/database_service.h"
+#include "text/bank_reader.h"
 #include "text/class_note_text.h"
 #include "text/paste_import.h"
 #include "text/text_matcher.h"
-#include "text/tolerant_parser.h"
 #include "text/txt_parser_service.h"
 #include "text/white_space.h"
 
@@ -48,38 +48,47 @@ bool subjectMissing(const QString &name)
     return true;
 }
 
-/// The questions of `text`, read by the parser or, with --tolerant, by TolerantParser.
-TolerantReading readQuestions(const QCommandLineParser &parser, const QString &text)
+/// The questions of `text`, read by the parser or, with --tolerant, by the bank reader.
+BankReading readQuestions(const QCommandLineParser &parser, const QString &text)
 {
     if (parser.isSet(QStringLiteral("tolerant")))
-        return TolerantParser::parse(text);
-    return { TxtParserService::parse(text), 0 };
+        return BankReader::read(text);
+    return { TxtParserService::parse(text) };
 }
 
 void addTolerantOption(QCommandLineParser &p)
 {
-    p.addOption(QCommandLineOption(QStringLiteral("tolerant"),
-                                   QStringLiteral("Also read other bank formats: numbering such as 1． or "
-                                                  "题目1：, options such as (A), answers such as 参考答案：, "
-                                                  "markdown; explanations are left out.")));
+    p.addOption(
+        QCommandLineOption(QStringLiteral("tolerant"),
+                           QStringLiteral("Read banks as papers, web pages and chats lay them out: "
+                                          "numbering such as 1． （1） 第1题 Q1, options such as (A) or "
+                                          "Ａ．, answer keys at the end (1-5 BCADB, 题号/答案 tables), "
+                                          "true/false marks, explanations kept apart.")));
 }
 
 int parseText(Cli &cli, const QCommandLineParser &parser)
 {
     const DocumentText input = readQuestionText(cli, positionals(parser, 1).first());
-    const TolerantReading reading = readQuestions(parser, input.text);
+    const BankReading reading = readQuestions(parser, input.text);
     json questions = json::array();
     for (const ParsedQuestion &q : reading.questions) {
         json options = json::object();
         for (const auto &[letter, optionText] : q.options)
             appendNewMember(options, toJsonString(letter), toJsonString(optionText));
-        questions.push_back({ { "stem", toJsonString(q.stem) },
-                              { "options", options },
-                              { "answer", q.answer ? json(toJsonString(*q.answer)) : json(nullptr) } });
+        questions.push_back(
+            { { "stem", toJsonString(q.stem) },
+              { "options", options },
+              { "answer", q.answer ? json(toJsonString(*q.answer)) : json(nullptr) },
+              { "explanation", q.explanation ? json(toJsonString(*q.explanation)) : json(nullptr) } });
+        if (q.keyConflict)
+            questions.back()["keyConflict"] = true;
     }
     json out = { { "pages", input.pages }, { "ocr", input.ocr }, { "questions", questions } };
-    if (parser.isSet(QStringLiteral("tolerant")))
-        out["droppedExplanations"] = reading.droppedExplanations;
+    if (parser.isSet(QStringLiteral("tolerant"))) {
+        out["droppedExplanations"] = reading.explanations;
+        out["keyAnswers"] = reading.keyAnswers;
+        out["keyConflicts"] = reading.keyConflicts;
+    }
     printJson(cli, out);
     return Cli::Ok;
 }
@@ -94,7 +103,7 @@ int importText(Cli &cli, const QCommandLineParser &parser)
     const QString text = WhiteSpace::trim(input.text);
     if (text.isEmpty())
         throw CliError { Cli::Refused, isPdf(input) ? NoPdfText : QStringLiteral("请先粘贴题目文本") };
-    const TolerantReading reading = readQuestions(parser, text);
+    const BankReading reading = readQuestions(parser, text);
     const QList<ParsedQuestion> &parsed = reading.questions;
     if (parsed.isEmpty())
         throw CliError { Cli::Refused, QStringLiteral("未解析出题目，请检查格式") };
@@ -146,8 +155,12 @@ int importText(Cli &cli, const QCommandLineParser &parser)
                               QString::number(essay))
                   << Qt::endl;
     }
-    if (reading.droppedExplanations > 0)
-        cli.err() << QStringLiteral("已略去 %1 段解析").arg(reading.droppedExplanations) << Qt::endl;
+    if (reading.explanations > 0)
+        cli.err() << QStringLiteral("已略去 %1 段解析").arg(reading.explanations) << Qt::endl;
+    if (reading.keyConflicts > 0)
+        cli.err()
+            << QStringLiteral("有 %1 题的答案与文末答案不一致，已保留题目处的答案").arg(reading.keyConflicts)
+            << Qt::endl;
     if (input.ocr)
         cli.err() << QStringLiteral("注意：有页面来自扫描版的文字识别，准确率有限，请抽查校对") << Qt::endl;
     return Cli::Ok;

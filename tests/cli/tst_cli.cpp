@@ -332,18 +332,20 @@ private Q_SLOTS:
         r = run({ QStringLiteral("parse"), path, QStringLiteral("--tolerant") });
         QCOMPARE(r.exit, 0);
         json doc = r.outJson();
-        QCOMPARE(int(doc["questions"].size()), 4);
+        QCOMPARE(int(doc["questions"].size()), 3); // the page's title is no question
         QVERIFY(doc["droppedExplanations"] == 2);
-        QVERIFY(doc["questions"][1]["stem"] == "以太网采用的介质访问控制方法是（ ）。");
-        QVERIFY(doc["questions"][1]["options"]
+        QVERIFY(doc["questions"][0]["stem"] == "以太网采用的介质访问控制方法是（ ）。");
+        QVERIFY(doc["questions"][0]["options"]
                 == json::parse(R"({"A":"CSMA/CD","B":"CSMA/CA","C":"令牌环","D":"令牌总线"})"));
-        QVERIFY(doc["questions"][1]["answer"] == "A");
+        QVERIFY(doc["questions"][0]["answer"] == "A");
+        QVERIFY(doc["questions"][0]["explanation"]
+                == "传统以太网使用带冲突检测的载波监听多路访问，即 CSMA/CD。");
 
         r = run({ QStringLiteral("import"), path, QStringLiteral("--subject"), QStringLiteral("网络"),
                   QStringLiteral("--create"), QStringLiteral("--tolerant"), QStringLiteral("--json") });
         QCOMPARE(r.exit, 0);
         doc = r.outJson();
-        QVERIFY(doc["imported"] == 4 && doc["choice"] == 3 && doc["essay"] == 1);
+        QVERIFY(doc["imported"] == 3 && doc["choice"] == 3 && doc["essay"] == 0);
         QVERIFY2(r.err.contains(QStringLiteral("已略去 2 段解析")), qPrintable(r.err));
     }
 

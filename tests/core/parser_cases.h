@@ -66,9 +66,6 @@ inline void addParserGrammarRows()
         << lines({ u"1、\u3000题", u"A.\u3000甲", u"答案\u3000：\u3000A" }) << list({ u"题 | A=甲 | A" });
     QTest::newRow("full-width digits do not start a question")
         << lines({ u"1、题", u"１、不是题号" }) << list({ u"题⏎１、不是题号 |  | ∅" });
-    QTest::newRow("lower-case, E and colon are text: stem, option, answer")
-        << lines({ u"1、题", u"a. 小写", u"A. 甲", u"E. 戊", u"A：冒号", u"答：B", u"b. 答案续" })
-        << list({ u"题⏎a. 小写 | A=甲⏎E. 戊⏎A：冒号 | B⏎b. 答案续" });
     QTest::newRow("option line before any question starts one with the whole line")
         << lines({ u"A. 甲", u"B. 乙" }) << list({ u"A. 甲 | B=乙 | ∅" });
     QTest::newRow("space around the colon, ASCII colon, short marker")
@@ -108,7 +105,8 @@ inline void addParserGrammarRows()
 }
 
 /// Rows ("text", "expected") whose lines look like markers of other question banks (a number with a
-/// full-width stop, "正确答案：", an answer label alone): the parser takes them as plain text.
+/// full-width stop, "正确答案：", an answer label alone, an option E or "A："): the parser takes them as
+/// plain text.
 inline void addParserLookAlikeRows()
 {
     QTest::newRow("full-width full stop and bracketed number as first line")
@@ -119,6 +117,9 @@ inline void addParserLookAlikeRows()
     QTest::newRow("bare marker and marker after text extend the last option")
         << lines({ u"1、题", u"A. 甲", u"答案：", u"正确答案：B" })
         << list({ u"题 | A=甲⏎答案：⏎正确答案：B | ∅" });
+    QTest::newRow("lower-case, E and colon are text: stem, option, answer")
+        << lines({ u"1、题", u"a. 小写", u"A. 甲", u"E. 戊", u"A：冒号", u"答：B", u"b. 答案续" })
+        << list({ u"题⏎a. 小写 | A=甲⏎E. 戊⏎A：冒号 | B⏎b. 答案续" });
 }
 
 /// Rows ("text", "questions"): input that would hang a backtracking pattern or a reader that copies

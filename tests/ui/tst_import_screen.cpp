@@ -578,85 +578,97 @@ private Q_SLOTS:
         QCOMPARE(screen->draftCount(), 3);
     }
 
-    void tolerantOfferOnlyWhenItReadsMore_data()
+    void smartReadingShownWhenItReadsMore_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("smart");
         QTest::newRow("the parser's own format") << kBank << false;
-        QTest::newRow("own format with an explanation and a rule: nothing more to read")
-            << kBank + QStringLiteral("\n解析：第三题的解析\n---") << false;
+        QTest::newRow("own format with an explanation and a rule")
+            << kBank + QStringLiteral("\n解析：第三题的解析\n---") << true;
         QTest::newRow("numbers with a full-width stop") << QStringLiteral("1．甲\n2．乙") << true;
         QTest::newRow("answers under another label") << QStringLiteral("1、甲\n参考答案：对") << true;
         QTest::newRow("bracketed options") << QStringLiteral("1、甲\n(A) 对\n(B) 错") << true;
     }
-    void tolerantOfferOnlyWhenItReadsMore()
+    void smartReadingShownWhenItReadsMore()
     {
         QFETCH(QString, text);
-        QFETCH(bool, offered);
+        QFETCH(bool, smart);
         TextPasteImportScreen *screen = openPaste();
         QVERIFY(!findShown(screen, QStringLiteral("tolerantBar")));
         edit(screen, QStringLiteral("pasteBox"))->setPlainText(text);
         QVERIFY(tapChild(screen, QStringLiteral("parseButton")));
-        QCOMPARE(findShown(screen, QStringLiteral("tolerantBar")) != nullptr, offered);
-        if (offered) {
-            QCOMPARE(labelText(screen, QStringLiteral("tolerantText")),
-                     QStringLiteral("识别到其他题库格式，可按智能识别重新解析"));
-            auto *button = qobject_cast<QPushButton *>(findShown(screen, QStringLiteral("tolerantButton")));
+        QCOMPARE(findShown(screen, QStringLiteral("tolerantBar")) != nullptr, smart);
+        if (smart) {
+            QCOMPARE(labelText(screen, QStringLiteral("tolerantText")), QStringLiteral("已按智能识别解析"));
+            auto *button = qobject_cast<QPushButton *>(findShown(screen, QStringLiteral("plainButton")));
             QVERIFY(button);
-            QCOMPARE(button->text(), QStringLiteral("智能识别"));
-            QVERIFY(!findShown(screen, QStringLiteral("plainButton")));
+            QCOMPARE(button->text(), QStringLiteral("改回普通解析"));
+            QVERIFY(!findShown(screen, QStringLiteral("tolerantButton")));
         }
     }
 
-    void tolerantReadingOfAPastedWebPage()
+    void smartReadingOfAPastedWebPage()
     {
-        // Worked examples copied from a web page: 【例 N】, (A) options, 【答案】 and 【解析】.
+        // Worked examples copied from a web page: a title, 【例 N】, (A) options, 【答案】 and 【解析】.
         TextPasteImportScreen *screen = openPaste(bankFile(QStringLiteral("network_web.txt")));
-        QCOMPARE(screen->draftCount(), 1); // the ordinary preview comes first
-        QCOMPARE(labelText(screen, QStringLiteral("tolerantText")),
-                 QStringLiteral("识别到其他题库格式，可按智能识别重新解析"));
-
-        QVERIFY(tapChild(screen, QStringLiteral("tolerantButton")));
-        QCOMPARE(screen->draftCount(), 4);
+        QCOMPARE(screen->draftCount(), 3);
         QCOMPARE(labelText(screen, QStringLiteral("draftSummary")),
-                 QStringLiteral("解析出 4 道题（选择题 3 · 问答 1），已略去 2 段解析\n"
+                 QStringLiteral("解析出 3 道题（选择题 3 · 问答 0），已略去 2 段解析\n"
                                 "题干、答案均可修改，不要的题点右上角删除："));
         QCOMPARE(labelText(screen, QStringLiteral("tolerantText")), QStringLiteral("已按智能识别解析"));
-        QVERIFY(!findShown(screen, QStringLiteral("tolerantButton")));
         const QList<QWidget *> cards = findAllShown(screen, QStringLiteral("draftCard"));
-        QCOMPARE(edit(cards[1], QStringLiteral("draftStem"))->toPlainText(),
+        QCOMPARE(edit(cards[0], QStringLiteral("draftStem"))->toPlainText(),
                  QStringLiteral("以太网采用的介质访问控制方法是（ ）。"));
-        QCOMPARE(labelText(cards[1], QStringLiteral("draftOptions")),
+        QCOMPARE(labelText(cards[0], QStringLiteral("draftOptions")),
                  QStringLiteral("A. CSMA/CD\nB. CSMA/CA\nC. 令牌环\nD. 令牌总线"));
-        QCOMPARE(edit(cards[1], QStringLiteral("draftAnswer"))->toPlainText(), QStringLiteral("A"));
-        QCOMPARE(edit(cards[3], QStringLiteral("draftAnswer"))->toPlainText(), QStringLiteral("B"));
+        QCOMPARE(edit(cards[0], QStringLiteral("draftAnswer"))->toPlainText(), QStringLiteral("A"));
+        QCOMPARE(edit(cards[2], QStringLiteral("draftAnswer"))->toPlainText(), QStringLiteral("B"));
+        QVERIFY(!findShown(cards[0], QStringLiteral("draftCheck")));
 
-        // The second button switches back; so does the preview button, which reads as it always did.
+        // The student may go back to the ordinary reading, and then to this one again.
         QVERIFY(tapChild(screen, QStringLiteral("plainButton")));
         QCOMPARE(screen->draftCount(), 1);
         QCOMPARE(labelText(screen, QStringLiteral("draftSummary")).section(u'\n', 0, 0),
                  QStringLiteral("解析出 1 道题（选择题 0 · 问答 1）"));
-        QVERIFY(findShown(screen, QStringLiteral("tolerantButton")));
-        QVERIFY(tapChild(screen, QStringLiteral("tolerantButton")));
-        QCOMPARE(screen->draftCount(), 4);
-        QVERIFY(tapChild(screen, QStringLiteral("parseButton")));
-        QCOMPARE(screen->draftCount(), 1);
         QCOMPARE(labelText(screen, QStringLiteral("tolerantText")),
                  QStringLiteral("识别到其他题库格式，可按智能识别重新解析"));
+        QVERIFY(tapChild(screen, QStringLiteral("tolerantButton")));
+        QCOMPARE(screen->draftCount(), 3);
+        QVERIFY(tapChild(screen, QStringLiteral("parseButton")));
+        QCOMPARE(screen->draftCount(), 3);
     }
 
-    void tolerantDraftsImportAsBefore()
+    void draftsToCheckAreMarked()
     {
-        // Answers in the stems' parentheses, one of them several letters.
+        // A paper whose key disagrees with an answer written at its question, and a question the key
+        // does not cover.
+        TextPasteImportScreen *screen = openPaste(QStringLiteral(
+            "1．甲\nA．a B．b\n答案：A\n2．乙\nA．a B．b\n3．丙\nA．a B．b\n参考答案：1．B 2．A"));
+        QCOMPARE(screen->draftCount(), 3);
+        QVERIFY(labelText(screen, QStringLiteral("draftSummary"))
+                    .contains(QStringLiteral("，1 题与文末答案不一致")));
+        const QList<QWidget *> cards = findAllShown(screen, QStringLiteral("draftCard"));
+        QCOMPARE(edit(cards[0], QStringLiteral("draftAnswer"))->toPlainText(), QStringLiteral("A"));
+        QCOMPARE(labelText(cards[0], QStringLiteral("draftCheck")),
+                 QStringLiteral("与文末答案（B）不一致，请核对"));
+        QVERIFY(!findShown(cards[1], QStringLiteral("draftCheck")));
+        QCOMPARE(labelText(cards[2], QStringLiteral("draftCheck")),
+                 QStringLiteral("缺少答案，导入后会放进整理预备区"));
+        // Checked and corrected: the mark goes.
+        edit(cards[0], QStringLiteral("draftAnswer"))->setPlainText(QStringLiteral("B"));
+        QVERIFY(!findShown(cards[0], QStringLiteral("draftCheck")));
+        edit(cards[2], QStringLiteral("draftAnswer"))->setPlainText(QStringLiteral("A"));
+        QVERIFY(!findShown(cards[2], QStringLiteral("draftCheck")));
+    }
+
+    void smartDraftsImportMultiSelectAnswers()
+    {
+        // Answers in the stems' parentheses, one of them several letters: stored as those letters.
         const qint64 subject = f->store().addSubject(QStringLiteral("马原"));
         f->refresh();
         TextPasteImportScreen *screen = openPaste(bankFile(QStringLiteral("politics_paren.txt")));
-        QVERIFY(tapChild(screen, QStringLiteral("tolerantButton")));
-        QCOMPARE(screen->draftCount(), 5);
-        QCOMPARE(edit(screen, QStringLiteral("draftAnswer"), 3)->toPlainText(), QStringLiteral("ABC"));
-        // The bank's title is no question: thrown away like any draft.
-        QVERIFY(
-            tapChild(findAllShown(screen, QStringLiteral("draftCard"))[0], QStringLiteral("draftDelete")));
+        QCOMPARE(screen->draftCount(), 4);
+        QCOMPARE(edit(screen, QStringLiteral("draftAnswer"), 2)->toPlainText(), QStringLiteral("ABC"));
         ModalDriver driver;
         driver.then([&](QWidget *sheet) {
             QCOMPARE(labelText(sheet, QStringLiteral("sheetTitle")),
@@ -670,7 +682,7 @@ private Q_SLOTS:
                                 "ORDER BY question_number")),
             QStringList({ QStringLiteral("multiple_choice|马克思主义最根本的世界观和方法论是（ ）|A"),
                           QStringLiteral("multiple_choice|下列选项中，与“物质是运动的承担者”有关的是?( )|B"),
-                          QStringLiteral("multiple_choice|实践的基本特征包括（ ）。|A"),
+                          QStringLiteral("multiple_choice|实践的基本特征包括（ ）。|ABC"),
                           QStringLiteral("multiple_choice|检验真理的唯一标准是（ ）|A") }));
         QCOMPARE(snackText(f->app()), QStringLiteral("已导入 4 道题到「马原」"));
     }

@@ -550,9 +550,9 @@ private Q_SLOTS:
         save(f->app(), QStringLiteral("58_voice_quiz_screen_empty"));
     }
 
-    // A bank pasted from a web page: the offer to read it tolerantly, the drafts read that way, and
-    // both at the window's minimum width.
-    void tolerantImportScreens()
+    // A bank pasted from a web page, read structurally at once; the ordinary reading with the offer
+    // to read it again; a paper whose drafts need checking; each at the window's minimum width too.
+    void smartImportScreens()
     {
         makeApp();
         QVERIFY(f->started());
@@ -560,16 +560,26 @@ private Q_SLOTS:
         QVERIFY(bank.open(QIODevice::ReadOnly));
         openTextPasteImportScreen(f->home(), QString::fromUtf8(bank.readAll()), false);
         QWidget *screen = f->nav()->top();
-        save(f->app(), QStringLiteral("39_import_screen_paste_tolerant_offer"));
-        QVERIFY(tapChild(screen, QStringLiteral("tolerantButton")));
         auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("pasteImportScroll"));
         scroll->ensureWidgetVisible(findShown(screen, QStringLiteral("tolerantBar")), 0, 0);
-        save(f->app(), QStringLiteral("39b_import_screen_paste_tolerant_applied"));
+        save(f->app(), QStringLiteral("39_import_screen_paste_tolerant_applied"));
         f->app()->resize(Metrics::WindowMinWidth, 640);
-        save(f->app(), QStringLiteral("39c_import_screen_paste_tolerant_applied_narrow"));
+        save(f->app(), QStringLiteral("39b_import_screen_paste_tolerant_applied_narrow"));
         QVERIFY(tapChild(screen, QStringLiteral("plainButton")));
         scroll->ensureWidgetVisible(findShown(screen, QStringLiteral("tolerantBar")), 0, 0);
-        save(f->app(), QStringLiteral("39d_import_screen_paste_tolerant_offer_narrow"));
+        save(f->app(), QStringLiteral("39c_import_screen_paste_tolerant_offer_narrow"));
+
+        QFile paper(
+            QDir(QStringLiteral(TARNVIK_BANKS_DIR)).filePath(QStringLiteral("biology_paper_key.txt")));
+        QVERIFY(paper.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(paper.readAll());
+        text.replace(QStringLiteral("A．草履虫"),
+                     QStringLiteral("答案：B\nA．草履虫")); // a slip the key contradicts
+        f->nav()->pop();
+        openTextPasteImportScreen(f->home(), text, false);
+        screen = f->nav()->top();
+        f->app()->resize(480, 860);
+        save(f->app(), QStringLiteral("39d_import_screen_paste_paper_to_check"));
     }
 
     // A subject's questions: all, the formal ones, the staging area, the selection mode, a swipe,

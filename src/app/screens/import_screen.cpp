@@ -6,9 +6,9 @@
 #include "services/apple_vision_engine.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
+#include "text/bank_reader.h"
 #include "text/paste_import.h"
 #include "text/text_file.h"
-#include "text/tolerant_parser.h"
 #include "text/txt_parser_service.h"
 #include "text/white_space.h"
 #include "theme/colors.h"
@@ -489,7 +489,7 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
         barRow->addWidget(b, 0, Qt::AlignVCenter);
     }
     connect(m_tolerantButton, &QPushButton::clicked, this, &TextPasteImportScreen::_parseTolerant);
-    connect(m_plainButton, &QPushButton::clicked, this, &TextPasteImportScreen::_parse);
+    connect(m_plainButton, &QPushButton::clicked, this, &TextPasteImportScreen::_parsePlain);
     col->addWidget(m_tolerantBar);
 
     m_summary = label(QString(), Metrics::Caption, QFont::Normal, Colors::TextSecondary, content);
@@ -609,13 +609,36 @@ void TextPasteImportScreen::_parse()
         return;
     }
     const QList<ParsedQuestion> parsed = TxtParserService::parse(text);
+    const BankReading reading = BankReader::read(text);
+    // The bank reader's drafts are shown at once when they are the better reading: a student who
+    // imports without looking must not store a whole paper as one question.
+    if (BankReader::prefer(parsed, reading.questions)) {
+        _showReading(reading);
+        return;
+    }
     if (parsed.isEmpty()) {
         showSnackBar(this, QStringLiteral("未解析出题目，请检查格式"));
         return;
     }
     m_tolerant = false;
     m_droppedExplanations = 0;
-    m_tolerantOffered = TolerantParser::findsMore(parsed, TolerantParser::parse(text).questions);
+    m_keyConflicts = 0;
+    m_tolerantOffered = !reading.questions.isEmpty() && reading.questions != parsed;
+    _showDrafts(parsed);
+}
+
+void TextPasteImportScreen::_parsePlain()
+{
+    const QString text = WhiteSpace::trim(m_box->toPlainText());
+    const QList<ParsedQuestion> parsed = TxtParserService::parse(text);
+    if (parsed.isEmpty()) {
+        showSnackBar(this, QStringLiteral("未解析出题目，请检查格式"));
+        return;
+    }
+    m_tolerant = false;
+    m_droppedExplanations = 0;
+    m_keyConflicts = 0;
+    m_tolerantOffered = true;
     _showDrafts(parsed);
 }
 
@@ -626,14 +649,33 @@ void TextPasteImportScreen::_parseTolerant()
         showSnackBar(this, QStringLiteral("请先粘贴题目文本"));
         return;
     }
-    const TolerantReading reading = TolerantParser::parse(text);
+    _showReading(BankReader::read(text));
+}
+
+void TextPasteImportScreen::_showReading(const BankReading &reading)
+{
     if (reading.questions.isEmpty()) {
         showSnackBar(this, QStringLiteral("未解析出题目，请检查格式"));
         return;
     }
     m_tolerant = true;
-    m_droppedExplanations = reading.droppedExplanations;
+    m_tolerantOffered = false;
+    m_droppedExplanations = reading.explanations;
+    m_keyConflicts = reading.keyConflicts;
     _showDrafts(reading.questions);
+}
+
+void TextPasteImportScreen::_updateCheck(QaDraft &d)
+{
+    if (!d.check)
+        return;
+    QString text;
+    if (WhiteSpace::isBlank(d.answer->toPlainText()))
+        text = QStringLiteral("缺少答案，导入后会放进整理预备区");
+    else if (d.parsed.keyConflict && d.answer->toPlainText() == d.parsed.answer)
+        text = QStringLiteral("与文末答案（%1）不一致，请核对").arg(d.parsed.keyAnswer);
+    d.check->setText(text);
+    d.check->setVisible(!text.isEmpty());
 }
 
 void TextPasteImportScreen::_showDrafts(const QList<ParsedQuestion> &parsed)
@@ -732,6 +774,25 @@ void TextPasteImportScreen::_buildCard(QaDraft &d)
     answerRow->addWidget(d.answer);
     col->addLayout(answerRow);
 
+    // What the student should look at before importing: an answer that is missing, or one that the
+    // paper's key contradicts (the answer written at the question was kept).
+    d.check = new QLabel(d.card);
+    d.check->setObjectName(QStringLiteral("draftCheck"));
+    d.check->setFont(Theme::font(Metrics::Small));
+    d.check->setWordWrap(true);
+    d.check->setContentsMargins(4, 0, 0, 0);
+    QPalette checkPalette = d.check->palette();
+    checkPalette.setColor(QPalette::WindowText, Colors::YellowDark);
+    d.check->setPalette(checkPalette);
+    col->addWidget(d.check);
+    _updateCheck(d);
+    connect(d.answer, &QPlainTextEdit::textChanged, this, [this, card = d.card] {
+        for (QaDraft &draft : m_drafts) {
+            if (draft.card == card)
+                _updateCheck(draft);
+        }
+    });
+
     // The card is found by identity: positions change as drafts are removed.
     Card *card = d.card;
     connect(remove, &QToolButton::clicked, this, [this, card] {
@@ -787,9 +848,11 @@ void TextPasteImportScreen::_updateDrafts()
     }
     m_usage->setVisible(n == 0);
     m_summary->setVisible(n > 0);
-    const QString dropped = m_tolerant && m_droppedExplanations > 0
+    QString dropped = m_tolerant && m_droppedExplanations > 0
         ? QStringLiteral("，已略去 %1 段解析").arg(m_droppedExplanations)
         : QString();
+    if (m_tolerant && m_keyConflicts > 0)
+        dropped += QStringLiteral("，%1 题与文末答案不一致").arg(m_keyConflicts);
     m_summary->setText(
         QStringLiteral("解析出 %1 道题（选择题 %2 · 问答 %3）%4\n题干、答案均可修改，不要的题点右上角删除：")
             .arg(QString::number(n), QString::number(choice), QString::number(n - choice), dropped));

@@ -13,6 +13,7 @@
 class Card;
 class GrowingTextEdit;
 class QLabel;
+struct BankReading;
 class QMimeData;
 class QPushButton;
 class QVBoxLayout;
@@ -99,6 +100,7 @@ private:
         QLabel *number = nullptr;
         GrowingTextEdit *stem = nullptr;
         GrowingTextEdit *answer = nullptr;
+        QLabel *check = nullptr;
 
         bool isChoice() const { return parsed.isChoice(); }
         /// The draft as the student left it.
@@ -106,7 +108,12 @@ private:
     };
 
     void _parse();
-    /// Re-reads the box with TolerantParser (the offer's "智能识别").
+    void _showReading(const BankReading &reading);
+    /// Shows what a draft lacks or contradicts, or hides the line.
+    void _updateCheck(QaDraft &d);
+    /// Reads the box with the parser alone ("改回普通解析"), offering the bank reader again.
+    void _parsePlain();
+    /// Re-reads the box with the bank reader (the offer's "智能识别").
     void _parseTolerant();
     void _showDrafts(const QList<ParsedQuestion> &parsed);
     void _removeDraft(int index);
@@ -142,6 +149,7 @@ private:
     bool m_tolerantOffered = false;
     bool m_tolerant = false; // the drafts come from the tolerant reading
     int m_droppedExplanations = 0;
+    int m_keyConflicts = 0;
     QLabel *m_summary;
     QVBoxLayout *m_draftList;
     QList<QaDraft> m_drafts;

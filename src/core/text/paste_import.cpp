@@ -1,5 +1,6 @@
 #include "paste_import.h"
 
+#include "text/answer_key.h"
 #include "text/white_space.h"
 
 QList<ImportDraft> PasteImport::draftsFrom(const QList<ParsedQuestion> &parsed)
@@ -14,6 +15,8 @@ QList<ImportDraft> PasteImport::draftsFrom(const QList<ParsedQuestion> &parsed)
         d.answer = p.answer ? WhiteSpace::trim(*p.answer) : QString();
         if (!p.options.isEmpty())
             d.options = p.options;
+        d.keyConflict = p.keyConflict;
+        d.keyAnswer = p.keyAnswer;
         drafts.append(d);
     }
     return drafts;
@@ -28,7 +31,12 @@ QList<Question> PasteImport::questionsFrom(const QList<ImportDraft> &drafts, qin
             continue;
         QString answer = WhiteSpace::trim(d.answer);
         if (d.isChoice()) {
-            if (const auto letter = TxtParserService::normalizeChoiceAnswer(answer))
+            // Several letters that are all options answer a multi-select question ("ABD"); reducing
+            // them to the first would store a wrong answer.
+            const auto letters = AnswerKey::choiceLetters(answer, *d.options);
+            if (letters && letters->size() > 1)
+                answer = *letters;
+            else if (const auto letter = TxtParserService::normalizeChoiceAnswer(answer))
                 answer = *letter;
         }
         Question q;

@@ -13,6 +13,9 @@ struct ImportDraft
     QString answer;
     /// Present (and not empty) for a choice question.
     std::optional<OptionMap> options;
+    /// The bank's answer key said otherwise than the answer at the question (which `answer` holds).
+    bool keyConflict = false;
+    QString keyAnswer;
 
     bool isChoice() const { return options && !options->isEmpty(); }
     bool operator==(const ImportDraft &) const = default;

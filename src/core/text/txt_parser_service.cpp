@@ -67,6 +67,21 @@ void appendOptionLine(OptionMap &options, const QString &letter, QStringView lin
 
 } // namespace
 
+bool TxtParserService::isQuestionLine(QStringView line)
+{
+    return _questionRe().match(WhiteSpace::trimView(line)).hasMatch();
+}
+
+bool TxtParserService::isOptionLine(QStringView line)
+{
+    return _optionRe().match(WhiteSpace::trimView(line)).hasMatch();
+}
+
+bool TxtParserService::isAnswerLine(QStringView line)
+{
+    return _answerRe().match(WhiteSpace::trimView(line)).hasMatch();
+}
+
 bool ParsedQuestion::isEmpty() const
 {
     return WhiteSpace::isBlank(stem) && options.isEmpty();

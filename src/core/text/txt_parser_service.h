@@ -18,6 +18,12 @@ struct ParsedQuestion
     OptionMap options;
     /// As written after the answer marker; absent until an answer line is seen.
     std::optional<QString> answer;
+    /// The explanation (解析) a bank gives for the question; the parser's own grammar has none.
+    std::optional<QString> explanation;
+    /// The answer written at the question disagrees with the bank's answer key; it was kept, and
+    /// the key's answer is in `keyAnswer`.
+    bool keyConflict = false;
+    QString keyAnswer;
 
     /// True when the stem is blank and there are no options.
     bool isEmpty() const;
@@ -37,6 +43,12 @@ public:
     /// Reduces a choice answer to one capital option letter: the first of A-D or a-d in the trimmed
     /// text. Text without such a letter comes back trimmed; blank text gives nothing.
     static std::optional<QString> normalizeChoiceAnswer(const QString &text);
+
+    /// Whether a line (trimmed here) is a question start, an option line or an answer line of the
+    /// grammar, exactly as parse() reads it.
+    static bool isQuestionLine(QStringView line);
+    static bool isOptionLine(QStringView line);
+    static bool isAnswerLine(QStringView line);
 
 private:
     // Each applies to one trimmed line and is anchored at both ends; compiled once, on first use.
