@@ -103,6 +103,17 @@ void BM_BankReadPastedBank(benchmark::State &state)
     state.counters["MB"] = double(text.toUtf8().size()) / 1e6;
 }
 
+// The parser on the same pasted bank: the baseline the bank reader is held to.
+void BM_ParsePastedBank(benchmark::State &state)
+{
+    const QString &text = pasted10k();
+    for (auto _ : state) {
+        QList<ParsedQuestion> parsed = TxtParserService::parse(text);
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size() * qint64(sizeof(QChar)));
+}
+
 // A paper as word processors export it: a title and notices, sections, "1．" numbering with
 // ①② statements in stems, two options a line, page footers, and the answer key at the end.
 QString paperWithKey(int count)
@@ -125,9 +136,25 @@ QString paperWithKey(int count)
     return text + key;
 }
 
-void BM_BankReadPaperWithKey(benchmark::State &state)
+const QString &paper10k()
 {
     static const QString text = paperWithKey(10'000);
+    return text;
+}
+
+void BM_ParsePaperWithKey(benchmark::State &state)
+{
+    const QString &text = paper10k();
+    for (auto _ : state) {
+        QList<ParsedQuestion> parsed = TxtParserService::parse(text);
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size() * qint64(sizeof(QChar)));
+}
+
+void BM_BankReadPaperWithKey(benchmark::State &state)
+{
+    const QString &text = paper10k();
     for (auto _ : state) {
         BankReading reading = BankReader::read(text);
         benchmark::DoNotOptimize(reading);
@@ -155,12 +182,15 @@ void BM_SplitLinesBaseline(benchmark::State &state)
 BENCHMARK(BM_ParseQuestionBank)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLinesBaseline)->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_ParsePastedBank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePaperWithKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BankReadQuestionBank)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BankReadPastedBank)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BankReadPaperWithKey)->Unit(benchmark::kMillisecond);
 
 BENCH_RATIO("BM_ParseQuestionBank", "BM_SplitLinesBaseline");
-BENCH_RATIO("BM_BankReadPastedBank", "BM_ParseQuestionBank");
-BENCH_RATIO("BM_BankReadPaperWithKey", "BM_ParseQuestionBank");
+BENCH_RATIO("BM_BankReadQuestionBank", "BM_ParseQuestionBank");
+BENCH_RATIO("BM_BankReadPastedBank", "BM_ParsePastedBank");
+BENCH_RATIO("BM_BankReadPaperWithKey", "BM_ParsePaperWithKey");
 BENCH_RATIO("BM_TolerantParseQuestionBank", "BM_ParseQuestionBank");
 BENCH_RATIO("BM_TolerantParsePastedBank", "BM_ParseQuestionBank");

@@ -46,8 +46,10 @@ QRegularExpression compile(QString pattern)
 /// An anchored pattern and the characters a line must start with for it to match at all: most
 /// lines skip the engine.
 // Characters whose presence some patterns need; a line's mask of them is found in one pass.
-constexpr char16_t NeedChars[] = { u'装', u'线', u'名', u'级', u'号', u'场', u'校', u'题', u':',
-                                   u'撤', u'群', u'页', u'分', u'-',  u'/',  u'—',  u'–' };
+constexpr char16_t NeedChars[] = { u'装', u'线', u'名', u'级', u'号', u'场', u'校', u'题', u':',  u'撤',
+                                   u'群', u'页', u'分', u'-',  u'/',  u'—',  u'–',  u'答', u'析', u'解',
+                                   u'睛', u'评', u'考', u'点', u'思', u'专', u'难', u'知', u'拓', u'选' };
+static_assert(std::size(NeedChars) <= 32);
 
 quint32 needMask(QStringView line)
 {
@@ -112,7 +114,7 @@ const Pattern &explanationRe()
                                "(?:官方|答案|参考|试题|题目|本题|详细)?(?:解析|详解|点评|点睛)\\s*+:|"
                                "(?:Explanation|Analysis)\\s*+:)\\s*+")
                     .arg(ExplanationWords)),
-        QStringLiteral("【官答参试题本详解点EA")
+        QStringLiteral("【官答参试题本详解点EA"), QStringLiteral("析解睛评考点思专难知拓:")
     };
     return p;
 }
@@ -144,7 +146,7 @@ const Pattern &answerRe()
                                                     "(?:参考答案|正确答案|标准答案|答案|答)\\s*+:|"
                                                     "(?:Answers?|ANSWERS?|Key|KEY)\\s*+:|"
                                                     "故选\\s*+:?(?=\\s*+[A-H]))\\s*+(.*+)\\z")),
-                             QStringLiteral("【参正标答AKa故") };
+                             QStringLiteral("【参正标答AKa故"), QStringLiteral("答:选") };
     return p;
 }
 
@@ -353,7 +355,7 @@ const Pattern &sectionRe()
                     "|第[一二三四五六七八九十0-9IVX]{1,3}+\\s*+(?:部分|卷|大题|节)[^(]{0,16}+"
                     "|(?:[一二三四五六七八九十]{1,3}+\\s*+[、.]\\s*+)?%1"
                     "|(?:Part|PART|Section|SECTION)\\s++(?:[IVX]{1,4}+|[0-9]{1,2}+|[A-F])\\b[^(]{0,60}+"
-                    "|[IVX]{1,4}+\\.\\s++[A-Z][A-Za-z ]{2,40}+)"
+                    "|[IVX]{1,4}+\\.\\s++[A-Z][A-Za-z ,.'-]{2,60}+)"
                     "\\s*+(?:[(][^)]{0,80}+[)])?\\s*+[:。.]?\\z")
                     .arg(TypeWords)),
         CnDigits + QStringLiteral("第单多不选判是填简问论名计解材辨案分综阅完作写听实证应翻改PSIVX")
@@ -431,6 +433,10 @@ const QList<Pattern> &furnitureRes()
                              "分|评卷人|阅卷人|"
                              "核分人|复核人|一|二|三|四|五|六|七|八|九|十|总分|[0-9]{1,3}+|_++))*+\\s*+\\z")),
           QStringLiteral("得评阅核复题总") },
+        // A question's kind on a line of its own: "（多选）", "【单选题】".
+        { compile(QStringLiteral(
+              "^[(【\\[]?\\s*+(?:多选|单选|不定项|多选题|单选题|不定项选择|判断题?)\\s*+[)】\\]]?\\z")),
+          QStringLiteral("(【[多单不判"), QString(), 10 },
         // A section's note: "（本大题共10小题，每小题3分，共30分）".
         { compile(QStringLiteral(
               "^[(]?\\s*+(?:本大题|本题|本部分|本节|本卷)?\\s*+(?:共\\s*+[0-9]{1,3}+\\s*+小?题|每小题|每题)"
@@ -476,9 +482,8 @@ bool couldBeAcknowledgement(QStringView t)
         || (!c.isLetterOrNumber() && !QStringView(u"(【[<").contains(c));
 }
 
-bool isFurniture(QStringView t)
+bool isFurniture(QStringView t, quint32 needs)
 {
-    const quint32 needs = needMask(t);
     // The last pattern, thanks and emoji, is tried only on lines that could be such.
     const QList<Pattern> &all = furnitureRes();
     for (qsizetype k = 0; k + 1 < all.size(); ++k) {
@@ -816,11 +821,12 @@ void classify(BankLine &l)
     const QStringView t = l.folded;
     if (l.inExplanationBox)
         return; // points of an explanation are its text
-    if (!l.code && isFurniture(t)) {
+    const quint32 needs = needMask(t);
+    if (!l.code && isFurniture(t, needs)) {
         l.kind = LineKind::Furniture;
         return;
     }
-    if (explanationRe().could(t)) {
+    if (explanationRe().could(t, needs)) {
         if (const QRegularExpressionMatch m = explanationRe().match(t); m.hasMatch()) {
             l.kind = LineKind::Explanation;
             l.restAt = m.capturedEnd();
@@ -832,12 +838,12 @@ void classify(BankLine &l)
         l.restAt = t.size();
         return;
     }
-    if (answerHeadingRe().matches(t)) {
+    if (answerHeadingRe().could(t, needs) && answerHeadingRe().re.match(t).hasMatch()) {
         l.kind = LineKind::AnswerHeading;
         l.restAt = t.size();
         return;
     }
-    if (answerRe().could(t)) {
+    if (answerRe().could(t, needs)) {
         const QRegularExpressionMatch m = answerRe().match(t);
         if (m.hasMatch()) {
             l.kind = LineKind::Answer;
