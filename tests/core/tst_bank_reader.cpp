@@ -491,6 +491,10 @@ void TestBankReader::numbering_data()
         << lines({ u"Directions: choose the best answer from A), B), C) and D).", u"1. She ___ here.",
                    u"A) is B) are C) am D) be", u"Answer: A" })
         << list({ u"She ___ here. | A=is,B=are,C=am,D=be | A" });
+    QTest::newRow("containers titled 题目, each its own question")
+        << lines({ u"# 面试题", u"::: tip 题目", u"甲", u"A. 对", u"B. 错", u":::", u"::: details 答案", u"B",
+                   u":::", u"::: tip 题目", u"乙", u":::", u"::: details 答案", u"二", u":::" })
+        << list({ u"甲 | A=对,B=错 | B", u"乙 |  | 二" });
     QTest::newRow("【题目】 blocks, each its own question")
         << lines({ u"【题目】甲", u"A. 对", u"【答案】A", u"【题目】乙", u"【答案】二" })
         << list({ u"甲 | A=对 | A", u"乙 |  | 二" });

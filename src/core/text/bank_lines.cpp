@@ -798,6 +798,9 @@ void Splitter::titleBox(QStringView title)
     } else if (title.contains(u"解析") || title.contains(u"详解")) {
         m_boxes.last().kind = Box::Explanation;
         marker(LineKind::Explanation, QStringLiteral("解析："));
+    } else if (title.contains(u"题")) {
+        // "::: tip 题目": each such box holds one question.
+        add(u"【题目】", false, false, false, true);
     }
 }
 
