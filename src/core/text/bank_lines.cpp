@@ -434,9 +434,8 @@ const QList<Pattern> &furnitureRes()
                              "核分人|复核人|一|二|三|四|五|六|七|八|九|十|总分|[0-9]{1,3}+|_++))*+\\s*+\\z")),
           QStringLiteral("得评阅核复题总") },
         // A question's kind on a line of its own: "（多选）", "【单选题】".
-        { compile(QStringLiteral(
-              "^[(【\\[]?\\s*+(?:多选|单选|不定项|多选题|单选题|不定项选择|判断题?)\\s*+[)】\\]]?\\z")),
-          QStringLiteral("(【[多单不判"), QString(), 10 },
+        { compile(QStringLiteral("^[(【\\[]\\s*+(?:多选|单选|不定项)(?:题|选择)?\\s*+[)】\\]]\\z")),
+          QStringLiteral("(【["), QString(), 10 },
         // A section's note: "（本大题共10小题，每小题3分，共30分）".
         { compile(QStringLiteral(
               "^[(]?\\s*+(?:本大题|本题|本部分|本节|本卷)?\\s*+(?:共\\s*+[0-9]{1,3}+\\s*+小?题|每小题|每题)"
