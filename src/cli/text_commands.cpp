@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "cli_util.h"
 #include "documents/pdf_text_extractor.h"
+#include "documents/word_document.h"
 #include "platform/json_io.h"
 #include "store/database_service.h"
 #include "text/bank_reader.h"
@@ -24,6 +25,13 @@ const QString NoPdfText = QStringLiteral("PDF里没有识别出文字（可能�
 /// included), anything else, and standard input, as a text file.
 DocumentText readQuestionText(Cli &cli, const QString &path)
 {
+    if (path != QLatin1String("-") && (WordDocument::handles(path) || WordDocument::isLegacyWord(path))) {
+        try {
+            return WordDocument::extract(path);
+        } catch (const DocumentTextError &e) {
+            throw CliError { Cli::Refused, QStringLiteral("%1: %2").arg(path, e.message()) };
+        }
+    }
     if (path == QLatin1String("-") || !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         return { cli.readInput(path) };
     try {
@@ -227,7 +235,7 @@ QList<CliCommand> textCommands()
     return {
         { QStringLiteral("import"),
           QStringLiteral("Import question text (numbered questions, A-D options, 答/答案 lines) from a "
-                         ".txt or .pdf file."),
+                         ".txt, .pdf, .docx or .odt file."),
           [](QCommandLineParser &p) {
               addJsonOption(p);
               p.addOption(QCommandLineOption(QStringLiteral("subject"),
@@ -239,8 +247,9 @@ QList<CliCommand> textCommands()
           },
           QStringLiteral("FILE|-"), importText },
         { QStringLiteral("parse"),
-          QStringLiteral("Print the questions found in a .txt or .pdf file as JSON (with the page count "
-                         "and whether OCR read any page); stores nothing."),
+          QStringLiteral(
+              "Print the questions found in a .txt, .pdf, .docx or .odt file as JSON (with the page count "
+              "and whether OCR read any page); stores nothing."),
           addTolerantOption, QStringLiteral("FILE|-"), parseText },
         { QStringLiteral("notes"),
           QStringLiteral(

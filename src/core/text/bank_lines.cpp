@@ -431,7 +431,7 @@ const QList<Pattern> &furnitureRes()
         { compile(
               QStringLiteral("^(?:得\\s*+分|评卷人|阅卷人|核分人|复核人|题号|总分)(?:(?:\\s|[|])++(?:得\\s*+"
                              "分|评卷人|阅卷人|"
-                             "核分人|复核人|一|二|三|四|五|六|七|八|九|十|总分|[0-9]{1,3}+|_++))*+\\s*+\\z")),
+                             "核分人|复核人|一|二|三|四|五|六|七|八|九|十|总分|_++))*+\\s*+\\z")),
           QStringLiteral("得评阅核复题总") },
         // A question's kind on a line of its own: "（多选）", "【单选题】".
         { compile(QStringLiteral("^[(【\\[]\\s*+(?:多选|单选|不定项)(?:题|选择)?\\s*+[)】\\]]\\z")),
@@ -910,7 +910,10 @@ void classify(BankLine &l)
         }
     }
     if (t.contains(u'|') || t.contains(u'\t') || t.contains(QLatin1StringView("  "))) {
-        l.cells = AnswerKey::cellsOf(t);
+        // The cells as written (not folded): a 题目/答案 table's cells become stems and answers.
+        QString barred = l.text;
+        barred.replace(u'｜', u'|');
+        l.cells = AnswerKey::cellsOf(barred);
         if (!l.cells.isEmpty()) {
             static const QStringList heads
                 = { QStringLiteral("题号"), QStringLiteral("题次"),     QStringLiteral("序号"),
@@ -925,7 +928,9 @@ void classify(BankLine &l)
                 l.kind = LineKind::TableRow;
                 return;
             }
-            l.cells.clear();
+            // Cells between bars or tabs stay known: rows of a 题目/答案 table look like this.
+            if (!t.contains(u'|') && !t.contains(u'\t'))
+                l.cells.clear();
         }
     }
     if (!l.code)

@@ -230,6 +230,8 @@ private:
     QList<bool> m_answerSection;
     QList<Built> m_built;
     QList<PlacedKey> m_keys;
+    Numbering m_lastNumbering = Numbering::None; // the count of the last region's questions
+    int m_lastNumber = 0;
     BankReading m_reading;
 
     // assembly state
@@ -417,7 +419,15 @@ void Reader::chooseStartsIn(qsizetype from, qsizetype to, int depth)
     for (auto it = families.cbegin(); it != families.cend(); ++it) {
         if (it.key() == AllFamilies)
             continue;
-        const Chain c = chainOf(Numbering(it.key()), it.value());
+        Chain c = chainOf(Numbering(it.key()), it.value());
+        if (c.lines.isEmpty())
+            continue;
+        // ① and (1) number statements and points far more often than questions; a count that goes
+        // on from the last section's is the questions'.
+        if (c.numbering == Numbering::Circled || c.numbering == Numbering::Paren)
+            c.score = c.score * 2 / 3;
+        if (c.numbering == m_lastNumbering && m_lines[c.lines.first()].number == m_lastNumber + 1)
+            c.score += 3;
         if (c.score > best.score
             || (c.score == best.score && !c.lines.isEmpty() && c.lines.first() < best.lines.first()))
             best = c;
@@ -433,6 +443,10 @@ void Reader::chooseStartsIn(qsizetype from, qsizetype to, int depth)
         return;
     for (const qsizetype line : std::as_const(best.lines))
         m_starts[line] = true;
+    if (best.numbering != Numbering::None && depth == 0) {
+        m_lastNumbering = best.numbering;
+        m_lastNumber = m_lines[best.lines.last()].number;
+    }
     if (depth > 2)
         return;
     // Another family may number the questions before the first or after the last of these.
@@ -694,6 +708,10 @@ void Reader::assemble()
             close();
             answerSection(i);
             m_mode = Mode::Detached;
+            continue;
+        }
+        if (m_table == Table::Questions && l.kind == LineKind::Text && !l.cells.isEmpty() && !m_starts[i]) {
+            tableRow(l, i); // a row of a 题目/答案 table
             continue;
         }
         if (l.kind != LineKind::TableRow)
