@@ -380,6 +380,39 @@ QList<Question> DatabaseService::getQuestionsBySubject(qint64 subjectId, Questio
     return out;
 }
 
+QList<Question> DatabaseService::getLatestImportLackingAnswers(qint64 subjectId)
+{
+    const QVariant latest = Sql::scalar(db(),
+                                        QStringLiteral("SELECT MAX(created_at) FROM questions WHERE subject_id = ? "
+                                                       "AND (correct_answer IS NULL OR correct_answer = '')"),
+                                        { subjectId });
+    if (latest.isNull())
+        return {};
+    const QList<Row> rows = Sql::select(
+        db(), QStringLiteral("SELECT * FROM questions WHERE subject_id = ? AND created_at = ? ORDER BY id ASC"),
+        { subjectId, latest });
+    QList<Question> out;
+    out.reserve(rows.size());
+    for (const Row &row : rows)
+        out.append(Question::fromMap(row));
+    return out;
+}
+
+int DatabaseService::fillMissingAnswers(const QList<std::pair<qint64, QString>> &answers)
+{
+    const QSqlDatabase d = db();
+    Transaction tx(d);
+    QSqlQuery update = Sql::prepare(d, QStringLiteral("UPDATE questions SET correct_answer = ? WHERE id = ? AND "
+                                                      "(correct_answer IS NULL OR correct_answer = '')"));
+    int written = 0;
+    for (const auto &[id, answer] : answers) {
+        Sql::run(update, { answer, id });
+        written += update.numRowsAffected() > 0 ? 1 : 0;
+    }
+    tx.commit();
+    return written;
+}
+
 QList<Question> DatabaseService::getQuestionsByIds(const QList<qint64> &ids)
 {
     if (ids.isEmpty())

@@ -95,6 +95,12 @@ public:
                                                                QList<Question> questions);
     QList<Question> getQuestionsBySubject(qint64 subjectId, QuestionFilter filter = {});
     QList<Question> getQuestionsByIds(const QList<qint64> &ids);
+    /// The questions of the subject's most recent import (one insertion, one timestamp) that still
+    /// has a question without an answer, in the order they were stored: the paper's order.
+    QList<Question> getLatestImportLackingAnswers(qint64 subjectId);
+    /// Writes answers to questions that have none, in one transaction; a question that has gained
+    /// an answer meanwhile keeps it. Returns how many were written.
+    int fillMissingAnswers(const QList<std::pair<qint64, QString>> &answers);
     void updateQuestion(qint64 id, const QString &content, const QString &correctAnswer);
     void deleteQuestion(qint64 id);
     void deleteQuestions(const QList<qint64> &ids);

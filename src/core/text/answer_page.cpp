@@ -1,0 +1,48 @@
+#include "answer_page.h"
+
+#include "white_space.h"
+
+#include <QSet>
+
+namespace AnswerPage {
+
+AnswerPagePlan match(const QList<KeyEntry> &keys, const QList<Question> &questions)
+{
+    AnswerPagePlan plan;
+    QSet<int> used;
+    for (const KeyEntry &k : keys) {
+        const QString answer = WhiteSpace::trim(k.answer);
+        if (k.number < 1 || k.number > questions.size()) {
+            plan.unmatched.append(k.number);
+            continue;
+        }
+        const Question &q = questions[k.number - 1];
+        const bool answered = q.correctAnswer && !WhiteSpace::isBlank(*q.correctAnswer);
+        if (answered || used.contains(k.number) || answer.isEmpty()) {
+            plan.skipped.append(k.number);
+            continue;
+        }
+        QString stored = answer;
+        if (q.isMultipleChoice() && q.options) {
+            const OptionMap &options = *q.options;
+            if (const auto letters = AnswerKey::choiceLetters(answer, options)) {
+                stored = *letters;
+            } else if (const auto judge = AnswerKey::judgeLetter(answer);
+                       judge && options == AnswerKey::judgeOptions()) {
+                stored = *judge;
+            } else {
+                plan.skipped.append(k.number); // "E" for a question of A–D
+                continue;
+            }
+        } else if (AnswerKey::judgeLetter(answer) && answer.size() <= 2) {
+            // A mark for a question that is no true/false choice: it cannot answer it.
+            plan.skipped.append(k.number);
+            continue;
+        }
+        used.insert(k.number);
+        plan.fills.append({ *q.id, k.number, q.content, stored });
+    }
+    return plan;
+}
+
+} // namespace AnswerPage
