@@ -7,6 +7,8 @@
 #include "services/notification_service.h"
 #include "widgets/app_dialog.h"
 #include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+#include "screens/profile_screen.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -49,8 +51,13 @@ void _maybeAskNotification()
         dialog->addButton(QStringLiteral("开启提醒"), QVariant(true), AppDialog::ButtonStyle::Filled,
                           QStringLiteral("notifyEnableButton"));
         const std::optional<QVariant> choice = dialog->run();
-        if (choice && choice->toBool())
-            NotificationService::setEnabled(true);
+        // Reminders are on until asked; declining (or tapping beside) turns them off for real.
+        const bool wanted = choice && choice->toBool();
+        NotificationService::setEnabled(wanted).then(qApp, [wanted](bool ok) {
+            Navigator *nav = navigatorKey();
+            if (wanted && !ok && nav && nav->top())
+                showSnackBar(nav->top(), ProfileScreen::unavailableMessage());
+        });
     });
 }
 

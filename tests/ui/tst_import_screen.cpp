@@ -144,8 +144,8 @@ private Q_SLOTS:
         QVERIFY(hub);
         QCOMPARE(labelText(hub, QStringLiteral("importHelpSteps")),
                  QStringLiteral(
-                     "① 在微信里点开 PDF / 文件\n② 点右上角\"…\" → 用其他应用打开 → 存储到\"文件\"\n"
-                     "③ 回到本 app，点下方\"从文件导入\"选择它\n④ 自动提取文字 → 预览 → 选科目 → 导入完成"));
+                     "① 在电脑版微信里打开收到的 PDF / 文件\n② 右键它 → \"另存为\"，存到电脑上\n"
+                     "③ 点下方\"从文件导入\"选择它，或把它拖进本窗口\n④ 自动提取文字 → 预览 → 选科目 → 导入完成"));
         QVERIFY(tapChild(hub, QStringLiteral("pasteTextCard")));
         QCOMPARE(route(), QStringLiteral("TextPasteImportScreen"));
         QWidget *paste = top();

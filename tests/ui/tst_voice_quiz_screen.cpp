@@ -1154,7 +1154,7 @@ private Q_SLOTS:
             QCOMPARE(recognizer()->initializations, mode == 0 ? 1 : 0);
         QVERIFY(!talkBar(quiz)->isAvailable());
         QTest::mousePress(talkBar(quiz), Qt::LeftButton);
-        QCOMPARE(snack(), QStringLiteral("语音识别未可用，请检查权限"));
+        QCOMPARE(snack(), QStringLiteral("语音识别未可用"));
         QTest::mouseRelease(talkBar(quiz), Qt::LeftButton);
         QVERIFY(!quiz->listening());
         if (installed)

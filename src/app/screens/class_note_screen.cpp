@@ -85,8 +85,8 @@ ClassNoteScreen::ClassNoteScreen(QWidget *parent)
     flow->setContentsMargins(Metrics::PagePadding, 10, Metrics::PagePadding, 10);
     root->addWidget(m_examStrip);
 
-    QLabel *hint = label(QStringLiteral("一条一个考点，考点用【】括起来；iPad + Apple Pencil "
-                                        "可直接在输入框手写（随手写自动转文字）"),
+    QLabel *hint = label(QStringLiteral("一条一个考点，考点用【】括起来；想手写可用输入法的"
+                                        "手写板或数位板在输入框里写（写完转成文字）"),
                          Metrics::Caption, QFont::Normal, Colors::TextSecondary, this);
     hint->setObjectName(QStringLiteral("classNoteHint"));
     hint->setWordWrap(true);

@@ -310,9 +310,9 @@ ImportScreen::ImportScreen(QWidget *parent)
                               Colors::TealDark, help),
                         1);
     helpCol->addLayout(helpHead);
-    QLabel *steps = label(QStringLiteral("① 在微信里点开 PDF / 文件\n"
-                                         "② 点右上角\"…\" → 用其他应用打开 → 存储到\"文件\"\n"
-                                         "③ 回到本 app，点下方\"从文件导入\"选择它\n"
+    QLabel *steps = label(QStringLiteral("① 在电脑版微信里打开收到的 PDF / 文件\n"
+                                         "② 右键它 → \"另存为\"，存到电脑上\n"
+                                         "③ 点下方\"从文件导入\"选择它，或把它拖进本窗口\n"
                                          "④ 自动提取文字 → 预览 → 选科目 → 导入完成"),
                           Metrics::Small, QFont::Normal, Colors::Text, help);
     steps->setObjectName(QStringLiteral("importHelpSteps"));
@@ -321,7 +321,7 @@ ImportScreen::ImportScreen(QWidget *parent)
 
     Card *pick
         = photoActionButton(QStringLiteral("picture_as_pdf"), QStringLiteral("从文件导入（PDF / TXT）"),
-                            QStringLiteral("按上方步骤把微信资料存到\"文件\"后，从这里选择"),
+                            QStringLiteral("按上方步骤把微信资料存到电脑后，从这里选择"),
                             QStringLiteral("pickDocumentCard"), content);
     connect(pick, &Card::clicked, this, &ImportScreen::_pickDocument);
     col->addWidget(pick);
@@ -439,8 +439,8 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
 
     m_usage
         = noteBox(QStringLiteral(
-                      "两种用法：\n· 微信收到的 PDF：先在微信里点\"…\"\n  → 用其他应用打开 → 存储到\"文件\"\n"
-                      "  → 返回上一页点\"从文件导入\"选择它\n· 已有文字题库：直接粘贴到上面输入框\n\n"
+                      "两种用法：\n· 微信收到的 PDF：先在电脑版微信里右键它\n  → \"另存为\"存到电脑\n"
+                      "  → 拖到上面输入框，或返回上一页点\"从文件导入\"\n· 已有文字题库：直接粘贴到上面输入框\n\n"
                       "填好后点\"解析预览\"，确认无误再导入"),
                   Colors::TealTint, Colors::TealDark, Metrics::Caption, QStringLiteral("usageBox"), content);
     col->addWidget(m_usage);

@@ -26,6 +26,7 @@
 #include "widgets/toggle_switch.h"
 
 #include <QDir>
+#include <QShowEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,12 +132,12 @@ ProfileScreen::ProfileScreen(QWidget *parent)
         QStringLiteral("color: %1; background: transparent;").arg(Colors::TealDark.name()));
     heading->addWidget(headingText, 1);
     guideCol->addLayout(heading);
-    auto *lines = new QLabel(QStringLiteral("① 旧设备：点\"导出备份\"→ 微信发给新设备\n"
-                                            "（推荐发\"文件传输助手\"或对方微信）\n"
-                                            "② 新设备微信里点开文件 → 用其他应用打开\n"
-                                            "③ 选\"Solvane\" → 确认恢复，数据全部回来\n"
+    auto *lines = new QLabel(QStringLiteral("① 旧电脑：点\"导出备份\"→ 存成 .qorvel 文件\n"
+                                            "（用U盘、网盘或电脑版微信拷到新电脑）\n"
+                                            "② 新电脑：点\"恢复备份\"选这个文件\n"
+                                            "③ 确认恢复 → 数据全部回来\n"
                                             "\n"
-                                            "提示：新设备需安装本 app；科目分享也是同样的传法"),
+                                            "提示：新电脑需安装本 app；科目分享也是同样的传法"),
                              guide);
     lines->setObjectName(QStringLiteral("transferGuideText"));
     lines->setWordWrap(true);
@@ -202,7 +203,7 @@ ProfileScreen::ProfileScreen(QWidget *parent)
                             QStringLiteral("manageSubjectsTile"), true);
     connect(manage, &ListTile::clicked, this, [this] { gotoSubjectManageScreen(this); });
     ListTile *exportTile = tile(QStringLiteral("导出备份"), QStringLiteral("backup"),
-                                QStringLiteral("全部数据导出为JSON文件，换机不丢数据"),
+                                QStringLiteral("全部数据导出为 .qorvel 文件，换机不丢数据"),
                                 QStringLiteral("exportBackupTile"), true);
     connect(exportTile, &ListTile::clicked, this, &ProfileScreen::_exportData);
     ListTile *restoreTile
@@ -245,10 +246,29 @@ void ProfileScreen::_showReminders()
 void ProfileScreen::_loadNotifSettings()
 {
     const ReminderSettings s = NotificationService::settings();
-    m_on = s.enabled;
     m_hour = s.hour;
     m_minute = s.minute;
+    if (!s.enabled)
+        m_on = false;
     _showReminders();
+    if (!s.enabled)
+        return;
+    // The switch shows on only when something can show a reminder.
+    QPointer<ProfileScreen> self(this);
+    NotificationService::requestPermission().then(this, [self](bool canShow) {
+        if (!mounted(self))
+            return;
+        self->m_on = canShow && NotificationService::enabled();
+        self->_showReminders();
+    });
+}
+
+void ProfileScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The first-start question may have changed the setting since the screen was built.
+    if (!event->spontaneous())
+        _loadNotifSettings();
 }
 
 void ProfileScreen::_toggleNotif(bool on)
@@ -260,7 +280,7 @@ void ProfileScreen::_toggleNotif(bool on)
         self->m_on = on && ok;
         self->_showReminders();
         if (on && !ok)
-            showSnackBar(self, permissionMessage());
+            showSnackBar(self, unavailableMessage());
     });
 }
 
@@ -283,7 +303,7 @@ void ProfileScreen::_sendTest()
         if (!mounted(self))
             return;
         // Promise a notification only when something will show it.
-        showSnackBar(self, taken ? QStringLiteral("3秒后见 🔔") : permissionMessage());
+        showSnackBar(self, taken ? QStringLiteral("3秒后见 🔔") : unavailableMessage());
     });
 }
 
@@ -291,7 +311,7 @@ void ProfileScreen::_exportData()
 {
     QPointer<ProfileScreen> self(this);
     const QString suggested = QDir(ShareFlow::documentsFolder())
-                                  .filePath(ShareService::backupFileName(Clock::now().toMSecsSinceEpoch()));
+                                  .filePath(ShareService::backupFileName(Clock::now()));
     const QString path
         = QFileDialog::getSaveFileName(this, QStringLiteral("导出备份"), suggested, kBackupFilter);
     if (path.isEmpty() || !mounted(self))

@@ -191,7 +191,7 @@ public:
         const QFontMetrics sm(m_small);
         int end = right;
         if (!selectionMode) {
-            const QString hint = QStringLiteral("← 左滑删除");
+            const QString hint = QStringLiteral("← 左拖、右键或 Delete 删除");
             const int hintWidth = sm.horizontalAdvance(hint);
             if (end - hintWidth - 8 > x + 40) {
                 p->setFont(m_small);

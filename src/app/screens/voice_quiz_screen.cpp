@@ -1277,7 +1277,7 @@ void VoiceQuizScreen::_listen()
         return;
     }
     if (!m_sttAvailable) {
-        showSnackBar(this, QStringLiteral("语音识别未可用，请检查权限"), 4000);
+        showSnackBar(this, QStringLiteral("语音识别未可用"), 4000);
         return;
     }
     _stopSpeaking();
