@@ -6,7 +6,6 @@
 #include "screens/class_note_screen.h"
 #include "screens/contact_screen.h"
 #include "screens/import_screen.h"
-#include "screens/placeholder_screen.h"
 #include "screens/question_list_screen.h"
 #include "screens/profile_screen.h"
 #include "screens/result_screen.h"
