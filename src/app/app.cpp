@@ -18,6 +18,7 @@
 #include "theme/colors.h"
 #include "theme/metrics.h"
 #include "theme/theme.h"
+#include "widgets/button_keys.h"
 #include "widgets/focus_ring.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
@@ -175,6 +176,7 @@ void TarnVikApp::prepare(QApplication &app)
         delete qtTexts;
     Theme::apply(app);
     FocusRing::install();
+    ButtonKeys::install();
 }
 
 Navigator *navigatorKey()

@@ -361,6 +361,72 @@ private Q_SLOTS:
         QCOMPARE(seen, focused);
     }
 
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("text button 管理") << QStringLiteral("manageSubjectsButton")
+                                         << QStringLiteral("SubjectManageScreen");
+        QTest::newRow("icon button in the title bar")
+            << QStringLiteral("manageSubjectsAction") << QStringLiteral("SubjectManageScreen");
+        QTest::newRow("card") << QStringLiteral("quickImport") << QStringLiteral("ImportScreen");
+    }
+
+    // Enter and the keypad's Enter press a focused button as Space does; Ctrl+Enter does not.
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, route);
+        f = std::make_unique<UiFixture>();
+        QVERIFY(f->started());
+        QVERIFY(activate(f->app()));
+        for (const Qt::KeyboardModifiers modifiers : { Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier) }) {
+            QWidget *w = findShown(f->home(), button);
+            QVERIFY(w);
+            w->setFocus(Qt::TabFocusReason);
+            press(modifiers ? Qt::Key_Enter : Qt::Key_Return, modifiers);
+            QCOMPARE(f->nav()->topRouteName(), route);
+            f->nav()->popToRoot();
+        }
+        findShown(f->home(), button)->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(f->nav()->depth(), 1);
+    }
+
+    void enterInDialogs_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("取消, focused first") << QStringLiteral("dialogCancel") << false;
+        QTest::newRow("删除") << QStringLiteral("dialogConfirm") << true;
+    }
+
+    void enterInDialogs()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, deleted);
+        f = std::make_unique<UiFixture>();
+        f->store().addSubject(QStringLiteral("民法"));
+        QVERIFY(f->started());
+        QVERIFY(activate(f->app()));
+        QWidget *manage = openManage();
+        bool closedByEnter = false;
+        ModalDriver driver;
+        driver.then([&](QWidget *dialog) {
+            QWidget *b = findShown(dialog, button);
+            QVERIFY(b);
+            b->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Return);
+            closedByEnter = !dialog->isVisible();
+            if (!closedByEnter)
+                dialog->close();
+        });
+        QVERIFY(tapChild(findShown(manage, QStringLiteral("subjectEntry")), QStringLiteral("deleteButton")));
+        QVERIFY(driver.done());
+        QVERIFY(closedByEnter);
+        QTRY_COMPARE(f->store().store().getSubjects().isEmpty(), deleted);
+    }
+
     void popGivesFocusBack()
     {
         f = std::make_unique<UiFixture>();
