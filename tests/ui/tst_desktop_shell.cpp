@@ -291,6 +291,32 @@ private Q_SLOTS:
         QCOMPARE(f->shell()->currentIndex(), 1);
     }
 
+    // Tab follows what the student sees: the subject cards, newest first, come before the tab bar,
+    // also a card made after the screen was built.
+    void homeTabOrderFollowsTheScreen()
+    {
+        f = std::make_unique<UiFixture>();
+        StoreFixture &s = f->store();
+        s.addSubject(QStringLiteral("甲"));
+        s.setNow(s.now().addSecs(60));
+        s.addSubject(QStringLiteral("乙"));
+        QVERIFY(f->started());
+        QVERIFY(activate(f->app()));
+        s.setNow(s.now().addSecs(60));
+        s.addSubject(QStringLiteral("丙"));
+        f->refresh();
+        QTRY_COMPARE(findAllShown(f->home(), QStringLiteral("subjectCard")).size(), 3);
+        findShown(f->home(), QStringLiteral("reviewCard"))->setFocus(Qt::TabFocusReason);
+        QStringList stops;
+        for (int i = 0; i < 8; ++i) {
+            press(Qt::Key_Tab);
+            const QWidget *w = QApplication::focusWidget();
+            stops.append(w->objectName() == QLatin1String("subjectCard") ? w->accessibleName() : w->objectName());
+        }
+        QCOMPARE(stops, strings({ "quickClassNote", "quickImport", "quickStart", "manageSubjectsButton", "丙", "乙",
+                                  "甲", "tabHome" }));
+    }
+
     void ringInsideSheetRows()
     {
         f = std::make_unique<UiFixture>();
