@@ -19,6 +19,7 @@
 #include "widgets/snack_bar.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -450,6 +451,18 @@ bool AnswerScreen::_confirmUnanswered(int unanswered)
                       QStringLiteral("confirmSubmitButton"));
     const std::optional<QVariant> choice = dialog->run();
     return choice && choice->toBool();
+}
+
+void AnswerScreen::closeEvent(QCloseEvent *event)
+{
+    // A running submission replaces the screen with the result; nothing is lost then.
+    if (m_selections.isEmpty() || m_submitting) {
+        event->accept();
+        return;
+    }
+    event->setAccepted(showConfirmDialog(this, QStringLiteral("放弃本次考试？"),
+                                         QStringLiteral("已选的答案还没有提交，离开后会丢失。"),
+                                         QStringLiteral("放弃")));
 }
 
 void AnswerScreen::_submit()

@@ -592,10 +592,12 @@ void TextPasteImportScreen::_pasteIntoEmptyBox()
 
 void TextPasteImportScreen::_primaryAction()
 {
-    // With drafts under review, Ctrl+Enter in a draft imports; elsewhere it previews the box.
-    // (A preview replaces the drafts and their edits, so it is never the default once they exist.)
+    // Once previewed, Ctrl+Enter imports, wherever the cursor is; it previews again only when the
+    // box was changed since (a new preview replaces the drafts and their edits). In a draft it
+    // always imports.
     QWidget *focus = QApplication::focusWidget();
-    if (focus && m_draftList->parentWidget()->isAncestorOf(focus))
+    const bool inDraft = focus && m_draftList->parentWidget()->isAncestorOf(focus);
+    if (!m_drafts.isEmpty() && (inDraft || m_box->toPlainText() == m_previewedText))
         _import();
     else
         _parse();
@@ -639,6 +641,7 @@ void TextPasteImportScreen::_parseTolerant()
 void TextPasteImportScreen::_showDrafts(const QList<ParsedQuestion> &parsed)
 {
     _clearDrafts();
+    m_previewedText = m_box->toPlainText();
     for (const ImportDraft &d : PasteImport::draftsFrom(parsed))
         m_drafts.append({ d });
     _buildMoreCards();
@@ -811,23 +814,39 @@ void TextPasteImportScreen::_import()
     if (m_drafts.isEmpty() || m_importing)
         return;
     QPointer<TextPasteImportScreen> self(this);
-    const std::optional<Subject> subject
-        = showSubjectPickerDialog(this, QStringLiteral("导入 %1 道题到哪个科目？").arg(m_drafts.size()));
-    if (!subject || !subject->id || !mounted(self))
+    const std::optional<SubjectChoice> choice = showSubjectChoiceDialog(
+        this, QStringLiteral("导入 %1 道题到哪个科目？").arg(m_drafts.size()), m_preferredSubject);
+    if (!choice || (choice->existing && !choice->existing->id) || !mounted(self))
         return;
     _setImporting(true);
 
     QList<ImportDraft> drafts;
     for (const QaDraft &d : std::as_const(m_drafts))
         drafts.append(d.current());
-    const QList<Question> questions = PasteImport::questionsFrom(drafts, *subject->id);
+    // A new subject has no id yet: the store gives it one with its questions.
+    const QList<Question> questions
+        = PasteImport::questionsFrom(drafts, choice->existing ? *choice->existing->id : 0);
     if (questions.isEmpty()) {
         showSnackBar(this, QStringLiteral("没有可导入的题目（题干都是空的）"));
         _setImporting(false);
         return;
     }
+    Subject subject = choice->existing.value_or(Subject {});
     try {
-        DatabaseService::instance().insertQuestions(questions);
+        if (choice->existing) {
+            DatabaseService::instance().insertQuestions(questions);
+        } else {
+            // The subject and its questions in one transaction: a failed or empty import leaves no
+            // empty subject behind.
+            const std::optional<NewSubjectImport> made
+                = DatabaseService::instance().insertSubjectWithQuestions(choice->newName, questions);
+            if (!made) {
+                showSnackBar(this, QStringLiteral("没有可导入的题目（题干都是空的）"));
+                _setImporting(false);
+                return;
+            }
+            subject = made->subject;
+        }
     } catch (const StoreError &e) {
         // One transaction: nothing was stored, and the student can try again.
         _setImporting(false);
@@ -835,6 +854,7 @@ void TextPasteImportScreen::_import()
         return;
     }
     m_imported = true;
+    Q_EMIT imported();
     // The counts changed whether or not this screen is still shown.
     try {
         AppState::instance().refresh();
@@ -846,7 +866,7 @@ void TextPasteImportScreen::_import()
     // Shown over the window, so that it outlives this screen.
     QWidget *window = this->window();
     const QString message
-        = QStringLiteral("已导入 %1 道题到「%2」").arg(QString::number(questions.size()), subject->name);
+        = QStringLiteral("已导入 %1 道题到「%2」").arg(QString::number(questions.size()), subject.name);
     if (Navigator *nav = Navigator::of(this))
         nav->pop();
     showSnackBar(window, message);
