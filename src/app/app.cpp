@@ -25,6 +25,7 @@
 #include "window_geometry.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLibraryInfo>
@@ -97,10 +98,20 @@ void TarnVikApp::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    // The window manager's frame is known only now; a window it pushed off the screen comes back.
+    // The window manager's frame is known only now, or a little later (it is announced apart from
+    // the window's own geometry): a window it pushed off the screen comes back, also on the moves
+    // that come with the frame during the first moments.
     QTimer::singleShot(0, this, [this] { WindowGeometry::keepOnScreen(this); });
+    m_placingUntilMs = QDateTime::currentMSecsSinceEpoch() + 2000;
     // A window that is shown but not painted (covered, on another desktop) still gets its data.
     QTimer::singleShot(500, this, &TarnVikApp::startFirstRefresh);
+}
+
+void TarnVikApp::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (QDateTime::currentMSecsSinceEpoch() < m_placingUntilMs)
+        QTimer::singleShot(0, this, [this] { WindowGeometry::keepOnScreen(this); });
 }
 
 void TarnVikApp::startFirstRefresh()

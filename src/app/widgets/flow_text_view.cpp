@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QTextOption>
@@ -401,12 +402,19 @@ void FlowTextView::paintEvent(QPaintEvent *event)
         }
         block->layout->draw(&p, origin, {}, dirty);
         if (hasFocus() && m_focused >= 0) {
+            // A slot wrapped over two lines is several pieces: one outline around all of them, not
+            // a ring per piece where they overlap.
+            QPainterPath ring;
+            for (const Piece &piece : std::as_const(block->pieces)) {
+                if (block->runs.at(piece.run).slot != m_focused)
+                    continue;
+                QPainterPath one;
+                one.addRoundedRect(piece.rect.translated(origin).adjusted(-4, -2, 4, 2), 5, 5);
+                ring = ring.united(one);
+            }
             p.setPen(QPen(Colors::Teal, 2));
             p.setBrush(Qt::NoBrush);
-            for (const Piece &piece : std::as_const(block->pieces)) {
-                if (block->runs.at(piece.run).slot == m_focused)
-                    p.drawRoundedRect(piece.rect.translated(origin).adjusted(-4, -2, 4, 2), 5, 5);
-            }
+            p.drawPath(ring);
         }
     }
 }
