@@ -343,6 +343,52 @@ private Q_SLOTS:
         QCOMPARE(top(), screen);
     }
 
+    void newSubjectOnlyWithItsQuestions_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("subjects");
+        QTest::newRow("stored") << QString() << QStringLiteral("已导入 3 道题到「政治」")
+                                << QStringList { QStringLiteral("政治") };
+        QTest::newRow("every stem emptied")
+            << QStringLiteral("empty") << QStringLiteral("没有可导入的题目（题干都是空的）") << QStringList();
+        QTest::newRow("the store fails") << QStringLiteral("store") << QStringLiteral("导入失败: ")
+                                         << QStringList();
+    }
+
+    // A subject created from the picker is stored with its questions or not at all: a failed or empty
+    // import left an empty subject behind.
+    void newSubjectOnlyWithItsQuestions()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(QStringList, subjects);
+        if (fault == QLatin1String("store"))
+            f->store().scalar(
+                QStringLiteral("CREATE TRIGGER fail BEFORE INSERT ON questions WHEN NEW.content = '第三题' "
+                               "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        TextPasteImportScreen *screen = openPaste(kBank);
+        if (fault == QLatin1String("empty")) {
+            for (QWidget *stem : findAllShown(screen, QStringLiteral("draftStem")))
+                qobject_cast<QPlainTextEdit *>(stem)->setPlainText(QStringLiteral(" "));
+        }
+        ModalDriver driver;
+        driver.then([](QWidget *sheet) { QVERIFY(tapChild(sheet, QStringLiteral("pickerCreate"))); });
+        driver.then([](QWidget *dialog) {
+            QVERIFY(typeInto(dialog, QStringLiteral("createSubjectField"), QStringLiteral("政治")));
+            QVERIFY(tapChild(dialog, QStringLiteral("createSubjectButton")));
+        });
+        QVERIFY(tapChild(screen, QStringLiteral("importButton")));
+        QVERIFY(driver.done());
+        QVERIFY2(snackText(f->app()).startsWith(message), qPrintable(snackText(f->app())));
+        QStringList stored;
+        for (const Subject &subject : f->store().store().getSubjects())
+            stored.append(subject.name);
+        QCOMPARE(stored, subjects);
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM questions")).toInt(),
+                 subjects.isEmpty() ? 0 : 3);
+    }
+
     void visionReplies_data()
     {
         QTest::addColumn<QVariant>("reply"); // a map, a ChannelError message, or nothing: no native side
@@ -565,17 +611,26 @@ private Q_SLOTS:
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(screen->draftCount(), 3);
-        // Ctrl+Enter in a draft imports (the picker asks for the subject).
-        ModalDriver driver;
-        driver.then([](QWidget *sheet) {
-            QCOMPARE(sheet->objectName(), QStringLiteral("subjectPicker"));
-            tapOutside(sheet);
-        });
-        QPlainTextEdit *answer = edit(screen, QStringLiteral("draftAnswer"));
-        answer->setFocus();
-        QTest::keyClick(answer, Qt::Key_Return, Qt::ControlModifier);
-        QVERIFY(driver.done());
-        QCOMPARE(screen->draftCount(), 3);
+        // Once previewed, Ctrl+Enter imports (the picker asks for the subject), in a draft and in the
+        // unchanged box alike: it used to preview again unless the cursor was in a draft.
+        for (const QString &where : { QStringLiteral("draftAnswer"), QStringLiteral("pasteBox") }) {
+            ModalDriver driver;
+            driver.then([](QWidget *sheet) {
+                QCOMPARE(sheet->objectName(), QStringLiteral("subjectPicker"));
+                tapOutside(sheet);
+            });
+            QPlainTextEdit *field = edit(screen, where);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+            QVERIFY2(driver.done(), qPrintable(where));
+            QCOMPARE(screen->draftCount(), 3);
+        }
+        // A changed box previews again.
+        box->setFocus();
+        box->moveCursor(QTextCursor::End);
+        box->insertPlainText(QStringLiteral("\n4、新加的一题\n答案：新"));
+        QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(screen->draftCount(), 4);
     }
 
     void tolerantOfferOnlyWhenItReadsMore_data()
