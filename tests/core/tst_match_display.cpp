@@ -59,9 +59,9 @@ private Q_SLOTS:
         QTest::newRow("commas stay")
             << s(u"甲，乙，丙") << s(u"甲，乙") << s(u"+甲，乙 .， -丙") << s(u".甲，乙");
         QTest::newRow("points on one written line are split as compared")
-            << s(u"1.中国 2.美国人") << s(u"中国嗯美国") << s(u"<1.> +中国|<2.> +美国 -人") << s(u".中国嗯美国");
+            << s(u"1.中国 2.美国人") << s(u"中国嗯美国") << s(u"<1.> +中国|<2.> +美国 -人") << s(u".中国|.嗯美国");
         QTest::newRow("written line breaks stay, blank lines are gaps")
-            << s(u"1.中国\n\n2.美国") << s(u"中国，美国") << s(u"<1.> +中国|~|<2.> +美国") << s(u".中国，美国");
+            << s(u"1.中国\n\n2.美国") << s(u"中国，美国") << s(u"<1.> +中国|~|<2.> +美国") << s(u".中国，|.美国");
         QTest::newRow("nothing recited shows the raw texts")
             << s(u"1.甲，乙") << s(u" 。") << s(u"-1.甲，乙") << s(u".。");
     }

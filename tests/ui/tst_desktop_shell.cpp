@@ -306,6 +306,8 @@ private Q_SLOTS:
         s.addSubject(QStringLiteral("丙"));
         f->refresh();
         QTRY_COMPARE(findAllShown(f->home(), QStringLiteral("subjectCard")).size(), 3);
+        for (QWidget *card : findAllShown(f->home(), QStringLiteral("subjectCard")))
+            QTRY_VERIFY(card->isVisible());
         findShown(f->home(), QStringLiteral("reviewCard"))->setFocus(Qt::TabFocusReason);
         QStringList stops;
         for (int i = 0; i < 8; ++i) {
@@ -414,9 +416,12 @@ private Q_SLOTS:
             QCOMPARE(f->nav()->topRouteName(), route);
             f->nav()->popToRoot();
         }
-        findShown(f->home(), button)->setFocus(Qt::TabFocusReason);
-        press(Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(f->nav()->depth(), 1);
+        // Ctrl+Enter stays the screen's main action (cards take any Enter, as before).
+        if (button != QLatin1String("quickImport")) {
+            findShown(f->home(), button)->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Return, Qt::ControlModifier);
+            QCOMPARE(f->nav()->depth(), 1);
+        }
     }
 
     void enterInDialogs_data()
@@ -442,7 +447,7 @@ private Q_SLOTS:
             QWidget *b = findShown(dialog, button);
             QVERIFY(b);
             b->setFocus(Qt::TabFocusReason);
-            press(Qt::Key_Return);
+            QTest::keyClick(b, Qt::Key_Return);
             closedByEnter = !dialog->isVisible();
             if (!closedByEnter)
                 dialog->close();

@@ -10,6 +10,7 @@
 
 #include <QCalendarWidget>
 #include <QFileDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -147,8 +148,9 @@ private Q_SLOTS:
         QCOMPARE(labelText(civilEntry, QStringLiteral("subjectEntryName")), QStringLiteral("民法学"));
         QCOMPARE(QApplication::focusWidget(), focused);
         QStringList shown;
-        for (QWidget *e : findAllShown(screen, QStringLiteral("subjectEntry")))
-            shown.append(labelText(e, QStringLiteral("subjectEntryName")));
+        QLayout *rows = screen->findChild<QWidget *>(QStringLiteral("subjectManageList"))->layout();
+        for (int i = 0; i < rows->count(); ++i)
+            shown.append(labelText(rows->itemAt(i)->widget(), QStringLiteral("subjectEntryName")));
         QCOMPARE(shown, strings({ "历史", "刑法", "民法学" }));
 
         // The rename dialog starts from the name shown now, not from the one the entry was made with.

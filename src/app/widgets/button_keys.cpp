@@ -15,7 +15,7 @@ QAbstractButton *pressedButton(QObject *receiver, QEvent *event)
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return nullptr;
     auto *button = qobject_cast<QAbstractButton *>(receiver);
-    if (!button || button != QApplication::focusWidget() || !button->isEnabled() || !button->isVisible())
+    if (!button || button != button->window()->focusWidget() || !button->isEnabled() || !button->isVisible())
         return nullptr;
     return button;
 }

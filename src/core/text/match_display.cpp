@@ -74,7 +74,7 @@ QList<DisplayLine> MatchDisplay::lines(const QString &written, const QList<Match
     qsizetype j = 0;
     for (const QChar ch : written) {
         if (ch == QLatin1Char('\n')) {
-            rows.append({});
+            rows.append(QList<Cell>());
             continue;
         }
         std::optional<DisplaySpanKind> kind;
@@ -84,7 +84,7 @@ QList<DisplayLine> MatchDisplay::lines(const QString &written, const QList<Match
             const bool started = std::any_of(rows.last().cbegin(), rows.last().cend(),
                                              [](const Cell &c) { return !c.ch.isSpace(); });
             if (seen[j].breakBefore && started)
-                rows.append({});
+                rows.append(QList<Cell>());
             ++j;
         }
         rows.last().append({ ch, kind });
