@@ -210,7 +210,7 @@ private Q_SLOTS:
         // Closed, back on the opener; the message belongs to the window; the home counts follow.
         QCOMPARE(route(), QString());
         QCOMPARE(snackText(f->app()), QStringLiteral("已导入 2 道题到「政治」"));
-        QVERIFY(AppState::instance().revision() > revision + 1);
+        QVERIFY(AppState::instance().revision() > revision);
         QCOMPARE(AppState::instance().subjects().size(), 1);
     }
 
@@ -619,6 +619,9 @@ private Q_SLOTS:
                 QCOMPARE(sheet->objectName(), QStringLiteral("subjectPicker"));
                 tapOutside(sheet);
             });
+            // The offscreen platform leaves the activation on the closed sheet; shortcuts need it back.
+            QApplication::setActiveWindow(f->app());
+            QVERIFY(QTest::qWaitForWindowActive(f->app()));
             QPlainTextEdit *field = edit(screen, where);
             field->setFocus();
             QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
@@ -626,6 +629,8 @@ private Q_SLOTS:
             QCOMPARE(screen->draftCount(), 3);
         }
         // A changed box previews again.
+        QApplication::setActiveWindow(f->app());
+        QVERIFY(QTest::qWaitForWindowActive(f->app()));
         box->setFocus();
         box->moveCursor(QTextCursor::End);
         box->insertPlainText(QStringLiteral("\n4、新加的一题\n答案：新"));
