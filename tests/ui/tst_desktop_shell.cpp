@@ -458,6 +458,37 @@ private Q_SLOTS:
         QTRY_COMPARE(f->store().store().getSubjects().isEmpty(), deleted);
     }
 
+    // A screen opened through a sheet (a window of its own) gives focus back to the card that opened
+    // the sheet: it landed on no visible control.
+    void closingAScreenOpenedFromASheetReturnsFocus()
+    {
+        f = std::make_unique<UiFixture>();
+        f->store().addSubject(QStringLiteral("民法"));
+        QVERIFY(f->started());
+        QVERIFY(activate(f->app()));
+        QWidget *card = findShown(f->home(), QStringLiteral("subjectCard"));
+        QVERIFY(card);
+        QTRY_VERIFY(card->isVisible());
+        card->setFocus(Qt::TabFocusReason);
+        bool ringInSheet = false;
+        ModalDriver driver;
+        driver.then([&](QWidget *sheet) {
+            // Opened from the keyboard or not, the focused entry wears the ring: Enter chooses it.
+            QVERIFY(activate(sheet));
+            QTest::mouseClick(qobject_cast<ModalOverlay *>(sheet)->panel(), Qt::LeftButton, {}, QPoint(5, 5));
+            ringInSheet = FocusRing::target() && FocusRing::target()->window() == sheet;
+            QVERIFY(tapChild(sheet, QStringLiteral("menuManage")));
+        });
+        press(Qt::Key_Return);
+        QVERIFY(driver.done());
+        QVERIFY(ringInSheet);
+        QCOMPARE(f->nav()->depth(), 2);
+        QVERIFY(activate(f->app()));
+        press(Qt::Key_Escape);
+        QCOMPARE(f->nav()->depth(), 1);
+        QCOMPARE(QApplication::focusWidget(), card);
+    }
+
     void popGivesFocusBack()
     {
         f = std::make_unique<UiFixture>();
