@@ -56,12 +56,14 @@ private Q_SLOTS:
         // The symbols the comparison leaves out were dropped from the view: "a²b²c²" and "abc".
         QTest::newRow("formula keeps its symbols")
             << s(u"a²+b²=c²") << s(u"a+b=c") << s(u"+a -² .+ +b -² .= +c -²") << s(u".a+b=c");
-        QTest::newRow("commas stay")
-            << s(u"甲，乙，丙") << s(u"甲，乙") << s(u"+甲，乙 .， -丙") << s(u".甲，乙");
+        QTest::newRow("commas stay") << s(u"甲，乙，丙") << s(u"甲，乙") << s(u"+甲，乙 .， -丙")
+                                     << s(u".甲，乙");
         QTest::newRow("points on one written line are split as compared")
-            << s(u"1.中国 2.美国人") << s(u"中国嗯美国") << s(u"<1.> +中国|<2.> +美国 -人") << s(u".中国|.嗯美国");
+            << s(u"1.中国 2.美国人") << s(u"中国嗯美国") << s(u"<1.> +中国|<2.> +美国 -人")
+            << s(u".中国|.嗯美国");
         QTest::newRow("written line breaks stay, blank lines are gaps")
-            << s(u"1.中国\n\n2.美国") << s(u"中国，美国") << s(u"<1.> +中国|~|<2.> +美国") << s(u".中国，|.美国");
+            << s(u"1.中国\n\n2.美国") << s(u"中国，美国") << s(u"<1.> +中国|~|<2.> +美国")
+            << s(u".中国，|.美国");
         QTest::newRow("nothing recited shows the raw texts")
             << s(u"1.甲，乙") << s(u" 。") << s(u"-1.甲，乙") << s(u".。");
     }
@@ -79,7 +81,8 @@ private Q_SLOTS:
     void fallsBackToTheSpans()
     {
         const TextMatchResult r = TextMatcher::compare(s(u"甲乙丙"), s(u"甲乙"));
-        QCOMPARE(MatchDisplay::lines(s(u"别的"), r.expected, true), TextMatcher::toDisplaySpans(r.expected, true));
+        QCOMPARE(MatchDisplay::lines(s(u"别的"), r.expected, true),
+                 TextMatcher::toDisplaySpans(r.expected, true));
     }
 };
 

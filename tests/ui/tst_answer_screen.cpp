@@ -422,7 +422,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("choice"); // the dialog's button, empty when none may come
         QTest::addColumn<bool>("left");
-        QTest::newRow("nothing chosen: Esc leaves at once") << false << int(Qt::Key_Escape) << 0 << QString() << true;
+        QTest::newRow("nothing chosen: Esc leaves at once")
+            << false << int(Qt::Key_Escape) << 0 << QString() << true;
         QTest::newRow("Esc asks, 放弃 leaves")
             << true << int(Qt::Key_Escape) << 0 << QStringLiteral("dialogConfirm") << true;
         QTest::newRow("Esc asks, 取消 stays")

@@ -255,7 +255,8 @@ private Q_SLOTS:
         QVERIFY(tapChild(paste, QStringLiteral("importButton")));
         QVERIFY(driver.done());
         QCOMPARE(focusedSubject.toLongLong(), politics);
-        QCOMPARE(f->store().scalar(QStringLiteral("SELECT subject_id FROM questions")).toLongLong(), politics);
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT subject_id FROM questions")).toLongLong(),
+                 politics);
         QCOMPARE(f->nav()->top(), screen);
 
         // Imported: no question about losing the notes.

@@ -313,10 +313,12 @@ private Q_SLOTS:
         for (int i = 0; i < 8; ++i) {
             press(Qt::Key_Tab);
             const QWidget *w = QApplication::focusWidget();
-            stops.append(w->objectName() == QLatin1String("subjectCard") ? w->accessibleName() : w->objectName());
+            stops.append(w->objectName() == QLatin1String("subjectCard") ? w->accessibleName()
+                                                                         : w->objectName());
         }
-        QCOMPARE(stops, strings({ "quickClassNote", "quickImport", "quickStart", "manageSubjectsButton", "丙", "乙",
-                                  "甲", "tabHome" }));
+        QCOMPARE(stops,
+                 strings({ "quickClassNote", "quickImport", "quickStart", "manageSubjectsButton", "丙", "乙",
+                           "甲", "tabHome" }));
     }
 
     void ringInsideSheetRows()
@@ -393,8 +395,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("route");
-        QTest::newRow("text button 管理") << QStringLiteral("manageSubjectsButton")
-                                         << QStringLiteral("SubjectManageScreen");
+        QTest::newRow("text button 管理")
+            << QStringLiteral("manageSubjectsButton") << QStringLiteral("SubjectManageScreen");
         QTest::newRow("icon button in the title bar")
             << QStringLiteral("manageSubjectsAction") << QStringLiteral("SubjectManageScreen");
         QTest::newRow("card") << QStringLiteral("quickImport") << QStringLiteral("ImportScreen");
@@ -408,7 +410,8 @@ private Q_SLOTS:
         f = std::make_unique<UiFixture>();
         QVERIFY(f->started());
         QVERIFY(activate(f->app()));
-        for (const Qt::KeyboardModifiers modifiers : { Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier) }) {
+        for (const Qt::KeyboardModifiers modifiers :
+             { Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier) }) {
             QWidget *w = findShown(f->home(), button);
             QVERIFY(w);
             w->setFocus(Qt::TabFocusReason);

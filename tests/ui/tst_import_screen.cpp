@@ -142,10 +142,11 @@ private Q_SLOTS:
     {
         ImportScreen *hub = openHub();
         QVERIFY(hub);
-        QCOMPARE(labelText(hub, QStringLiteral("importHelpSteps")),
-                 QStringLiteral(
-                     "① 在电脑版微信里打开收到的 PDF / 文件\n② 右键它 → \"另存为\"，存到电脑上\n"
-                     "③ 点下方\"从文件导入\"选择它，或把它拖进本窗口\n④ 自动提取文字 → 预览 → 选科目 → 导入完成"));
+        QCOMPARE(
+            labelText(hub, QStringLiteral("importHelpSteps")),
+            QStringLiteral(
+                "① 在电脑版微信里打开收到的 PDF / 文件\n② 右键它 → \"另存为\"，存到电脑上\n"
+                "③ 点下方\"从文件导入\"选择它，或把它拖进本窗口\n④ 自动提取文字 → 预览 → 选科目 → 导入完成"));
         QVERIFY(tapChild(hub, QStringLiteral("pasteTextCard")));
         QCOMPARE(route(), QStringLiteral("TextPasteImportScreen"));
         QWidget *paste = top();
@@ -352,8 +353,8 @@ private Q_SLOTS:
                                 << QStringList { QStringLiteral("政治") };
         QTest::newRow("every stem emptied")
             << QStringLiteral("empty") << QStringLiteral("没有可导入的题目（题干都是空的）") << QStringList();
-        QTest::newRow("the store fails") << QStringLiteral("store") << QStringLiteral("导入失败: ")
-                                         << QStringList();
+        QTest::newRow("the store fails")
+            << QStringLiteral("store") << QStringLiteral("导入失败: ") << QStringList();
     }
 
     // A subject created from the picker is stored with its questions or not at all: a failed or empty

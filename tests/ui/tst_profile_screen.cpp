@@ -148,7 +148,8 @@ private Q_SLOTS:
         NotificationService::setEnabled(false);
         f->shell()->selectTab(2);
         QTRY_VERIFY(!profile->remindersOn());
-        QVERIFY(!qobject_cast<QAbstractButton *>(findShown(profile, QStringLiteral("notifSwitch")))->isChecked());
+        QVERIFY(
+            !qobject_cast<QAbstractButton *>(findShown(profile, QStringLiteral("notifSwitch")))->isChecked());
     }
 
     void testNotification_data()
@@ -228,7 +229,8 @@ private Q_SLOTS:
         ModalDriver noticesDriver;
         noticesDriver.then([](QWidget *box) { tapChild(box, QStringLiteral("noticesButton")); })
             .then([&](QWidget *dialog) {
-                notices = qobject_cast<QPlainTextEdit *>(findShown(dialog, QStringLiteral("noticesText")))->toPlainText();
+                notices = qobject_cast<QPlainTextEdit *>(findShown(dialog, QStringLiteral("noticesText")))
+                              ->toPlainText();
                 tapChild(dialog, QStringLiteral("noticesCloseButton"));
             });
         QVERIFY(tapChild(profile, QStringLiteral("aboutTile")));

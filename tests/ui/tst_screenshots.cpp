@@ -826,9 +826,9 @@ private Q_SLOTS:
         f->nav()->popToRoot();
 
         // The levels 全遮, 首句提示 and 挖空多 on a two-clause answer.
-        for (const auto &[level, name] : { std::pair { 0, "97a_blank_level_all" },
-                                           std::pair { 1, "97b_blank_level_first_sentence" },
-                                           std::pair { 2, "97c_blank_level_many" } }) {
+        for (const auto &[level, name] :
+             { std::pair { 0, "97a_blank_level_all" }, std::pair { 1, "97b_blank_level_first_sentence" },
+               std::pair { 2, "97c_blank_level_many" } }) {
             Preferences::setValue(QStringLiteral("blank_hint_level"), level);
             openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 1);
             quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());

@@ -67,10 +67,11 @@ private Q_SLOTS:
         SingleInstance instance(SingleInstance::keyFor(AppPaths::dataDir()));
         QVERIFY(!instance.sendToRunning({}, {}, 200));
         QVERIFY(instance.listen());
-        connect(&instance, &SingleInstance::received, this, [this](const QStringList &arguments, const QString &) {
-            if (arguments.contains(QStringLiteral("--review")))
-                openReviewFromOutside(f->app());
-        });
+        connect(&instance, &SingleInstance::received, this,
+                [this](const QStringList &arguments, const QString &) {
+                    if (arguments.contains(QStringLiteral("--review")))
+                        openReviewFromOutside(f->app());
+                });
         QProcess second;
         second.start(QStringLiteral(TARNVIK_APP_BINARY),
                      { QStringLiteral("--data-dir"), AppPaths::dataDir(), QStringLiteral("--review") });
@@ -88,12 +89,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabledAfter");
         QTest::addColumn<bool>("scheduled");
         QTest::addColumn<QString>("message");
-        QTest::newRow("开启提醒") << QStringLiteral("notifyEnableButton") << true << true << true << QString();
+        QTest::newRow("开启提醒") << QStringLiteral("notifyEnableButton") << true << true << true
+                                  << QString();
         QTest::newRow("开启提醒 with nothing to show it")
             << QStringLiteral("notifyEnableButton") << false << true << false
             << QStringLiteral("没有找到通知服务或系统托盘，提醒无法显示");
         // Declining turns the default reminders off instead of leaving them scheduled.
-        QTest::newRow("暂不需要") << QStringLiteral("notifyLaterButton") << true << false << false << QString();
+        QTest::newRow("暂不需要") << QStringLiteral("notifyLaterButton") << true << false << false
+                                  << QString();
         QTest::newRow("tap beside") << QString() << true << false << false << QString();
     }
     void theReminderQuestionIsAskedOnce()
@@ -105,11 +108,12 @@ private Q_SLOTS:
         QFETCH(QString, message);
         start();
         int lastItems = -1;
-        MethodChannel::registerNativeSide(NotificationService::Channel, [&](const QString &method, const QVariant &arguments) {
-            if (method == QLatin1String("schedule"))
-                lastItems = int(arguments.toMap().value(QStringLiteral("items")).toList().size());
-            return QtFuture::makeReadyFuture(QVariant(canShow));
-        });
+        MethodChannel::registerNativeSide(
+            NotificationService::Channel, [&](const QString &method, const QVariant &arguments) {
+                if (method == QLatin1String("schedule"))
+                    lastItems = int(arguments.toMap().value(QStringLiteral("items")).toList().size());
+                return QtFuture::makeReadyFuture(QVariant(canShow));
+            });
         QString title;
         ModalDriver driver;
         driver.then([&](QWidget *dialog) {

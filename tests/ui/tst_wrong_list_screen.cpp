@@ -6,13 +6,13 @@
 #include "screens/wrong_detail_screen.h"
 #include "screens/wrong_list_screen.h"
 #include "store/sql.h"
+#include "theme/theme.h"
 #include "ui_fixture.h"
 #include "widgets/chip.h"
 #include "widgets/empty_state.h"
 #include "widgets/filter_chip.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
-#include "theme/theme.h"
 #include "widgets/stat_card.h"
 
 #include <QAbstractItemModelTester>
@@ -239,7 +239,8 @@ private Q_SLOTS:
         tap(findShown(screen, QStringLiteral("statusChipMastered")));
         QCOMPARE(rows(m, WrongListScreen::BadgeRole), strings({ "第2题" }));
         // A question deleted before it in the subject's list moves its number up.
-        f->store().store().deleteQuestion(f->store().store().getQuestionsBySubject(civil).first().id.value_or(0));
+        f->store().store().deleteQuestion(
+            f->store().store().getQuestionsBySubject(civil).first().id.value_or(0));
         f->refresh();
         QCOMPARE(rows(m, WrongListScreen::BadgeRole), strings({ "第1题" }));
     }
@@ -501,7 +502,8 @@ private Q_SLOTS:
         chip.resize(chip.sizeHint());
         const QFontMetricsF fm(Theme::font(14, QFont::Medium));
         // The painter elides against the inner width; the chip leaves at least the label's full width.
-        QVERIFY2(chip.width() - 2 * 12 >= fm.horizontalAdvance(label), qPrintable(QString::number(chip.width())));
+        QVERIFY2(chip.width() - 2 * 12 >= fm.horizontalAdvance(label),
+                 qPrintable(QString::number(chip.width())));
         QCOMPARE(fm.elidedText(label, Qt::ElideRight, chip.width() - 2 * 12), label);
         QVERIFY(chip.toolTip().isEmpty());
     }

@@ -371,7 +371,8 @@ void AnswerScreen::_updateChrome()
     if (i < 0)
         return;
     m_position->setText(QStringLiteral("第 %1/%2 题").arg(QString::number(i + 1), QString::number(n)));
-    m_answered->setText(QStringLiteral("已答 %1/%2").arg(QString::number(m_selections.size()), QString::number(n)));
+    m_answered->setText(
+        QStringLiteral("已答 %1/%2").arg(QString::number(m_selections.size()), QString::number(n)));
     m_progress->setValue(i + 1);
     m_previous->setEnabled(i > 0);
     const bool last = i == n - 1;

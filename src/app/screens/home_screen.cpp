@@ -21,8 +21,8 @@
 #include "widgets/icon_label.h"
 #include "widgets/navigator.h"
 #include "widgets/scroll_page.h"
-#include "widgets/totals_row.h"
 #include "widgets/subject_picker.h"
+#include "widgets/totals_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

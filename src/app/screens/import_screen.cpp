@@ -437,12 +437,12 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     m_box->viewport()->setAcceptDrops(true);
     col->addWidget(m_box);
 
-    m_usage
-        = noteBox(QStringLiteral(
-                      "两种用法：\n· 微信收到的 PDF：先在电脑版微信里右键它\n  → \"另存为\"存到电脑\n"
-                      "  → 拖到上面输入框，或返回上一页点\"从文件导入\"\n· 已有文字题库：直接粘贴到上面输入框\n\n"
-                      "填好后点\"解析预览\"，确认无误再导入"),
-                  Colors::TealTint, Colors::TealDark, Metrics::Caption, QStringLiteral("usageBox"), content);
+    m_usage = noteBox(
+        QStringLiteral(
+            "两种用法：\n· 微信收到的 PDF：先在电脑版微信里右键它\n  → \"另存为\"存到电脑\n"
+            "  → 拖到上面输入框，或返回上一页点\"从文件导入\"\n· 已有文字题库：直接粘贴到上面输入框\n\n"
+            "填好后点\"解析预览\"，确认无误再导入"),
+        Colors::TealTint, Colors::TealDark, Metrics::Caption, QStringLiteral("usageBox"), content);
     col->addWidget(m_usage);
 
     auto *buttons = new QHBoxLayout;

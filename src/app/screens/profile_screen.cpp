@@ -21,18 +21,18 @@
 #include "widgets/notices_dialog.h"
 #include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
-#include "widgets/totals_row.h"
 #include "widgets/time_picker_dialog.h"
 #include "widgets/toggle_switch.h"
+#include "widgets/totals_row.h"
 
 #include <QDir>
-#include <QShowEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -175,8 +175,9 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     QList<QWidget *> reminderTiles { m_notifTile, timeTile, testTile };
 #if defined(Q_OS_LINUX)
     // Reminders come only while the app runs: started at login, it waits in the tray.
-    ListTile *autostartTile = tile(QStringLiteral("开机自动启动"), QStringLiteral("power_settings_new"),
-                                   QStringLiteral("登录后在托盘中运行，按时提醒"), QStringLiteral("autostartTile"), false);
+    ListTile *autostartTile
+        = tile(QStringLiteral("开机自动启动"), QStringLiteral("power_settings_new"),
+               QStringLiteral("登录后在托盘中运行，按时提醒"), QStringLiteral("autostartTile"), false);
     auto *autostart = new ToggleSwitch;
     autostart->setObjectName(QStringLiteral("autostartSwitch"));
     autostart->setAccessibleName(QStringLiteral("开机自动启动"));
@@ -310,8 +311,8 @@ void ProfileScreen::_sendTest()
 void ProfileScreen::_exportData()
 {
     QPointer<ProfileScreen> self(this);
-    const QString suggested = QDir(ShareFlow::documentsFolder())
-                                  .filePath(ShareService::backupFileName(Clock::now()));
+    const QString suggested
+        = QDir(ShareFlow::documentsFolder()).filePath(ShareService::backupFileName(Clock::now()));
     const QString path
         = QFileDialog::getSaveFileName(this, QStringLiteral("导出备份"), suggested, kBackupFilter);
     if (path.isEmpty() || !mounted(self))
@@ -354,7 +355,8 @@ void ProfileScreen::_showAbout()
                                 QStringLiteral("<b>%1</b>").arg(TarnVikApp::Title.toHtmlEscaped()),
                                 QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("aboutDialog"));
-    box->setInformativeText(QStringLiteral("版本 %1\n自由软件，按 GPL-3.0-or-later 许可发布").arg(QStringLiteral(TARNVIK_VERSION)));
+    box->setInformativeText(QStringLiteral("版本 %1\n自由软件，按 GPL-3.0-or-later 许可发布")
+                                .arg(QStringLiteral(TARNVIK_VERSION)));
     QPushButton *notices = box->addButton(QStringLiteral("第三方许可"), QMessageBox::ActionRole);
     notices->setObjectName(QStringLiteral("noticesButton"));
     // With a second button the box would find no button for Esc and closing it would do nothing.

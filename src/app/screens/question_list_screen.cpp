@@ -262,11 +262,12 @@ QPushButton *barTextButton(const QString &text, const QString &objectName, QWidg
     b->setObjectName(objectName);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(Theme::font(Metrics::Body, QFont::Medium));
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; min-height: 40px;"
-                                    " padding: 0 12px; border-radius: 20px; }"
-                                    "QPushButton:hover { background: rgba(255,255,255,0.16); }"
-                                    "QPushButton:pressed { background: rgba(255,255,255,0.28); }"
-                                    "QPushButton:disabled { background: transparent; color: rgba(255,255,255,0.45); }"));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: white; min-height: 40px;"
+                       " padding: 0 12px; border-radius: 20px; }"
+                       "QPushButton:hover { background: rgba(255,255,255,0.16); }"
+                       "QPushButton:pressed { background: rgba(255,255,255,0.28); }"
+                       "QPushButton:disabled { background: transparent; color: rgba(255,255,255,0.45); }"));
     // A teal ring would vanish on the teal bar.
     b->setProperty("focusColor", QColor(Colors::White));
     b->setProperty("focusRadius", 20);

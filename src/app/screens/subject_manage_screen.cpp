@@ -126,10 +126,11 @@ SubjectManageScreen::SubjectManageScreen(QWidget *parent)
     m_scroll = scroll;
 
     m_rows = std::make_unique<KeyedWidgets<qint64, Entry>>(
-        m_list, KeyedWidgets<qint64, Entry>::Hooks {
-                    [](const Entry &e) { return e.subject.id.value_or(0); },
-                    [this](const Entry &e) { return _entry(e); },
-                    [this](QWidget *card, const Entry &e) { _fillEntry(card, e); } });
+        m_list,
+        KeyedWidgets<qint64, Entry>::Hooks {
+            [](const Entry &e) { return e.subject.id.value_or(0); },
+            [this](const Entry &e) { return _entry(e); },
+            [this](QWidget *card, const Entry &e) { _fillEntry(card, e); } });
     // Tab walks the entries in their shown order, right after the add row.
     m_rows->setTabAnchor(add);
     connect(&AppState::instance(), &AppState::changed, this, &SubjectManageScreen::_update);
@@ -169,8 +170,8 @@ void SubjectManageScreen::_update()
     // Shown now rather than from the event loop: a hidden control takes no focus.
     for (int i = 0; i < m_list->count(); ++i)
         m_list->itemAt(i)->widget()->show();
-    QWidget *heir = m_list->count() > 0 ? m_list->itemAt(std::min(focusedRow, m_list->count() - 1))->widget()
-                                        : nullptr;
+    QWidget *heir
+        = m_list->count() > 0 ? m_list->itemAt(std::min(focusedRow, m_list->count() - 1))->widget() : nullptr;
     QWidget *control = heir ? heir->findChild<QWidget *>(focusedName) : nullptr;
     (control ? control : m_field)->setFocus(Qt::OtherFocusReason);
 }

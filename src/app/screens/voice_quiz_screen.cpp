@@ -771,7 +771,8 @@ QWidget *VoiceQuizScreen::_buildDiffView(int index)
     col->addWidget(displayLines(question.correctAnswer.value_or(QString()), result.expected, true,
                                 QStringLiteral("expectedLines")));
     col->addWidget(label(QStringLiteral("我的回答:"), Metrics::Small, QFont::DemiBold, Colors::Text));
-    col->addWidget(displayLines(m_answerTexts.value(index), result.actual, false, QStringLiteral("actualLines")));
+    col->addWidget(
+        displayLines(m_answerTexts.value(index), result.actual, false, QStringLiteral("actualLines")));
     col->addStretch(1);
     return page;
 }

@@ -48,9 +48,12 @@ public:
         case Qt::DisplayRole:
             return w.content;
         case Qt::AccessibleTextRole:
-            return QStringList { badge(w, index.row()), WrongLabels::level(w.level),
-                                 w.subjectName,      WrongLabels::status(w.status),
-                                 w.content,          meta(w) }
+            return QStringList { badge(w, index.row()),
+                                 WrongLabels::level(w.level),
+                                 w.subjectName,
+                                 WrongLabels::status(w.status),
+                                 w.content,
+                                 meta(w) }
                 .join(QLatin1Char(' '));
         case WrongListScreen::EntryIdRole:
             return w.id;

@@ -88,7 +88,8 @@ void AppBar::setSubtitle(const QString &subtitle)
         m_subtitle = new QLabel(this);
         m_subtitle->setObjectName(QStringLiteral("appBarSubtitle"));
         m_subtitle->setFont(Theme::font(Metrics::Caption));
-        m_subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 210); background: transparent;"));
+        m_subtitle->setStyleSheet(
+            QStringLiteral("color: rgba(255, 255, 255, 210); background: transparent;"));
         m_subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
         static_cast<QGridLayout *>(layout())->addWidget(m_subtitle, 0, 0, 1, 3);

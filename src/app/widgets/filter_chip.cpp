@@ -3,8 +3,8 @@
 #include "theme/colors.h"
 #include "theme/theme.h"
 
-#include <QKeyEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>

@@ -17,20 +17,18 @@ namespace {
 /// The create dialog: the stored subject when `store`, else only the name typed (with no id).
 std::optional<Subject> runCreateDialog(QWidget *context, bool store);
 
-std::optional<SubjectChoice> pickSubject(QWidget *context, const QString &title, std::optional<qint64> preselected,
-                                         bool deferCreate)
+std::optional<SubjectChoice> pickSubject(QWidget *context, const QString &title,
+                                         std::optional<qint64> preselected, bool deferCreate)
 {
     auto *sheet = new BottomSheet(context, title);
     sheet->setObjectName(QStringLiteral("subjectPicker"));
     const QList<Subject> subjects = AppState::instance().subjects();
     for (qsizetype i = 0; i < subjects.size(); ++i) {
         const bool chosen = preselected && subjects[i].id == preselected;
-        ListTile *tile = sheet->addEntry({ i,
-                                           chosen ? QStringLiteral("check_circle") : QStringLiteral("book"),
-                                           Colors::Teal,
-                                           subjects[i].name,
-                                           chosen ? QStringLiteral("当前科目") : QString(),
-                                           QStringLiteral("pickerSubject") });
+        ListTile *tile = sheet->addEntry(
+            { i, chosen ? QStringLiteral("check_circle") : QStringLiteral("book"), Colors::Teal,
+              subjects[i].name, chosen ? QStringLiteral("当前科目") : QString(),
+              QStringLiteral("pickerSubject") });
         tile->setProperty("subjectId", subjects[i].id ? QVariant(*subjects[i].id) : QVariant());
         if (chosen)
             sheet->setInitialFocus(tile);

@@ -381,7 +381,8 @@ QString ShareService::shareFileName(const QString &subjectName, int count)
 
 QString ShareService::backupFileName(const QDateTime &when)
 {
-    return QStringLiteral("Solvane备份_%1.qorvel").arg(when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HHmm")));
+    return QStringLiteral("Solvane备份_%1.qorvel")
+        .arg(when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HHmm")));
 }
 
 QString ShareService::shareText(const QString &subjectName, int count)

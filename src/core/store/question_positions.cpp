@@ -18,8 +18,9 @@ QHash<qint64, int> DatabaseService::questionPositions(const QList<qint64> &quest
             args.append(questionIds.at(i));
         const QList<Row> rows = Sql::select(
             d,
-            QStringLiteral("SELECT q.id AS id, (SELECT COUNT(*) FROM questions p WHERE p.subject_id = q.subject_id "
-                           "AND p.id <= q.id) AS position FROM questions q WHERE q.id IN (%1)")
+            QStringLiteral(
+                "SELECT q.id AS id, (SELECT COUNT(*) FROM questions p WHERE p.subject_id = q.subject_id "
+                "AND p.id <= q.id) AS position FROM questions q WHERE q.id IN (%1)")
                 .arg(Sql::placeholders(n)),
             args);
         for (const Row &row : rows)
