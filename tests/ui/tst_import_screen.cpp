@@ -390,6 +390,43 @@ private Q_SLOTS:
                  subjects.isEmpty() ? 0 : 3);
     }
 
+    void draftCardsNeverOverlap_data()
+    {
+        QTest::addColumn<bool>("ocr");
+        QTest::newRow("pasted") << false;
+        QTest::newRow("read from a scanned PDF") << true;
+    }
+
+    // Each draft card lies below the one before it from the first frame on; after a recognised
+    // document they overlapped until the layout caught up.
+    void draftCardsNeverOverlap()
+    {
+        QFETCH(bool, ocr);
+        if (ocr) {
+            QVariantMap reply { { QStringLiteral("text"), kBank }, { QStringLiteral("ocr"), true } };
+            fakeVision([reply] { return QtFuture::makeReadyFuture(QVariant(reply)); });
+            openHub()->importDocument(QStringLiteral("/tmp/题库.pdf"));
+            QTRY_COMPARE(route(), QStringLiteral("TextPasteImportScreen"));
+        } else {
+            openTextPasteImportScreen(f->home(), kBank, false);
+        }
+        auto *screen = qobject_cast<TextPasteImportScreen *>(top());
+        QTRY_COMPARE(screen->draftCount(), 3);
+        for (int frame = 0; frame < 3; ++frame) {
+            const QList<QWidget *> cards = findAllShown(screen, QStringLiteral("draftCard"));
+            QCOMPARE(cards.size(), 3);
+            for (int i = 1; i < cards.size(); ++i)
+                QVERIFY2(cards[i]->geometry().top() >= cards[i - 1]->geometry().bottom(),
+                         qPrintable(QStringLiteral("frame %1: card %2 at %3, card %4 ends at %5")
+                                        .arg(frame)
+                                        .arg(i + 1)
+                                        .arg(cards[i]->geometry().top())
+                                        .arg(i)
+                                        .arg(cards[i - 1]->geometry().bottom())));
+            QCoreApplication::processEvents();
+        }
+    }
+
     void visionReplies_data()
     {
         QTest::addColumn<QVariant>("reply"); // a map, a ChannelError message, or nothing: no native side
