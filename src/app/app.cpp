@@ -6,9 +6,8 @@
 #include "screens/class_note_screen.h"
 #include "screens/contact_screen.h"
 #include "screens/import_screen.h"
-#include "screens/placeholder_screen.h"
-#include "screens/question_list_screen.h"
 #include "screens/profile_screen.h"
+#include "screens/question_list_screen.h"
 #include "screens/result_screen.h"
 #include "screens/review_list_screen.h"
 #include "screens/subject_manage_screen.h"
@@ -19,12 +18,14 @@
 #include "theme/colors.h"
 #include "theme/metrics.h"
 #include "theme/theme.h"
+#include "widgets/button_keys.h"
 #include "widgets/focus_ring.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 #include "window_geometry.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLibraryInfo>
@@ -97,10 +98,20 @@ void TarnVikApp::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    // The window manager's frame is known only now; a window it pushed off the screen comes back.
+    // The window manager's frame is known only now, or a little later (it is announced apart from
+    // the window's own geometry): a window it pushed off the screen comes back, also on the moves
+    // that come with the frame during the first moments.
     QTimer::singleShot(0, this, [this] { WindowGeometry::keepOnScreen(this); });
+    m_placingUntilMs = QDateTime::currentMSecsSinceEpoch() + 2000;
     // A window that is shown but not painted (covered, on another desktop) still gets its data.
     QTimer::singleShot(500, this, &TarnVikApp::startFirstRefresh);
+}
+
+void TarnVikApp::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (QDateTime::currentMSecsSinceEpoch() < m_placingUntilMs)
+        QTimer::singleShot(0, this, [this] { WindowGeometry::keepOnScreen(this); });
 }
 
 void TarnVikApp::startFirstRefresh()
@@ -176,6 +187,7 @@ void TarnVikApp::prepare(QApplication &app)
         delete qtTexts;
     Theme::apply(app);
     FocusRing::install();
+    ButtonKeys::install();
 }
 
 Navigator *navigatorKey()

@@ -43,6 +43,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -55,6 +56,8 @@ private:
     Navigator *m_navigator;
     MainShell *m_shell;
     bool m_shownOnce = false;
+    /// Until when a move counts as the window manager placing the first window.
+    qint64 m_placingUntilMs = 0;
 };
 
 /// The root navigator, for code that runs outside any screen; nullptr while no root window exists.

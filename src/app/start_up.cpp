@@ -3,10 +3,12 @@
 #include "app.h"
 #include "platform/method_channel.h"
 #include "platform/preferences.h"
+#include "screens/profile_screen.h"
 #include "services/apple_widget_service.h"
 #include "services/notification_service.h"
 #include "widgets/app_dialog.h"
 #include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -42,15 +44,21 @@ void _maybeAskNotification()
         if (!nav || !nav->top() || !nav->isVisible())
             return;
         auto *dialog = new AppDialog(nav->top(), QStringLiteral("开启背题提醒？"));
-        dialog->setMessage(QStringLiteral("每天固定时间提醒你\"今日该背几题\"，\n考试当天早上 8 点送上祝福。\n\n"
-                                          "随时可以在\"我的\"里关闭。"));
+        dialog->setMessage(
+            QStringLiteral("每天固定时间提醒你\"今日该背几题\"，\n考试当天早上 8 点送上祝福。\n\n"
+                           "随时可以在\"我的\"里关闭。"));
         dialog->addButton(QStringLiteral("暂不需要"), QVariant(false), AppDialog::ButtonStyle::Text,
                           QStringLiteral("notifyLaterButton"));
         dialog->addButton(QStringLiteral("开启提醒"), QVariant(true), AppDialog::ButtonStyle::Filled,
                           QStringLiteral("notifyEnableButton"));
         const std::optional<QVariant> choice = dialog->run();
-        if (choice && choice->toBool())
-            NotificationService::setEnabled(true);
+        // Reminders are on until asked; declining (or tapping beside) turns them off for real.
+        const bool wanted = choice && choice->toBool();
+        NotificationService::setEnabled(wanted).then(qApp, [wanted](bool ok) {
+            Navigator *nav = navigatorKey();
+            if (wanted && !ok && nav && nav->top())
+                showSnackBar(nav->top(), ProfileScreen::unavailableMessage());
+        });
     });
 }
 

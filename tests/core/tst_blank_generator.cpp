@@ -60,7 +60,12 @@ void TestBlankGenerator::genBlankTokens_data()
         << s(u"“甲” (乙)") << 0 << s(u"[“甲” (乙)]");
     QTest::newRow("1 after the first sentence") << s(u"甲乙。丙丁") << 1 << s(u"甲乙。|[丙丁]");
     QTest::newRow("1 keeps later punctuation") << s(u"甲！乙，丙") << 1 << s(u"甲！|[乙]|，|[丙]");
-    QTest::newRow("1 without a sentence mark hides all") << s(u"甲乙丙") << 1 << s(u"[甲乙丙]");
+    QTest::newRow("1 one clause without a sentence mark hides all") << s(u"甲乙丙") << 1 << s(u"[甲乙丙]");
+    // Hiding all of it made 首句提示 look like 全遮 on the common two-clause answer.
+    QTest::newRow("1 without a sentence mark keeps the first clause")
+        << s(u"甲乙丙，丁戊己") << 1 << s(u"甲乙丙，|[丁戊己]");
+    QTest::newRow("1 without a sentence mark, three clauses")
+        << s(u"甲，乙，丙") << 1 << s(u"甲，|[乙]|，|[丙]");
     QTest::newRow("1 on one finished sentence hides nothing") << s(u"甲乙。") << 1 << s(u"甲乙。");
     QTest::newRow("1 comma is no sentence end") << s(u"甲，乙?丙") << 1 << s(u"甲，乙?|[丙]");
     QTest::newRow("4 keeps each clause's first character")

@@ -979,8 +979,9 @@ void ShareServiceTest::restore_throughBothEntries()
     const qint64 id = fx.addSubject(s("政治"));
     fx.addEssay(id, s("一"));
     fx.addChoice(id, s("二"));
-    const QString path = out.filePath(ShareService::backupFileName(1700000000000));
-    QCOMPARE(QFileInfo(path).fileName(), s("Solvane备份_1700000000000.qorvel"));
+    const QString path
+        = out.filePath(ShareService::backupFileName(QDateTime(QDate(2026, 12, 16), QTime(20, 15, 42))));
+    QCOMPARE(QFileInfo(path).fileName(), s("Solvane备份_2026-12-16_2015.qorvel"));
     ShareService::exportBackup(fx.store(), path);
 
     fx.addSubject(s("后来的"));

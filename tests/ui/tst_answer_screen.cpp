@@ -415,6 +415,54 @@ private Q_SLOTS:
         QCOMPARE(wrong->value(), QStringLiteral("1"));
     }
 
+    void leavingAsksWhenAnswersWouldBeLost_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("choice"); // the dialog's button, empty when none may come
+        QTest::addColumn<bool>("left");
+        QTest::newRow("nothing chosen: Esc leaves at once")
+            << false << int(Qt::Key_Escape) << 0 << QString() << true;
+        QTest::newRow("Esc asks, 放弃 leaves")
+            << true << int(Qt::Key_Escape) << 0 << QStringLiteral("dialogConfirm") << true;
+        QTest::newRow("Esc asks, 取消 stays")
+            << true << int(Qt::Key_Escape) << 0 << QStringLiteral("dialogCancel") << false;
+        QTest::newRow("Alt+Left asks too")
+            << true << int(Qt::Key_Left) << int(Qt::AltModifier) << QStringLiteral("dialogCancel") << false;
+    }
+
+    // Chosen answers were thrown away by Esc or Alt+Left without a word.
+    void leavingAsksWhenAnswersWouldBeLost()
+    {
+        QFETCH(bool, answered);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, choice);
+        QFETCH(bool, left);
+        bank();
+        AnswerScreen *screen = openExam(*f, subject);
+        QVERIFY(screen);
+        if (answered)
+            tap(tileFor(screen, QStringLiteral("A")));
+        QString title;
+        ModalDriver driver;
+        if (!choice.isEmpty()) {
+            driver.then([&](QWidget *dialog) {
+                title = labelText(dialog, QStringLiteral("dialogTitle"));
+                QVERIFY(tapChild(dialog, choice));
+            });
+        }
+        screen->setFocus();
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(driver.done());
+        QCOMPARE(f->nav()->depth(), left ? 1 : 2);
+        if (!choice.isEmpty())
+            QCOMPARE(title, QStringLiteral("放弃本次考试？"));
+        if (!left)
+            QCOMPARE(screen->selection(screen->questions().first().id.value_or(0)), QStringLiteral("A"));
+    }
+
     // With every answer right the figures are n, 0 and 100%, and the wrong book is left as it was.
     void allCorrectLeavesTheBook()
     {

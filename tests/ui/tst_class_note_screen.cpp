@@ -222,6 +222,75 @@ private Q_SLOTS:
         QVERIFY(driver.done());
         QCOMPARE(f->nav()->depth(), 1);
     }
+
+    // The import's picker offers the subject of the nearest coming exam shown on the notes screen,
+    // focused so that Enter takes it; once imported, leaving the notes asks no more, until more is
+    // typed.
+    void importIntoTheShownSubjectThenLeaveFreely()
+    {
+        StoreFixture &s = f->store();
+        const qint64 past = s.addSubject(QStringLiteral("历史"));
+        s.store().updateSubjectExamDate(past, QStringLiteral("2026-03-01"));
+        s.setNow(s.now().addSecs(60));
+        const qint64 politics = s.addSubject(QStringLiteral("政治"));
+        s.store().updateSubjectExamDate(politics, QStringLiteral("2026-03-20"));
+        s.setNow(s.now().addSecs(60));
+        s.addSubject(QStringLiteral("英语"));
+        f->refresh();
+        ClassNoteScreen *screen = open();
+        QCOMPARE(screen->shownSubject(), std::optional<qint64>(politics));
+        type(screen, 0, QStringLiteral("水的沸点是【100】摄氏度"));
+        QVERIFY(tapChild(screen, QStringLiteral("generateButton")));
+        auto *paste = qobject_cast<TextPasteImportScreen *>(f->nav()->top());
+        QVERIFY(paste);
+        QTRY_COMPARE(paste->draftCount(), 1);
+
+        QVariant focusedSubject;
+        ModalDriver driver;
+        driver.then([&](QWidget *sheet) {
+            QWidget *focused = sheet->focusWidget();
+            focusedSubject = focused ? focused->property("subjectId") : QVariant();
+            QTest::keyClick(focused ? focused : sheet, Qt::Key_Return);
+        });
+        QVERIFY(tapChild(paste, QStringLiteral("importButton")));
+        QVERIFY(driver.done());
+        QCOMPARE(focusedSubject.toLongLong(), politics);
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT subject_id FROM questions")).toLongLong(),
+                 politics);
+        QCOMPARE(f->nav()->top(), screen);
+
+        // Imported: no question about losing the notes.
+        {
+            ModalDriver none;
+            QVERIFY(tapChild(screen, QStringLiteral("appBarBack")));
+            QVERIFY(none.done());
+            QCOMPARE(f->nav()->depth(), 1);
+        }
+    }
+
+    void typedAfterTheImportAsksAgain()
+    {
+        ClassNoteScreen *screen = open();
+        type(screen, 0, QStringLiteral("【考点】"));
+        QVERIFY(tapChild(screen, QStringLiteral("generateButton")));
+        auto *paste = qobject_cast<TextPasteImportScreen *>(f->nav()->top());
+        QTRY_COMPARE(paste->draftCount(), 1);
+        ModalDriver driver;
+        driver.then([](QWidget *sheet) { QVERIFY(tapChild(sheet, QStringLiteral("pickerCreate"))); });
+        driver.then([](QWidget *dialog) {
+            QVERIFY(typeInto(dialog, QStringLiteral("createSubjectField"), QStringLiteral("物理")));
+            QVERIFY(tapChild(dialog, QStringLiteral("createSubjectButton")));
+        });
+        QVERIFY(tapChild(paste, QStringLiteral("importButton")));
+        QVERIFY(driver.done());
+        QCOMPARE(f->nav()->top(), screen);
+        type(screen, 1, QStringLiteral("新的【考点】"));
+        ModalDriver asked;
+        asked.then([](QWidget *dialog) { QVERIFY(tapChild(dialog, QStringLiteral("dialogCancel"))); });
+        QVERIFY(tapChild(screen, QStringLiteral("appBarBack")));
+        QVERIFY(asked.done());
+        QCOMPARE(f->nav()->top(), screen);
+    }
 };
 
 TARNVIK_UI_TEST_MAIN(TestClassNoteScreen)

@@ -291,6 +291,36 @@ private Q_SLOTS:
         QCOMPARE(f->shell()->currentIndex(), 1);
     }
 
+    // Tab follows what the student sees: the subject cards, newest first, come before the tab bar,
+    // also a card made after the screen was built.
+    void homeTabOrderFollowsTheScreen()
+    {
+        f = std::make_unique<UiFixture>();
+        StoreFixture &s = f->store();
+        s.addSubject(QStringLiteral("甲"));
+        s.setNow(s.now().addSecs(60));
+        s.addSubject(QStringLiteral("乙"));
+        QVERIFY(f->started());
+        QVERIFY(activate(f->app()));
+        s.setNow(s.now().addSecs(60));
+        s.addSubject(QStringLiteral("丙"));
+        f->refresh();
+        QTRY_COMPARE(findAllShown(f->home(), QStringLiteral("subjectCard")).size(), 3);
+        for (QWidget *card : findAllShown(f->home(), QStringLiteral("subjectCard")))
+            QTRY_VERIFY(card->isVisible());
+        findShown(f->home(), QStringLiteral("reviewCard"))->setFocus(Qt::TabFocusReason);
+        QStringList stops;
+        for (int i = 0; i < 8; ++i) {
+            press(Qt::Key_Tab);
+            const QWidget *w = QApplication::focusWidget();
+            stops.append(w->objectName() == QLatin1String("subjectCard") ? w->accessibleName()
+                                                                         : w->objectName());
+        }
+        QCOMPARE(stops,
+                 strings({ "quickClassNote", "quickImport", "quickStart", "manageSubjectsButton", "丙", "乙",
+                           "甲", "tabHome" }));
+    }
+
     void ringInsideSheetRows()
     {
         f = std::make_unique<UiFixture>();
@@ -359,6 +389,107 @@ private Q_SLOTS:
         }
         QVERIFY(driver.done());
         QCOMPARE(seen, focused);
+    }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("text button 管理")
+            << QStringLiteral("manageSubjectsButton") << QStringLiteral("SubjectManageScreen");
+        QTest::newRow("icon button in the title bar")
+            << QStringLiteral("manageSubjectsAction") << QStringLiteral("SubjectManageScreen");
+        QTest::newRow("card") << QStringLiteral("quickImport") << QStringLiteral("ImportScreen");
+    }
+
+    // Enter and the keypad's Enter press a focused button as Space does; Ctrl+Enter does not.
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, route);
+        f = std::make_unique<UiFixture>();
+        QVERIFY(f->started());
+        QVERIFY(activate(f->app()));
+        for (const Qt::KeyboardModifiers modifiers :
+             { Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier) }) {
+            QWidget *w = findShown(f->home(), button);
+            QVERIFY(w);
+            w->setFocus(Qt::TabFocusReason);
+            press(modifiers ? Qt::Key_Enter : Qt::Key_Return, modifiers);
+            QCOMPARE(f->nav()->topRouteName(), route);
+            f->nav()->popToRoot();
+        }
+        // Ctrl+Enter stays the screen's main action (cards take any Enter, as before).
+        if (button != QLatin1String("quickImport")) {
+            findShown(f->home(), button)->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Return, Qt::ControlModifier);
+            QCOMPARE(f->nav()->depth(), 1);
+        }
+    }
+
+    void enterInDialogs_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("取消, focused first") << QStringLiteral("dialogCancel") << false;
+        QTest::newRow("删除") << QStringLiteral("dialogConfirm") << true;
+    }
+
+    void enterInDialogs()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, deleted);
+        f = std::make_unique<UiFixture>();
+        f->store().addSubject(QStringLiteral("民法"));
+        QVERIFY(f->started());
+        QVERIFY(activate(f->app()));
+        QWidget *manage = openManage();
+        bool closedByEnter = false;
+        ModalDriver driver;
+        driver.then([&](QWidget *dialog) {
+            QWidget *b = findShown(dialog, button);
+            QVERIFY(b);
+            b->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(b, Qt::Key_Return);
+            closedByEnter = !dialog->isVisible();
+            if (!closedByEnter)
+                dialog->close();
+        });
+        QVERIFY(tapChild(findShown(manage, QStringLiteral("subjectEntry")), QStringLiteral("deleteButton")));
+        QVERIFY(driver.done());
+        QVERIFY(closedByEnter);
+        QTRY_COMPARE(f->store().store().getSubjects().isEmpty(), deleted);
+    }
+
+    // A screen opened through a sheet (a window of its own) gives focus back to the card that opened
+    // the sheet: it landed on no visible control.
+    void closingAScreenOpenedFromASheetReturnsFocus()
+    {
+        f = std::make_unique<UiFixture>();
+        f->store().addSubject(QStringLiteral("民法"));
+        QVERIFY(f->started());
+        QVERIFY(activate(f->app()));
+        QWidget *card = findShown(f->home(), QStringLiteral("subjectCard"));
+        QVERIFY(card);
+        QTRY_VERIFY(card->isVisible());
+        card->setFocus(Qt::TabFocusReason);
+        bool ringInSheet = false;
+        ModalDriver driver;
+        driver.then([&](QWidget *sheet) {
+            // Opened from the keyboard or not, the focused entry wears the ring: Enter chooses it.
+            QVERIFY(activate(sheet));
+            QTest::mouseClick(qobject_cast<ModalOverlay *>(sheet)->panel(), Qt::LeftButton, {}, QPoint(5, 5));
+            ringInSheet = FocusRing::target() && FocusRing::target()->window() == sheet;
+            QVERIFY(tapChild(sheet, QStringLiteral("menuManage")));
+        });
+        press(Qt::Key_Return);
+        QVERIFY(driver.done());
+        QVERIFY(ringInSheet);
+        QCOMPARE(f->nav()->depth(), 2);
+        QVERIFY(activate(f->app()));
+        press(Qt::Key_Escape);
+        QCOMPARE(f->nav()->depth(), 1);
+        QCOMPARE(QApplication::focusWidget(), card);
     }
 
     void popGivesFocusBack()

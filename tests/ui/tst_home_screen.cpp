@@ -2,7 +2,6 @@
 #include "app_state.h"
 #include "main_shell.h"
 #include "screens/home_screen.h"
-#include "screens/placeholder_screen.h"
 #include "ui_fixture.h"
 #include "widgets/app_bar.h"
 #include "widgets/card.h"
@@ -62,8 +61,6 @@ void saveExam(StoreFixture &store, qint64 subjectId, const QList<bool> &correct)
 
 QString topTitle(Navigator *nav)
 {
-    if (auto *placeholder = qobject_cast<PlaceholderScreen *>(nav->top()))
-        return placeholder->title();
     const AppBar *bar = nav->top()->findChild<AppBar *>();
     return bar ? bar->title() : QString();
 }

@@ -142,10 +142,11 @@ private Q_SLOTS:
     {
         ImportScreen *hub = openHub();
         QVERIFY(hub);
-        QCOMPARE(labelText(hub, QStringLiteral("importHelpSteps")),
-                 QStringLiteral(
-                     "① 在微信里点开 PDF / 文件\n② 点右上角\"…\" → 用其他应用打开 → 存储到\"文件\"\n"
-                     "③ 回到本 app，点下方\"从文件导入\"选择它\n④ 自动提取文字 → 预览 → 选科目 → 导入完成"));
+        QCOMPARE(
+            labelText(hub, QStringLiteral("importHelpSteps")),
+            QStringLiteral(
+                "① 在电脑版微信里打开收到的 PDF / 文件\n② 右键它 → \"另存为\"，存到电脑上\n"
+                "③ 点下方\"从文件导入\"选择它，或把它拖进本窗口\n④ 自动提取文字 → 预览 → 选科目 → 导入完成"));
         QVERIFY(tapChild(hub, QStringLiteral("pasteTextCard")));
         QCOMPARE(route(), QStringLiteral("TextPasteImportScreen"));
         QWidget *paste = top();
@@ -210,7 +211,7 @@ private Q_SLOTS:
         // Closed, back on the opener; the message belongs to the window; the home counts follow.
         QCOMPARE(route(), QString());
         QCOMPARE(snackText(f->app()), QStringLiteral("已导入 2 道题到「政治」"));
-        QVERIFY(AppState::instance().revision() > revision + 1);
+        QVERIFY(AppState::instance().revision() > revision);
         QCOMPARE(AppState::instance().subjects().size(), 1);
     }
 
@@ -341,6 +342,89 @@ private Q_SLOTS:
         QVERIFY(import->isEnabled());
         QCOMPARE(import->text(), QStringLiteral("导入 3 题"));
         QCOMPARE(top(), screen);
+    }
+
+    void newSubjectOnlyWithItsQuestions_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("subjects");
+        QTest::newRow("stored") << QString() << QStringLiteral("已导入 3 道题到「政治」")
+                                << QStringList { QStringLiteral("政治") };
+        QTest::newRow("every stem emptied")
+            << QStringLiteral("empty") << QStringLiteral("没有可导入的题目（题干都是空的）") << QStringList();
+        QTest::newRow("the store fails")
+            << QStringLiteral("store") << QStringLiteral("导入失败: ") << QStringList();
+    }
+
+    // A subject created from the picker is stored with its questions or not at all: a failed or empty
+    // import left an empty subject behind.
+    void newSubjectOnlyWithItsQuestions()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(QStringList, subjects);
+        if (fault == QLatin1String("store"))
+            f->store().scalar(
+                QStringLiteral("CREATE TRIGGER fail BEFORE INSERT ON questions WHEN NEW.content = '第三题' "
+                               "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        TextPasteImportScreen *screen = openPaste(kBank);
+        if (fault == QLatin1String("empty")) {
+            for (QWidget *stem : findAllShown(screen, QStringLiteral("draftStem")))
+                qobject_cast<QPlainTextEdit *>(stem)->setPlainText(QStringLiteral(" "));
+        }
+        ModalDriver driver;
+        driver.then([](QWidget *sheet) { QVERIFY(tapChild(sheet, QStringLiteral("pickerCreate"))); });
+        driver.then([](QWidget *dialog) {
+            QVERIFY(typeInto(dialog, QStringLiteral("createSubjectField"), QStringLiteral("政治")));
+            QVERIFY(tapChild(dialog, QStringLiteral("createSubjectButton")));
+        });
+        QVERIFY(tapChild(screen, QStringLiteral("importButton")));
+        QVERIFY(driver.done());
+        QVERIFY2(snackText(f->app()).startsWith(message), qPrintable(snackText(f->app())));
+        QStringList stored;
+        for (const Subject &subject : f->store().store().getSubjects())
+            stored.append(subject.name);
+        QCOMPARE(stored, subjects);
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM questions")).toInt(),
+                 subjects.isEmpty() ? 0 : 3);
+    }
+
+    void draftCardsNeverOverlap_data()
+    {
+        QTest::addColumn<bool>("ocr");
+        QTest::newRow("pasted") << false;
+        QTest::newRow("read from a scanned PDF") << true;
+    }
+
+    // Each draft card lies below the one before it from the first frame on; after a recognised
+    // document they overlapped until the layout caught up.
+    void draftCardsNeverOverlap()
+    {
+        QFETCH(bool, ocr);
+        if (ocr) {
+            QVariantMap reply { { QStringLiteral("text"), kBank }, { QStringLiteral("ocr"), true } };
+            fakeVision([reply] { return QtFuture::makeReadyFuture(QVariant(reply)); });
+            openHub()->importDocument(QStringLiteral("/tmp/题库.pdf"));
+            QTRY_COMPARE(route(), QStringLiteral("TextPasteImportScreen"));
+        } else {
+            openTextPasteImportScreen(f->home(), kBank, false);
+        }
+        auto *screen = qobject_cast<TextPasteImportScreen *>(top());
+        QTRY_COMPARE(screen->draftCount(), 3);
+        for (int frame = 0; frame < 3; ++frame) {
+            const QList<QWidget *> cards = findAllShown(screen, QStringLiteral("draftCard"));
+            QCOMPARE(cards.size(), 3);
+            for (int i = 1; i < cards.size(); ++i)
+                QVERIFY2(cards[i]->geometry().top() >= cards[i - 1]->geometry().bottom(),
+                         qPrintable(QStringLiteral("frame %1: card %2 at %3, card %4 ends at %5")
+                                        .arg(frame)
+                                        .arg(i + 1)
+                                        .arg(cards[i]->geometry().top())
+                                        .arg(i)
+                                        .arg(cards[i - 1]->geometry().bottom())));
+            QCoreApplication::processEvents();
+        }
     }
 
     void visionReplies_data()
@@ -565,17 +649,31 @@ private Q_SLOTS:
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(screen->draftCount(), 3);
-        // Ctrl+Enter in a draft imports (the picker asks for the subject).
-        ModalDriver driver;
-        driver.then([](QWidget *sheet) {
-            QCOMPARE(sheet->objectName(), QStringLiteral("subjectPicker"));
-            tapOutside(sheet);
-        });
-        QPlainTextEdit *answer = edit(screen, QStringLiteral("draftAnswer"));
-        answer->setFocus();
-        QTest::keyClick(answer, Qt::Key_Return, Qt::ControlModifier);
-        QVERIFY(driver.done());
-        QCOMPARE(screen->draftCount(), 3);
+        // Once previewed, Ctrl+Enter imports (the picker asks for the subject), in a draft and in the
+        // unchanged box alike: it used to preview again unless the cursor was in a draft.
+        for (const QString &where : { QStringLiteral("draftAnswer"), QStringLiteral("pasteBox") }) {
+            ModalDriver driver;
+            driver.then([](QWidget *sheet) {
+                QCOMPARE(sheet->objectName(), QStringLiteral("subjectPicker"));
+                tapOutside(sheet);
+            });
+            // The offscreen platform leaves the activation on the closed sheet; shortcuts need it back.
+            QApplication::setActiveWindow(f->app());
+            QVERIFY(QTest::qWaitForWindowActive(f->app()));
+            QPlainTextEdit *field = edit(screen, where);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+            QVERIFY2(driver.done(), qPrintable(where));
+            QCOMPARE(screen->draftCount(), 3);
+        }
+        // A changed box previews again.
+        QApplication::setActiveWindow(f->app());
+        QVERIFY(QTest::qWaitForWindowActive(f->app()));
+        box->setFocus();
+        box->moveCursor(QTextCursor::End);
+        box->insertPlainText(QStringLiteral("\n4、新加的一题\n答案：新"));
+        QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(screen->draftCount(), 4);
     }
 
     void smartReadingShownWhenItReadsMore_data()

@@ -21,7 +21,7 @@
 
 namespace {
 const QDateTime Now = QDateTime(QDate(2026, 3, 5), QTime(9, 0));
-const QString Permission = QStringLiteral("通知权限未开启，请到 系统设置→Solvane 里允许通知");
+const QString Unavailable = QStringLiteral("没有找到通知服务或系统托盘，提醒无法显示");
 
 QString snackText(QWidget *window)
 {
@@ -80,6 +80,7 @@ private Q_SLOTS:
 
     void showsTotalsAndDefaults()
     {
+        FakeReminders side(true);
         open();
         const qint64 id = f->store().addSubject();
         f->store().addEssay(id);
@@ -89,10 +90,10 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<StatCard *>(findShown(profile, QStringLiteral("statAccuracy")))->value(),
                  QStringLiteral("0%"));
         // Reminders are on by default.
-        QVERIFY(profile->remindersOn());
+        QTRY_VERIFY(profile->remindersOn());
         QCOMPARE(labelText(profile, QStringLiteral("notifTimeLabel")), QStringLiteral("20:00"));
         QVERIFY(labelText(profile, QStringLiteral("transferGuideText"))
-                    .startsWith(QStringLiteral("① 旧设备：点\"导出备份\"→ 微信发给新设备\n")));
+                    .startsWith(QStringLiteral("① 旧电脑：点\"导出备份\"→ 存成 .qorvel 文件\n")));
     }
 
     void reminderSwitch_data()
@@ -102,8 +103,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("onAfter");
         QTest::addColumn<QString>("message");
         QTest::newRow("granted") << true << QVariant(true) << true << QString();
-        QTest::newRow("refused") << true << QVariant(false) << false << Permission;
-        QTest::newRow("no reminder side") << false << QVariant() << false << Permission;
+        QTest::newRow("refused") << true << QVariant(false) << false << Unavailable;
+        QTest::newRow("no reminder side") << false << QVariant() << false << Unavailable;
     }
 
     void reminderSwitch()
@@ -112,24 +113,43 @@ private Q_SLOTS:
         QFETCH(QVariant, permission);
         QFETCH(bool, onAfter);
         QFETCH(QString, message);
-        open();
         std::unique_ptr<FakeReminders> side;
         if (native)
             side = std::make_unique<FakeReminders>(permission);
+        open();
         QAbstractButton *sw
             = qobject_cast<QAbstractButton *>(findShown(profile, QStringLiteral("notifSwitch")));
-        QVERIFY(sw && sw->isChecked());
-        tap(sw);
-        QTRY_VERIFY(!profile->remindersOn());
-        QVERIFY(!NotificationService::enabled());
+        QVERIFY(sw);
+        // On by default, but shown on only when something can show a reminder.
+        QTRY_COMPARE(sw->isChecked(), onAfter);
+        if (sw->isChecked()) {
+            tap(sw);
+            QTRY_VERIFY(!profile->remindersOn());
+            QVERIFY(!NotificationService::enabled());
+        }
+        const qsizetype asked = side ? side->calls.count(QStringLiteral("requestPermission")) : 0;
         // Turning it on asks again, each time.
         tap(findShown(profile, QStringLiteral("notifTile")));
-        QTRY_COMPARE(sw->isChecked(), onAfter);
-        QCOMPARE(profile->remindersOn(), onAfter);
-        QCOMPARE(snackText(f->app()), message);
+        QTRY_COMPARE(snackText(f->app()), message);
+        QTRY_COMPARE(profile->remindersOn(), onAfter);
+        QCOMPARE(sw->isChecked(), onAfter);
         QVERIFY(NotificationService::enabled());
         if (side)
-            QCOMPARE(side->calls.count(QStringLiteral("requestPermission")), 1);
+            QCOMPARE(side->calls.count(QStringLiteral("requestPermission")), asked + 1);
+    }
+
+    // A setting turned off elsewhere (the first-start question) shows when the tab is shown again.
+    void switchFollowsTheStoredSetting()
+    {
+        FakeReminders side(true);
+        open();
+        QTRY_VERIFY(profile->remindersOn());
+        f->shell()->selectTab(0);
+        NotificationService::setEnabled(false);
+        f->shell()->selectTab(2);
+        QTRY_VERIFY(!profile->remindersOn());
+        QVERIFY(
+            !qobject_cast<QAbstractButton *>(findShown(profile, QStringLiteral("notifSwitch")))->isChecked());
     }
 
     void testNotification_data()
@@ -138,7 +158,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("taken") << true << QStringLiteral("3秒后见 🔔");
         // Nothing would come: the promise of a notification in three seconds is not made.
-        QTest::newRow("no reminder side") << false << Permission;
+        QTest::newRow("no reminder side") << false << Unavailable;
     }
 
     void testNotification()
@@ -209,7 +229,8 @@ private Q_SLOTS:
         ModalDriver noticesDriver;
         noticesDriver.then([](QWidget *box) { tapChild(box, QStringLiteral("noticesButton")); })
             .then([&](QWidget *dialog) {
-                notices = qobject_cast<QPlainTextEdit *>(findShown(dialog, QStringLiteral("noticesText")))->toPlainText();
+                notices = qobject_cast<QPlainTextEdit *>(findShown(dialog, QStringLiteral("noticesText")))
+                              ->toPlainText();
                 tapChild(dialog, QStringLiteral("noticesCloseButton"));
             });
         QVERIFY(tapChild(profile, QStringLiteral("aboutTile")));

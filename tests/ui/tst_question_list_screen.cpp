@@ -4,6 +4,7 @@
 #include "screens/question_edit_screen.h"
 #include "screens/question_list_screen.h"
 #include "store/sql.h"
+#include "theme/colors.h"
 #include "ui_fixture.h"
 #include "widgets/app_bar.h"
 #include "widgets/empty_state.h"
@@ -291,6 +292,28 @@ private Q_SLOTS:
         QCOMPARE(count(), 4);
         QVERIFY(stored(q[0]).id.has_value());
         QVERIFY(!stored(q[3]).id.has_value());
+    }
+
+    // With nothing ticked nothing can be unticked or deleted: 全选 (greyed when nothing is shown) and
+    // a 清掉所选 that looks as disabled as it is, not the active red.
+    void nothingTickedOffersNothingToUndo()
+    {
+        QuestionListScreen *list = openList(answered);
+        list->setSelectionMode(true);
+        list->setFilter(2);
+        auto *selectAll = list->findChild<QPushButton *>(QStringLiteral("selectAllButton"));
+        auto *remove = list->findChild<QPushButton *>(QStringLiteral("deleteSelectedButton"));
+        QVERIFY(selectAll && remove);
+        QCOMPARE(list->model()->rowCount(), 0);
+        QCOMPARE(selectAll->text(), QStringLiteral("全选"));
+        QVERIFY(!selectAll->isEnabled());
+        QVERIFY(!remove->isEnabled());
+        const QImage look = remove->grab().toImage();
+        QVERIFY(look.pixelColor(8, look.height() / 2) != QColor(Colors::Red));
+
+        list->setFilter(0);
+        QVERIFY(selectAll->isEnabled());
+        QCOMPARE(selectAll->text(), QStringLiteral("全选"));
     }
 
     // Clicks and keys of the selection mode: a click ticks, Ctrl-click adds, Shift-click ticks the

@@ -789,6 +789,71 @@ private Q_SLOTS:
         modalShot(QStringLiteral("79b_share_import_dialog_narrow"),
                   [&] { ShareFlow::importFromFile(f->home(), same); });
     }
+
+    // What a desktop without a notification service, a tray or a recogniser shows, and the views of
+    // a typed formula and of the blank levels on a two-clause answer.
+    void desktopScreens()
+    {
+        makeApp();
+        StoreFixture &s = f->store();
+        const qint64 math = s.addSubject(QStringLiteral("数学"));
+        s.addEssay(math, QStringLiteral("勾股定理"), QStringLiteral("a²+b²=c²，直角三角形成立"));
+        s.addEssay(math, QStringLiteral("三角形内角和"), QStringLiteral("三个内角之和，等于一百八十度"));
+        QVERIFY(f->started());
+
+        f->shell()->selectTab(2);
+        QVERIFY(tapChild(f->shell()->page(2), QStringLiteral("notifTestTile")));
+        QTRY_VERIFY(SnackBar::current(f->app()));
+        save(f->app(), QStringLiteral("90_profile_test_notification_unavailable"));
+        SnackBar::current(f->app())->hide();
+        f->shell()->selectTab(1);
+        save(f->app(), QStringLiteral("91_wrong_book_title"));
+        f->shell()->selectTab(0);
+
+        gotoImportScreen(f->home());
+        save(f->app(), QStringLiteral("92_import_hub_desktop_steps"));
+        f->nav()->popToRoot();
+        openTextPasteImportScreen(f->home(), QString(), false);
+        save(f->app(), QStringLiteral("93_paste_import_desktop_usage"));
+        f->nav()->popToRoot();
+        openClassNoteScreen(f->home());
+        save(f->app(), QStringLiteral("94_class_notes_handwriting_hint"));
+        f->nav()->popToRoot();
+        openQuestionListScreen(f->home(), s.store().getSubjects().first());
+        save(f->app(), QStringLiteral("95_question_list_delete_hint"));
+        f->nav()->popToRoot();
+
+        // A typed answer with symbols: every character of both texts is shown.
+        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 2);
+        auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
+        QVERIFY(quiz);
+        auto page = [&] { return quiz->findChild<Pager *>()->currentPage(); };
+        auto *input = qobject_cast<QPlainTextEdit *>(findShown(page(), QStringLiteral("answerInput")));
+        QVERIFY(input);
+        input->insertPlainText(QStringLiteral("a+b=c，直角三角形"));
+        QTest::keyClick(input, Qt::Key_Return, Qt::ControlModifier);
+        save(f->app(), QStringLiteral("96_typed_result_keeps_symbols"));
+        f->nav()->popToRoot();
+
+        // The levels 全遮, 首句提示 and 挖空多 on a two-clause answer.
+        for (const auto &[level, name] :
+             { std::pair { 0, "97a_blank_level_all" }, std::pair { 1, "97b_blank_level_first_sentence" },
+               std::pair { 2, "97c_blank_level_many" } }) {
+            Preferences::setValue(QStringLiteral("blank_hint_level"), level);
+            openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 1);
+            quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
+            quiz->findChild<Pager *>()->setCurrentIndex(1);
+            save(f->app(), QString::fromLatin1(name));
+            f->nav()->popToRoot();
+        }
+
+        // The voice mode without a recogniser.
+        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 0);
+        if (QWidget *bar = findShown(f->nav()->top(), QStringLiteral("talkBar")))
+            tap(bar);
+        save(f->app(), QStringLiteral("98_voice_mode_unavailable"));
+        f->nav()->popToRoot();
+    }
 };
 
 TARNVIK_UI_TEST_MAIN(TestScreenshots)

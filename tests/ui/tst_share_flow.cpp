@@ -348,7 +348,7 @@ private Q_SLOTS:
             QVERIFY(tapChild(profile, QStringLiteral("exportBackupTile")));
             QVERIFY(driver.done());
         }
-        QCOMPARE(QFileInfo(suggested).fileName(), ShareService::backupFileName(Now.toMSecsSinceEpoch()));
+        QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("Solvane备份_2026-03-05_0900.qorvel"));
         QCOMPARE(snackText(f->app()), QStringLiteral("已导出到 ") + QDir::toNativeSeparators(backup));
 
         // Later data, then the restore: the safety copy holds the later data.

@@ -9,6 +9,7 @@
 #include "start_up.h"
 #include "ui_fixture.h"
 #include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -66,10 +67,11 @@ private Q_SLOTS:
         SingleInstance instance(SingleInstance::keyFor(AppPaths::dataDir()));
         QVERIFY(!instance.sendToRunning({}, {}, 200));
         QVERIFY(instance.listen());
-        connect(&instance, &SingleInstance::received, this, [this](const QStringList &arguments, const QString &) {
-            if (arguments.contains(QStringLiteral("--review")))
-                openReviewFromOutside(f->app());
-        });
+        connect(&instance, &SingleInstance::received, this,
+                [this](const QStringList &arguments, const QString &) {
+                    if (arguments.contains(QStringLiteral("--review")))
+                        openReviewFromOutside(f->app());
+                });
         QProcess second;
         second.start(QStringLiteral(TARNVIK_APP_BINARY),
                      { QStringLiteral("--data-dir"), AppPaths::dataDir(), QStringLiteral("--review") });
@@ -83,22 +85,35 @@ private Q_SLOTS:
     void theReminderQuestionIsAskedOnce_data()
     {
         QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("canShow");
+        QTest::addColumn<bool>("enabledAfter");
         QTest::addColumn<bool>("scheduled");
-        QTest::newRow("开启提醒") << QStringLiteral("notifyEnableButton") << true;
-        QTest::newRow("暂不需要") << QStringLiteral("notifyLaterButton") << false;
-        QTest::newRow("tap beside") << QString() << false;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("开启提醒") << QStringLiteral("notifyEnableButton") << true << true << true
+                                  << QString();
+        QTest::newRow("开启提醒 with nothing to show it")
+            << QStringLiteral("notifyEnableButton") << false << true << false
+            << QStringLiteral("没有找到通知服务或系统托盘，提醒无法显示");
+        // Declining turns the default reminders off instead of leaving them scheduled.
+        QTest::newRow("暂不需要") << QStringLiteral("notifyLaterButton") << true << false << false
+                                  << QString();
+        QTest::newRow("tap beside") << QString() << true << false << false << QString();
     }
     void theReminderQuestionIsAskedOnce()
     {
         QFETCH(QString, button);
+        QFETCH(bool, canShow);
+        QFETCH(bool, enabledAfter);
         QFETCH(bool, scheduled);
+        QFETCH(QString, message);
         start();
-        int schedules = 0;
-        MethodChannel::registerNativeSide(NotificationService::Channel, [&](const QString &method, const QVariant &) {
-            if (method == QLatin1String("schedule"))
-                ++schedules;
-            return QtFuture::makeReadyFuture(QVariant(true));
-        });
+        int lastItems = -1;
+        MethodChannel::registerNativeSide(
+            NotificationService::Channel, [&](const QString &method, const QVariant &arguments) {
+                if (method == QLatin1String("schedule"))
+                    lastItems = int(arguments.toMap().value(QStringLiteral("items")).toList().size());
+                return QtFuture::makeReadyFuture(QVariant(canShow));
+            });
         QString title;
         ModalDriver driver;
         driver.then([&](QWidget *dialog) {
@@ -116,8 +131,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(driver.done(), 5000);
         QVERIFY2(clock.elapsed() >= 1900, "asked before two seconds had passed");
         QCOMPARE(title, QStringLiteral("开启背题提醒？"));
-        QTRY_COMPARE(schedules > 0, scheduled);
-        QCOMPARE(NotificationService::enabled(), true);
+        QCOMPARE(NotificationService::enabled(), enabledAfter);
+        if (scheduled) {
+            QTRY_VERIFY(lastItems > 0);
+        } else if (!enabledAfter) {
+            // The reminders already planned are replaced by none.
+            QTRY_COMPARE(lastItems, 0);
+        }
+        if (!message.isEmpty()) {
+            QTRY_VERIFY(SnackBar::current(f->app()));
+            QCOMPARE(SnackBar::current(f->app())->text(), message);
+        }
 
         _maybeAskNotification();
         QTest::qWait(2500);

@@ -10,7 +10,9 @@
 
 #include <QCalendarWidget>
 #include <QFileDialog>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 const QDateTime Today9 = QDateTime(QDate(2026, 3, 5), QTime(9, 0));
@@ -119,6 +121,53 @@ private Q_SLOTS:
         }
         // The home screen follows without a tab switch.
         QCOMPARE(findAllShown(homeAfterReturn(), QStringLiteral("subjectCard")).size(), stored.size());
+    }
+
+    // A change updates the entries in place: the entries of other subjects are the same widgets, so
+    // nothing is rebuilt and focus stays where it was; the buttons act on the subject as shown now.
+    void entriesUpdateInPlace()
+    {
+        openScreen();
+        StoreFixture &s = f->store();
+        const qint64 civil = s.addSubject(QStringLiteral("民法"));
+        s.setNow(s.now().addSecs(60));
+        const qint64 criminal = s.addSubject(QStringLiteral("刑法"));
+        QVERIFY(showScreen());
+        QPointer<QWidget> civilEntry = entry(civil);
+        QPointer<QWidget> criminalEntry = entry(criminal);
+        QVERIFY(civilEntry && criminalEntry);
+        QWidget *focused = findShown(criminalEntry, QStringLiteral("renameButton"));
+        focused->setFocus(Qt::TabFocusReason);
+
+        s.store().updateSubjectName(civil, QStringLiteral("民法学"));
+        s.setNow(s.now().addSecs(60));
+        const qint64 history = s.addSubject(QStringLiteral("历史"));
+        f->refresh();
+        QCOMPARE(entry(civil), civilEntry.data());
+        QCOMPARE(entry(criminal), criminalEntry.data());
+        QCOMPARE(labelText(civilEntry, QStringLiteral("subjectEntryName")), QStringLiteral("民法学"));
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QStringList shown;
+        QLayout *rows = screen->findChild<QWidget *>(QStringLiteral("subjectManageList"))->layout();
+        for (int i = 0; i < rows->count(); ++i)
+            shown.append(labelText(rows->itemAt(i)->widget(), QStringLiteral("subjectEntryName")));
+        QCOMPARE(shown, strings({ "历史", "刑法", "民法学" }));
+
+        // The rename dialog starts from the name shown now, not from the one the entry was made with.
+        QString preset;
+        ModalDriver driver;
+        driver.then([&](QWidget *dialog) {
+            preset = qobject_cast<QLineEdit *>(findShown(dialog, QStringLiteral("renameField")))->text();
+            dialog->close();
+        });
+        QVERIFY(tapChild(civilEntry, QStringLiteral("renameButton")));
+        QVERIFY(driver.done());
+        QCOMPARE(preset, QStringLiteral("民法学"));
+
+        s.store().deleteSubject(history);
+        f->refresh();
+        QVERIFY(!entry(history));
+        QCOMPARE(entry(civil), civilEntry.data());
     }
 
     void sameNameTwice()

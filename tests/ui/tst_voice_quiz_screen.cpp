@@ -11,6 +11,7 @@
 #include "ui_fixture.h"
 #include "widgets/app_bar.h"
 #include "widgets/flow_text_view.h"
+#include "widgets/mastery_tag.h"
 #include "widgets/navigator.h"
 #include "widgets/pager.h"
 #include "widgets/snack_bar.h"
@@ -112,6 +113,11 @@ class TestVoiceQuizScreen : public QObject
         QTest::mouseClick(view, Qt::LeftButton, {}, view->slotRect(slot).center());
     }
     Question question(qint64 id) { return f->store().store().getQuestionsByIds({ id }).first(); }
+    static QString masteryTag(const QWidget *quiz)
+    {
+        auto *tag = qobject_cast<MasteryTag *>(findShown(page(quiz), QStringLiteral("masteryTag")));
+        return tag ? tag->text() : QStringLiteral("<no tag>");
+    }
     QString wrongEntry(qint64 id)
     {
         const QVariant v = f->store().scalar(
@@ -523,6 +529,7 @@ private Q_SLOTS:
         QCOMPARE(q.mastery, 0);
         QCOMPARE(q.reviewCount, 1);
         QCOMPARE(wrongEntry(id), QStringLiteral("red/pending/-"));
+        QCOMPARE(masteryTag(quiz), masteryLabel(0));
 
         // 重评 by key, then 记住了: as if only 记住了 had been given.
         QTest::keyClick(page(quiz), Qt::Key_R);
@@ -533,6 +540,8 @@ private Q_SLOTS:
         q = question(id);
         QCOMPARE(q.reviewStage, 0);
         QCOMPARE(q.mastery, 1);
+        // The tag shows the stored level at once: it stayed "生疏" until the page was built again.
+        QCOMPARE(masteryTag(quiz), masteryLabel(1));
         QCOMPARE(q.reviewCount, 1);
         QCOMPARE(q.nextReviewAt, stored(Today9.addDays(1)));
         QCOMPARE(wrongEntry(id), QStringLiteral("none"));
@@ -641,6 +650,27 @@ private Q_SLOTS:
         pager(quiz)->previous();
         tap(findWithProperty(page(quiz), QStringLiteral("levelChip"), "level", 4));
         QCOMPARE(shown(blanks(quiz)), QStringLiteral("甲[1]，丙[1]"));
+    }
+
+    // On a two-clause answer without a sentence mark, 首句提示 shows the first clause; it hid all of it
+    // and so looked exactly like 全遮.
+    void levelsOnATwoClauseAnswer_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("全遮") << 0 << QStringLiteral("[3]，[3]");
+        QTest::newRow("首句提示") << 1 << QStringLiteral("甲乙丙，[3]");
+        QTest::newRow("挖空多") << 2 << QStringLiteral("[3]，[3]");
+        QTest::newRow("首字提示") << 4 << QStringLiteral("甲[2]，丁[2]");
+    }
+    void levelsOnATwoClauseAnswer()
+    {
+        QFETCH(int, level);
+        Preferences::setValue(QStringLiteral("blank_hint_level"), level);
+        essay(QStringLiteral("题"), QStringLiteral("甲乙丙，丁戊己"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(1);
+        QTEST(shown(blanks(quiz)), "shown");
     }
 
     // "换一组" draws again from the seeded generator: the current question's states go, its rating
@@ -1154,7 +1184,7 @@ private Q_SLOTS:
             QCOMPARE(recognizer()->initializations, mode == 0 ? 1 : 0);
         QVERIFY(!talkBar(quiz)->isAvailable());
         QTest::mousePress(talkBar(quiz), Qt::LeftButton);
-        QCOMPARE(snack(), QStringLiteral("语音识别未可用，请检查权限"));
+        QCOMPARE(snack(), QStringLiteral("语音识别未可用"));
         QTest::mouseRelease(talkBar(quiz), Qt::LeftButton);
         QVERIFY(!quiz->listening());
         if (installed)

@@ -6,6 +6,7 @@
 #include "screens/wrong_detail_screen.h"
 #include "screens/wrong_list_screen.h"
 #include "store/sql.h"
+#include "theme/theme.h"
 #include "ui_fixture.h"
 #include "widgets/chip.h"
 #include "widgets/empty_state.h"
@@ -15,6 +16,7 @@
 #include "widgets/stat_card.h"
 
 #include <QAbstractItemModelTester>
+#include <QFontMetricsF>
 #include <QListView>
 #include <QSignalSpy>
 
@@ -215,14 +217,15 @@ private Q_SLOTS:
             QCOMPARE(empty->message(), QStringLiteral("还没有错题，去导入题目开始练习吧"));
     }
 
-    // What a tile says: position in the filtered list, level, subject, status, date and answers.
+    // What a tile says: the question's number in its subject's list, level, subject, status, date and
+    // answers.
     void tiles()
     {
         book();
         QVERIFY(f->started());
         WrongListScreen *screen = open(QString());
         const QAbstractItemModel *m = screen->entriesModel();
-        QCOMPARE(rows(m, WrongListScreen::BadgeRole), strings({ "第1题", "第2题", "第3题", "第4题" }));
+        QCOMPARE(rows(m, WrongListScreen::BadgeRole), strings({ "第2题", "第2题", "第1题", "第1题" }));
         QCOMPARE(rows(m, WrongListScreen::LevelRole), strings({ "没背出", "没背出", "没背出", "待加强" }));
         QCOMPARE(rows(m, WrongListScreen::SubjectRole), strings({ "刑法", "民法", "民法", "刑法" }));
         QCOMPARE(rows(m, WrongListScreen::StatusRole), strings({ "已复习", "已掌握", "待复习", "待复习" }));
@@ -231,9 +234,15 @@ private Q_SLOTS:
                  strings({ "2026-03-03 · 我的答案： / 正确答案：B", "2026-03-02 · 我的答案：- / 正确答案：B",
                            "2026-03-01 · 我的答案：乙 / 正确答案：B",
                            "2026-03-04 · 我的答案：背不出 / 正确答案：-" }));
-        // The badge counts the filtered list.
-        tap(findShown(screen, QStringLiteral("statusChipPending")));
-        QCOMPARE(rows(m, WrongListScreen::BadgeRole), strings({ "第1题", "第2题" }));
+        // The number is the one the subject's question list shows, whatever the filter: it used to
+        // count the filtered list, so one question had two numbers.
+        tap(findShown(screen, QStringLiteral("statusChipMastered")));
+        QCOMPARE(rows(m, WrongListScreen::BadgeRole), strings({ "第2题" }));
+        // A question deleted before it in the subject's list moves its number up.
+        f->store().store().deleteQuestion(
+            f->store().store().getQuestionsBySubject(civil).first().id.value_or(0));
+        f->refresh();
+        QCOMPARE(rows(m, WrongListScreen::BadgeRole), strings({ "第1题" }));
     }
 
     void detail_data()
@@ -444,8 +453,8 @@ private Q_SLOTS:
         QCOMPARE(resets.size(), 0);
     }
 
-    // Enter and a double click open an entry; the subject chips wrap on a narrow window.
-    void doubleClickAndNarrowWindow()
+    // A click opens an entry; the subject chips wrap on a narrow window.
+    void clickAndNarrowWindow()
     {
         book();
         for (int i = 0; i < 6; ++i)
@@ -468,14 +477,35 @@ private Q_SLOTS:
 
         auto *list = screen->findChild<QListView *>(QStringLiteral("wrongList"));
         const QRect r = list->visualRect(screen->entriesModel()->index(1, 0));
-        // A single click only focuses the entry; the second click of a double click opens it.
+        // One click opens it, as a tap does everywhere else.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-        QCOMPARE(f->nav()->depth(), 1);
-        QCOMPARE(list->currentIndex().row(), 1);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
         auto *detail = qobject_cast<WrongDetailScreen *>(f->nav()->top());
         QVERIFY(detail);
         QCOMPARE(detail->item().content, QStringLiteral("乙题"));
+        QCOMPARE(f->nav()->depth(), 2);
+    }
+
+    void chipsShowTheirWholeLabel_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("copy of a subject") << QStringLiteral("政治(2)");
+        QTest::newRow("latin and digits") << QStringLiteral("English 2");
+        QTest::newRow("brackets only") << QStringLiteral("(1)");
+        QTest::newRow("mixed") << QStringLiteral("高数(上)(3)");
+    }
+
+    // A chip with room for its label must not cut it: rounding its measured width down did.
+    void chipsShowTheirWholeLabel()
+    {
+        QFETCH(QString, label);
+        FilterChip chip(label);
+        chip.resize(chip.sizeHint());
+        const QFontMetricsF fm(Theme::font(14, QFont::Medium));
+        // The painter elides against the inner width; the chip leaves at least the label's full width.
+        QVERIFY2(chip.width() - 2 * 12 >= fm.horizontalAdvance(label),
+                 qPrintable(QString::number(chip.width())));
+        QCOMPARE(fm.elidedText(label, Qt::ElideRight, chip.width() - 2 * 12), label);
+        QVERIFY(chip.toolTip().isEmpty());
     }
 };
 

@@ -19,6 +19,7 @@
 #include "widgets/snack_bar.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -370,7 +371,8 @@ void AnswerScreen::_updateChrome()
     if (i < 0)
         return;
     m_position->setText(QStringLiteral("第 %1/%2 题").arg(QString::number(i + 1), QString::number(n)));
-    m_answered->setText(QStringLiteral("已答 %1/%2").arg(QString::number(m_selections.size()), QString::number(n)));
+    m_answered->setText(
+        QStringLiteral("已答 %1/%2").arg(QString::number(m_selections.size()), QString::number(n)));
     m_progress->setValue(i + 1);
     m_previous->setEnabled(i > 0);
     const bool last = i == n - 1;
@@ -450,6 +452,18 @@ bool AnswerScreen::_confirmUnanswered(int unanswered)
                       QStringLiteral("confirmSubmitButton"));
     const std::optional<QVariant> choice = dialog->run();
     return choice && choice->toBool();
+}
+
+void AnswerScreen::closeEvent(QCloseEvent *event)
+{
+    // A running submission replaces the screen with the result; nothing is lost then.
+    if (m_selections.isEmpty() || m_submitting) {
+        event->accept();
+        return;
+    }
+    event->setAccepted(showConfirmDialog(this, QStringLiteral("放弃本次考试？"),
+                                         QStringLiteral("已选的答案还没有提交，离开后会丢失。"),
+                                         QStringLiteral("放弃")));
 }
 
 void AnswerScreen::_submit()

@@ -39,6 +39,10 @@ Q_SIGNALS:
     /// Loading ended, with questions, in an empty state or with a failure.
     void loaded();
 
+protected:
+    /// Leaving an exam with chosen answers asks first, as leaving unsaved text does.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void _loadQuestions();
     void _showExam();

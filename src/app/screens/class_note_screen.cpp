@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "app_state.h"
+#include "screens/import_screen.h"
 #include "text/class_note_text.h"
 #include "text/white_space.h"
 #include "theme/colors.h"
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 constexpr int MaxExamLabels = 4;
@@ -85,8 +87,8 @@ ClassNoteScreen::ClassNoteScreen(QWidget *parent)
     flow->setContentsMargins(Metrics::PagePadding, 10, Metrics::PagePadding, 10);
     root->addWidget(m_examStrip);
 
-    QLabel *hint = label(QStringLiteral("一条一个考点，考点用【】括起来；iPad + Apple Pencil "
-                                        "可直接在输入框手写（随手写自动转文字）"),
+    QLabel *hint = label(QStringLiteral("一条一个考点，考点用【】括起来；想手写可用输入法的"
+                                        "手写板或数位板在输入框里写（写完转成文字）"),
                          Metrics::Caption, QFont::Normal, Colors::TextSecondary, this);
     hint->setObjectName(QStringLiteral("classNoteHint"));
     hint->setWordWrap(true);
@@ -151,16 +153,20 @@ void ClassNoteScreen::_updateExamStrip()
         delete item->widget();
         delete item;
     }
-    QList<std::pair<int, QString>> exams;
+    QList<std::tuple<int, QString, std::optional<qint64>>> exams;
     for (const Subject &s : AppState::instance().subjects()) {
         if (const std::optional<int> days = s.daysUntilExam())
-            exams.append({ *days, s.name });
+            exams.append({ *days, s.name, s.id });
     }
     // Stable: subjects with the same day keep the app state's order (newest first).
     std::stable_sort(exams.begin(), exams.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+                     [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
+    m_shownSubject.reset();
     for (qsizetype i = 0; i < std::min<qsizetype>(exams.size(), MaxExamLabels); ++i) {
-        const auto &[days, name] = exams[i];
+        const auto &[days, name, id] = exams[i];
+        // The notes are most likely for the nearest exam still to come.
+        if (days >= 0 && !m_shownSubject)
+            m_shownSubject = id;
         auto *l = new QLabel(QStringLiteral("%1 %2").arg(name, examStatus(days)), m_examStrip);
         l->setObjectName(QStringLiteral("examLabel"));
         l->setFont(Theme::font(Metrics::Caption, QFont::Medium));
@@ -287,6 +293,14 @@ void ClassNoteScreen::_generate()
     const int unmarked = _noMarkCount();
     QPointer<ClassNoteScreen> self(this);
     openTextPasteImportScreen(this, *text, false);
+    if (Navigator *nav = Navigator::of(this)) {
+        if (auto *paste = qobject_cast<TextPasteImportScreen *>(nav->top())) {
+            paste->setPreferredSubject(m_shownSubject);
+            // Imported notes are kept as questions: leaving them is no loss, until more is typed.
+            connect(paste, &TextPasteImportScreen::imported, this,
+                    [this, texts = _texts()] { m_importedTexts = texts; });
+        }
+    }
     if (unmarked > 0 && mounted(self))
         showSnackBar(this, QStringLiteral("有 %1 条没标【】未计入，已留在速记页").arg(unmarked), 3000);
 }
@@ -312,7 +326,7 @@ void ClassNoteScreen::closeEvent(QCloseEvent *event)
     const bool typed = std::any_of(m_entries.cbegin(), m_entries.cend(), [](const Entry &e) {
         return !WhiteSpace::isBlank(e.editor->toPlainText());
     });
-    if (!typed) {
+    if (!typed || (m_importedTexts && *m_importedTexts == _texts())) {
         event->accept();
         return;
     }

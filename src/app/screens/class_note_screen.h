@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -21,6 +22,8 @@ public:
     explicit ClassNoteScreen(QWidget *parent = nullptr);
 
     int entryCount() const { return int(m_entries.size()); }
+    /// The subject the import's picker offers first: the nearest coming exam of the strip.
+    std::optional<qint64> shownSubject() const { return m_shownSubject; }
 
 protected:
     /// Asks before typed notes are thrown away.
@@ -50,4 +53,7 @@ private:
     QWidget *m_examStrip;
     QVBoxLayout *m_list;
     QList<Entry> m_entries;
+    std::optional<qint64> m_shownSubject;
+    /// The entries as they were imported, once the paste import stored them.
+    std::optional<QStringList> m_importedTexts;
 };

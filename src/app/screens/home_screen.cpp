@@ -21,8 +21,8 @@
 #include "widgets/icon_label.h"
 #include "widgets/navigator.h"
 #include "widgets/scroll_page.h"
-#include "widgets/totals_row.h"
 #include "widgets/subject_picker.h"
+#include "widgets/totals_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -187,6 +187,8 @@ HomeScreen::HomeScreen(QWidget *parent)
             [](const SubjectOverviewCardData &d) { return d.subject.id.value_or(0); },
             [this](const SubjectOverviewCardData &d) { return _createCard(d); },
             [this](QWidget *card, const SubjectOverviewCardData &d) { _updateCard(card, d); } });
+    // Tab reaches the cards right after "管理", before the tab bar, in the order shown.
+    m_cards->setTabAnchor(manage);
     // The first refresh comes from the event loop, after the first frame: nothing is loaded here.
     _showReview(0);
     m_follower = new RevisionFollower(this, [this] { _update(); });

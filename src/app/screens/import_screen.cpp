@@ -310,9 +310,9 @@ ImportScreen::ImportScreen(QWidget *parent)
                               Colors::TealDark, help),
                         1);
     helpCol->addLayout(helpHead);
-    QLabel *steps = label(QStringLiteral("① 在微信里点开 PDF / 文件\n"
-                                         "② 点右上角\"…\" → 用其他应用打开 → 存储到\"文件\"\n"
-                                         "③ 回到本 app，点下方\"从文件导入\"选择它\n"
+    QLabel *steps = label(QStringLiteral("① 在电脑版微信里打开收到的 PDF / 文件\n"
+                                         "② 右键它 → \"另存为\"，存到电脑上\n"
+                                         "③ 点下方\"从文件导入\"选择它，或把它拖进本窗口\n"
                                          "④ 自动提取文字 → 预览 → 选科目 → 导入完成"),
                           Metrics::Small, QFont::Normal, Colors::Text, help);
     steps->setObjectName(QStringLiteral("importHelpSteps"));
@@ -321,7 +321,7 @@ ImportScreen::ImportScreen(QWidget *parent)
 
     Card *pick
         = photoActionButton(QStringLiteral("picture_as_pdf"), QStringLiteral("从文件导入（PDF / TXT）"),
-                            QStringLiteral("按上方步骤把微信资料存到\"文件\"后，从这里选择"),
+                            QStringLiteral("按上方步骤把微信资料存到电脑后，从这里选择"),
                             QStringLiteral("pickDocumentCard"), content);
     connect(pick, &Card::clicked, this, &ImportScreen::_pickDocument);
     col->addWidget(pick);
@@ -437,12 +437,12 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     m_box->viewport()->setAcceptDrops(true);
     col->addWidget(m_box);
 
-    m_usage
-        = noteBox(QStringLiteral(
-                      "两种用法：\n· 微信收到的 PDF：先在微信里点\"…\"\n  → 用其他应用打开 → 存储到\"文件\"\n"
-                      "  → 返回上一页点\"从文件导入\"选择它\n· 已有文字题库：直接粘贴到上面输入框\n\n"
-                      "填好后点\"解析预览\"，确认无误再导入"),
-                  Colors::TealTint, Colors::TealDark, Metrics::Caption, QStringLiteral("usageBox"), content);
+    m_usage = noteBox(
+        QStringLiteral(
+            "两种用法：\n· 微信收到的 PDF：先在电脑版微信里右键它\n  → \"另存为\"存到电脑\n"
+            "  → 拖到上面输入框，或返回上一页点\"从文件导入\"\n· 已有文字题库：直接粘贴到上面输入框\n\n"
+            "填好后点\"解析预览\"，确认无误再导入"),
+        Colors::TealTint, Colors::TealDark, Metrics::Caption, QStringLiteral("usageBox"), content);
     col->addWidget(m_usage);
 
     auto *buttons = new QHBoxLayout;
@@ -592,10 +592,12 @@ void TextPasteImportScreen::_pasteIntoEmptyBox()
 
 void TextPasteImportScreen::_primaryAction()
 {
-    // With drafts under review, Ctrl+Enter in a draft imports; elsewhere it previews the box.
-    // (A preview replaces the drafts and their edits, so it is never the default once they exist.)
+    // Once previewed, Ctrl+Enter imports, wherever the cursor is; it previews again only when the
+    // box was changed since (a new preview replaces the drafts and their edits). In a draft it
+    // always imports.
     QWidget *focus = QApplication::focusWidget();
-    if (focus && m_draftList->parentWidget()->isAncestorOf(focus))
+    const bool inDraft = focus && m_draftList->parentWidget()->isAncestorOf(focus);
+    if (!m_drafts.isEmpty() && (inDraft || m_box->toPlainText() == m_previewedText))
         _import();
     else
         _parse();
@@ -681,6 +683,7 @@ void TextPasteImportScreen::_updateCheck(QaDraft &d)
 void TextPasteImportScreen::_showDrafts(const QList<ParsedQuestion> &parsed)
 {
     _clearDrafts();
+    m_previewedText = m_box->toPlainText();
     for (const ImportDraft &d : PasteImport::draftsFrom(parsed))
         m_drafts.append({ d });
     _buildMoreCards();
@@ -874,23 +877,39 @@ void TextPasteImportScreen::_import()
     if (m_drafts.isEmpty() || m_importing)
         return;
     QPointer<TextPasteImportScreen> self(this);
-    const std::optional<Subject> subject
-        = showSubjectPickerDialog(this, QStringLiteral("导入 %1 道题到哪个科目？").arg(m_drafts.size()));
-    if (!subject || !subject->id || !mounted(self))
+    const std::optional<SubjectChoice> choice = showSubjectChoiceDialog(
+        this, QStringLiteral("导入 %1 道题到哪个科目？").arg(m_drafts.size()), m_preferredSubject);
+    if (!choice || (choice->existing && !choice->existing->id) || !mounted(self))
         return;
     _setImporting(true);
 
     QList<ImportDraft> drafts;
     for (const QaDraft &d : std::as_const(m_drafts))
         drafts.append(d.current());
-    const QList<Question> questions = PasteImport::questionsFrom(drafts, *subject->id);
+    // A new subject has no id yet: the store gives it one with its questions.
+    const QList<Question> questions
+        = PasteImport::questionsFrom(drafts, choice->existing ? *choice->existing->id : 0);
     if (questions.isEmpty()) {
         showSnackBar(this, QStringLiteral("没有可导入的题目（题干都是空的）"));
         _setImporting(false);
         return;
     }
+    Subject subject = choice->existing.value_or(Subject {});
     try {
-        DatabaseService::instance().insertQuestions(questions);
+        if (choice->existing) {
+            DatabaseService::instance().insertQuestions(questions);
+        } else {
+            // The subject and its questions in one transaction: a failed or empty import leaves no
+            // empty subject behind.
+            const std::optional<NewSubjectImport> made
+                = DatabaseService::instance().insertSubjectWithQuestions(choice->newName, questions);
+            if (!made) {
+                showSnackBar(this, QStringLiteral("没有可导入的题目（题干都是空的）"));
+                _setImporting(false);
+                return;
+            }
+            subject = made->subject;
+        }
     } catch (const StoreError &e) {
         // One transaction: nothing was stored, and the student can try again.
         _setImporting(false);
@@ -898,6 +917,7 @@ void TextPasteImportScreen::_import()
         return;
     }
     m_imported = true;
+    Q_EMIT imported();
     // The counts changed whether or not this screen is still shown.
     try {
         AppState::instance().refresh();
@@ -909,7 +929,7 @@ void TextPasteImportScreen::_import()
     // Shown over the window, so that it outlives this screen.
     QWidget *window = this->window();
     const QString message
-        = QStringLiteral("已导入 %1 道题到「%2」").arg(QString::number(questions.size()), subject->name);
+        = QStringLiteral("已导入 %1 道题到「%2」").arg(QString::number(questions.size()), subject.name);
     if (Navigator *nav = Navigator::of(this))
         nav->pop();
     showSnackBar(window, message);

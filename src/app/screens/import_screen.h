@@ -83,6 +83,12 @@ public:
     ~TextPasteImportScreen() override;
 
     int draftCount() const { return int(m_drafts.size()); }
+    /// The subject the picker offers first (the one the opening screen was about).
+    void setPreferredSubject(std::optional<qint64> subjectId) { m_preferredSubject = subjectId; }
+
+Q_SIGNALS:
+    /// The drafts were stored.
+    void imported();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -135,6 +141,9 @@ private:
     bool m_parsedOnShow = false;
     bool m_importing = false;
     bool m_imported = false;
+    std::optional<qint64> m_preferredSubject;
+    /// The box's text when the drafts were made: Ctrl+Enter imports them while it is unchanged.
+    QString m_previewedText;
     ScrollPage *m_scroll;
     QLabel *m_ocrWarning;
     GrowingTextEdit *m_box;

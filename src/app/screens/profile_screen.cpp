@@ -21,9 +21,9 @@
 #include "widgets/notices_dialog.h"
 #include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
-#include "widgets/totals_row.h"
 #include "widgets/time_picker_dialog.h"
 #include "widgets/toggle_switch.h"
+#include "widgets/totals_row.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -131,12 +132,12 @@ ProfileScreen::ProfileScreen(QWidget *parent)
         QStringLiteral("color: %1; background: transparent;").arg(Colors::TealDark.name()));
     heading->addWidget(headingText, 1);
     guideCol->addLayout(heading);
-    auto *lines = new QLabel(QStringLiteral("① 旧设备：点\"导出备份\"→ 微信发给新设备\n"
-                                            "（推荐发\"文件传输助手\"或对方微信）\n"
-                                            "② 新设备微信里点开文件 → 用其他应用打开\n"
-                                            "③ 选\"Solvane\" → 确认恢复，数据全部回来\n"
+    auto *lines = new QLabel(QStringLiteral("① 旧电脑：点\"导出备份\"→ 存成 .qorvel 文件\n"
+                                            "（用U盘、网盘或电脑版微信拷到新电脑）\n"
+                                            "② 新电脑：点\"恢复备份\"选这个文件\n"
+                                            "③ 确认恢复 → 数据全部回来\n"
                                             "\n"
-                                            "提示：新设备需安装本 app；科目分享也是同样的传法"),
+                                            "提示：新电脑需安装本 app；科目分享也是同样的传法"),
                              guide);
     lines->setObjectName(QStringLiteral("transferGuideText"));
     lines->setWordWrap(true);
@@ -174,8 +175,9 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     QList<QWidget *> reminderTiles { m_notifTile, timeTile, testTile };
 #if defined(Q_OS_LINUX)
     // Reminders come only while the app runs: started at login, it waits in the tray.
-    ListTile *autostartTile = tile(QStringLiteral("开机自动启动"), QStringLiteral("power_settings_new"),
-                                   QStringLiteral("登录后在托盘中运行，按时提醒"), QStringLiteral("autostartTile"), false);
+    ListTile *autostartTile
+        = tile(QStringLiteral("开机自动启动"), QStringLiteral("power_settings_new"),
+               QStringLiteral("登录后在托盘中运行，按时提醒"), QStringLiteral("autostartTile"), false);
     auto *autostart = new ToggleSwitch;
     autostart->setObjectName(QStringLiteral("autostartSwitch"));
     autostart->setAccessibleName(QStringLiteral("开机自动启动"));
@@ -202,7 +204,7 @@ ProfileScreen::ProfileScreen(QWidget *parent)
                             QStringLiteral("manageSubjectsTile"), true);
     connect(manage, &ListTile::clicked, this, [this] { gotoSubjectManageScreen(this); });
     ListTile *exportTile = tile(QStringLiteral("导出备份"), QStringLiteral("backup"),
-                                QStringLiteral("全部数据导出为JSON文件，换机不丢数据"),
+                                QStringLiteral("全部数据导出为 .qorvel 文件，换机不丢数据"),
                                 QStringLiteral("exportBackupTile"), true);
     connect(exportTile, &ListTile::clicked, this, &ProfileScreen::_exportData);
     ListTile *restoreTile
@@ -245,10 +247,29 @@ void ProfileScreen::_showReminders()
 void ProfileScreen::_loadNotifSettings()
 {
     const ReminderSettings s = NotificationService::settings();
-    m_on = s.enabled;
     m_hour = s.hour;
     m_minute = s.minute;
+    if (!s.enabled)
+        m_on = false;
     _showReminders();
+    if (!s.enabled)
+        return;
+    // The switch shows on only when something can show a reminder.
+    QPointer<ProfileScreen> self(this);
+    NotificationService::requestPermission().then(this, [self](bool canShow) {
+        if (!mounted(self))
+            return;
+        self->m_on = canShow && NotificationService::enabled();
+        self->_showReminders();
+    });
+}
+
+void ProfileScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The first-start question may have changed the setting since the screen was built.
+    if (!event->spontaneous())
+        _loadNotifSettings();
 }
 
 void ProfileScreen::_toggleNotif(bool on)
@@ -260,7 +281,7 @@ void ProfileScreen::_toggleNotif(bool on)
         self->m_on = on && ok;
         self->_showReminders();
         if (on && !ok)
-            showSnackBar(self, permissionMessage());
+            showSnackBar(self, unavailableMessage());
     });
 }
 
@@ -283,15 +304,15 @@ void ProfileScreen::_sendTest()
         if (!mounted(self))
             return;
         // Promise a notification only when something will show it.
-        showSnackBar(self, taken ? QStringLiteral("3秒后见 🔔") : permissionMessage());
+        showSnackBar(self, taken ? QStringLiteral("3秒后见 🔔") : unavailableMessage());
     });
 }
 
 void ProfileScreen::_exportData()
 {
     QPointer<ProfileScreen> self(this);
-    const QString suggested = QDir(ShareFlow::documentsFolder())
-                                  .filePath(ShareService::backupFileName(Clock::now().toMSecsSinceEpoch()));
+    const QString suggested
+        = QDir(ShareFlow::documentsFolder()).filePath(ShareService::backupFileName(Clock::now()));
     const QString path
         = QFileDialog::getSaveFileName(this, QStringLiteral("导出备份"), suggested, kBackupFilter);
     if (path.isEmpty() || !mounted(self))
@@ -334,7 +355,8 @@ void ProfileScreen::_showAbout()
                                 QStringLiteral("<b>%1</b>").arg(TarnVikApp::Title.toHtmlEscaped()),
                                 QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("aboutDialog"));
-    box->setInformativeText(QStringLiteral("版本 %1\n自由软件，按 GPL-3.0-or-later 许可发布").arg(QStringLiteral(TARNVIK_VERSION)));
+    box->setInformativeText(QStringLiteral("版本 %1\n自由软件，按 GPL-3.0-or-later 许可发布")
+                                .arg(QStringLiteral(TARNVIK_VERSION)));
     QPushButton *notices = box->addButton(QStringLiteral("第三方许可"), QMessageBox::ActionRole);
     notices->setObjectName(QStringLiteral("noticesButton"));
     // With a second button the box would find no button for Esc and closing it would do nothing.

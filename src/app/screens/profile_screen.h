@@ -22,10 +22,12 @@ public:
     /// "07:30".
     static QString timeText(int hour, int minute);
 
-    static QString permissionMessage()
-    {
-        return QStringLiteral("通知权限未开启，请到 系统设置→Solvane 里允许通知");
-    }
+    /// Shown when the reminder side says nothing can show a reminder: neither a notification
+    /// service nor a tray icon was found.
+    static QString unavailableMessage() { return QStringLiteral("没有找到通知服务或系统托盘，提醒无法显示"); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void _update();

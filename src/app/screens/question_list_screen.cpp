@@ -191,7 +191,7 @@ public:
         const QFontMetrics sm(m_small);
         int end = right;
         if (!selectionMode) {
-            const QString hint = QStringLiteral("← 左滑删除");
+            const QString hint = QStringLiteral("← 左拖、右键或 Delete 删除");
             const int hintWidth = sm.horizontalAdvance(hint);
             if (end - hintWidth - 8 > x + 40) {
                 p->setFont(m_small);
@@ -262,10 +262,12 @@ QPushButton *barTextButton(const QString &text, const QString &objectName, QWidg
     b->setObjectName(objectName);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(Theme::font(Metrics::Body, QFont::Medium));
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; min-height: 40px;"
-                                    " padding: 0 12px; border-radius: 20px; }"
-                                    "QPushButton:hover { background: rgba(255,255,255,0.16); }"
-                                    "QPushButton:pressed { background: rgba(255,255,255,0.28); }"));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: white; min-height: 40px;"
+                       " padding: 0 12px; border-radius: 20px; }"
+                       "QPushButton:hover { background: rgba(255,255,255,0.16); }"
+                       "QPushButton:pressed { background: rgba(255,255,255,0.28); }"
+                       "QPushButton:disabled { background: transparent; color: rgba(255,255,255,0.45); }"));
     // A teal ring would vanish on the teal bar.
     b->setProperty("focusColor", QColor(Colors::White));
     b->setProperty("focusRadius", 20);
@@ -832,8 +834,11 @@ void QuestionListScreen::_update()
     m_selectAction->setVisible(any && !selecting);
     const int shown = m_model->rowCount();
     const int selected = int(m_model->selection().size());
-    m_selectAllButton->setText(selected == shown ? QStringLiteral("取消全选") : QStringLiteral("全选"));
+    // With nothing ticked there is nothing to untick, and with nothing shown nothing to tick.
+    m_selectAllButton->setText(selected > 0 && selected == shown ? QStringLiteral("取消全选")
+                                                                 : QStringLiteral("全选"));
     m_selectAllButton->setVisible(m_loaded && selecting);
+    m_selectAllButton->setEnabled(shown > 0);
     // After the actions: the centred title keeps clear of their width.
     m_bar->setTitle(selecting ? QStringLiteral("整理预备区")
                               : m_subject.name + QStringLiteral(" · 题目管理"));

@@ -195,6 +195,8 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     m_startAll->setObjectName(QStringLiteral("startAllButton"));
     m_startAll->setToolTip(QStringLiteral("开始连背 (Ctrl+Enter)"));
     m_startAll->setCursor(Qt::PointingHandCursor);
+    // A teal ring would vanish on the teal banner.
+    m_startAll->setProperty("focusColor", QColor(Colors::White));
     m_startAll->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; font-weight: 600; }"
                                              "QPushButton:hover { background: %2; }")
                                   .arg(Colors::TealDark.name(), Colors::TealTint.name()));

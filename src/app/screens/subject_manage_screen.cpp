@@ -16,6 +16,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/exam_countdown.h"
 #include "widgets/icon_label.h"
+#include "widgets/keyed_widgets.h"
 #include "widgets/navigator.h"
 #include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -123,63 +125,67 @@ SubjectManageScreen::SubjectManageScreen(QWidget *parent)
     root->addWidget(m_empty, 1);
     m_scroll = scroll;
 
-    connect(&AppState::instance(), &AppState::changed, this, &SubjectManageScreen::_rebuild);
-    _rebuild();
+    m_rows = std::make_unique<KeyedWidgets<qint64, Entry>>(
+        m_list,
+        KeyedWidgets<qint64, Entry>::Hooks {
+            [](const Entry &e) { return e.subject.id.value_or(0); },
+            [this](const Entry &e) { return _entry(e); },
+            [this](QWidget *card, const Entry &e) { _fillEntry(card, e); } });
+    // Tab walks the entries in their shown order, right after the add row.
+    m_rows->setTabAnchor(add);
+    connect(&AppState::instance(), &AppState::changed, this, &SubjectManageScreen::_update);
+    _update();
 }
 
-void SubjectManageScreen::_rebuild()
+SubjectManageScreen::~SubjectManageScreen() = default;
+
+void SubjectManageScreen::_update()
 {
-    // The entries are made anew: the control that had focus (the button that opened a dialog)
-    // hands it to its twin in the new entry of the same subject, or of the next one when the
-    // subject is gone.
+    // The control that had focus keeps it when its entry stays; when its subject went, the same
+    // control of the entry now in that place takes it, else the name field.
     QString focusedName;
-    QVariant focusedSubject;
     int focusedRow = -1;
-    if (QWidget *focused = window()->focusWidget();
-        focused && m_list->parentWidget()->isAncestorOf(focused)) {
+    QPointer<QWidget> focused = window()->focusWidget();
+    if (focused && m_list->parentWidget()->isAncestorOf(focused)) {
         for (int i = 0; i < m_list->count(); ++i) {
             QWidget *entry = m_list->itemAt(i)->widget();
             if (entry && entry->isAncestorOf(focused)) {
                 focusedName = focused->objectName();
-                focusedSubject = entry->property("subjectId");
                 focusedRow = i;
             }
         }
     }
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
     const QList<Subject> &subjects = AppState::instance().subjects();
+    QList<Entry> entries;
+    entries.reserve(subjects.size());
+    for (const Subject &s : subjects)
+        entries.append({ s, s.daysUntilExam() });
+    m_rows->sync(entries);
     // Centred in the whole screen below the add row, not at the top of an empty list.
     m_empty->setVisible(subjects.isEmpty());
     m_scroll->setVisible(!subjects.isEmpty());
-    for (const Subject &s : subjects)
-        m_list->addWidget(_entry(s));
-    if (focusedRow < 0)
+    // A gone entry is hidden at once and deleted later: its control is still there, but hidden.
+    if (focusedRow < 0 || (focused && focused->isVisibleTo(this)))
         return;
     // Shown now rather than from the event loop: a hidden control takes no focus.
     for (int i = 0; i < m_list->count(); ++i)
         m_list->itemAt(i)->widget()->show();
-    QWidget *heir = nullptr;
-    for (int i = 0; i < m_list->count() && !heir; ++i) {
-        if (m_list->itemAt(i)->widget()->property("subjectId") == focusedSubject)
-            heir = m_list->itemAt(i)->widget();
-    }
-    if (!heir && m_list->count() > 0)
-        heir = m_list->itemAt(std::min(focusedRow, m_list->count() - 1))->widget();
+    QWidget *heir
+        = m_list->count() > 0 ? m_list->itemAt(std::min(focusedRow, m_list->count() - 1))->widget() : nullptr;
     QWidget *control = heir ? heir->findChild<QWidget *>(focusedName) : nullptr;
     (control ? control : m_field)->setFocus(Qt::OtherFocusReason);
 }
 
-QWidget *SubjectManageScreen::_entry(const Subject &subject)
+std::optional<Subject> SubjectManageScreen::_current(qint64 id) const
+{
+    const Entry *e = m_rows->data(id);
+    return e ? std::optional<Subject>(e->subject) : std::nullopt;
+}
+
+QWidget *SubjectManageScreen::_entry(const Entry &entry)
 {
     auto *card = new Card(m_list->parentWidget());
     card->setObjectName(QStringLiteral("subjectEntry"));
-    card->setProperty("subjectId", subject.id ? QVariant(*subject.id) : QVariant());
     // The name shares its line with the four buttons and is cut with "…" when narrow; the two
     // lines below run under the buttons, so the countdown keeps its full width.
     auto *grid = new QGridLayout(card);
@@ -188,19 +194,16 @@ QWidget *SubjectManageScreen::_entry(const Subject &subject)
     grid->setVerticalSpacing(2);
     grid->addWidget(new IconLabel(QStringLiteral("book"), 28, Colors::Teal, card), 0, 0, Qt::AlignCenter);
 
-    auto *name = new ElidedLabel(subject.name, card);
+    auto *name = new ElidedLabel({}, card);
     name->setObjectName(QStringLiteral("subjectEntryName"));
     name->setFont(Theme::font(Metrics::Body, QFont::DemiBold));
     name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Text.name()));
     grid->addWidget(name, 0, 1, Qt::AlignVCenter);
-    auto *created = textLabel(QStringLiteral("创建于 ") + subject.createdAt.left(10), Metrics::Caption,
-                              QFont::Normal, Colors::TextSecondary, card);
+    auto *created = textLabel({}, Metrics::Caption, QFont::Normal, Colors::TextSecondary, card);
     created->setObjectName(QStringLiteral("subjectEntryCreated"));
     grid->addWidget(created, 1, 1, 1, 2);
 
-    const bool dated = hasExamDate(subject);
     auto *exam = new ExamCountdownLine(card);
-    exam->set(subject.daysUntilExam(), subject.examDate);
     exam->setObjectName(QStringLiteral("subjectEntryExamLine"));
     exam->label()->setObjectName(QStringLiteral("subjectEntryExam"));
     exam->icon()->setObjectName(QStringLiteral("subjectEntryExamIcon"));
@@ -209,8 +212,7 @@ QWidget *SubjectManageScreen::_entry(const Subject &subject)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(0);
-    QToolButton *date = iconButton(dated ? QStringLiteral("event_available") : QStringLiteral("event_busy"),
-                                   dated ? Colors::Teal : Colors::Grey, QStringLiteral("考试时间"),
+    QToolButton *date = iconButton(QStringLiteral("event_busy"), Colors::Grey, QStringLiteral("考试时间"),
                                    QStringLiteral("examDateButton"), card);
     QToolButton *rename = iconButton(QStringLiteral("edit"), Colors::GreyDark, QStringLiteral("重命名"),
                                      QStringLiteral("renameButton"), card);
@@ -222,14 +224,41 @@ QWidget *SubjectManageScreen::_entry(const Subject &subject)
         buttons->addWidget(b);
     grid->addLayout(buttons, 0, 2);
 
-    connect(date, &QToolButton::clicked, this, [this, subject] { _editExamDate(subject); });
-    connect(rename, &QToolButton::clicked, this, [this, subject] { _editSubject(subject); });
-    connect(share, &QToolButton::clicked, this, [this, subject] {
-        if (subject.id)
-            shareSubject(this, subject.name, *subject.id);
+    // The buttons act on the subject as the entry shows it now, not as it was when it was made.
+    const qint64 id = entry.subject.id.value_or(0);
+    connect(date, &QToolButton::clicked, this, [this, id] {
+        if (const std::optional<Subject> s = _current(id))
+            _editExamDate(*s);
     });
-    connect(remove, &QToolButton::clicked, this, [this, subject] { _deleteSubject(subject); });
+    connect(rename, &QToolButton::clicked, this, [this, id] {
+        if (const std::optional<Subject> s = _current(id))
+            _editSubject(*s);
+    });
+    connect(share, &QToolButton::clicked, this, [this, id] {
+        if (const std::optional<Subject> s = _current(id); s && s->id)
+            shareSubject(this, s->name, *s->id);
+    });
+    connect(remove, &QToolButton::clicked, this, [this, id] {
+        if (const std::optional<Subject> s = _current(id))
+            _deleteSubject(*s);
+    });
+    _fillEntry(card, entry);
     return card;
+}
+
+void SubjectManageScreen::_fillEntry(QWidget *card, const Entry &entry)
+{
+    const Subject &subject = entry.subject;
+    card->setProperty("subjectId", subject.id ? QVariant(*subject.id) : QVariant());
+    card->findChild<ElidedLabel *>(QStringLiteral("subjectEntryName"))->setText(subject.name);
+    card->findChild<QLabel *>(QStringLiteral("subjectEntryCreated"))
+        ->setText(QStringLiteral("创建于 ") + subject.createdAt.left(10));
+    card->findChild<ExamCountdownLine *>(QStringLiteral("subjectEntryExamLine"))
+        ->set(entry.examDays, subject.examDate);
+    const bool dated = hasExamDate(subject);
+    auto *date = card->findChild<QToolButton *>(QStringLiteral("examDateButton"));
+    date->setIcon(Icons::icon(dated ? QStringLiteral("event_available") : QStringLiteral("event_busy"),
+                              dated ? Colors::Teal : Colors::Grey, 22));
 }
 
 void SubjectManageScreen::_addSubject()

@@ -4,22 +4,38 @@
 
 #include <QWidget>
 
+#include <memory>
+
+template<typename Key, typename Data> class KeyedWidgets;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 class ScrollPage;
 
 /// The full list of subjects, where they are added, renamed, dated, shared and deleted.
-/// The list is the app state's; every change refreshes the app state and so redraws it.
+/// The list is the app state's; every change refreshes the app state, and the entries follow it in
+/// place: only the entries of changed subjects are updated, new ones made and gone ones removed.
 class SubjectManageScreen : public QWidget
 {
     Q_OBJECT
 public:
     explicit SubjectManageScreen(QWidget *parent = nullptr);
+    ~SubjectManageScreen() override;
+
+    /// What one entry shows.
+    struct Entry
+    {
+        Subject subject;
+        std::optional<int> examDays;
+        bool operator==(const Entry &) const = default;
+    };
 
 private:
-    void _rebuild();
-    QWidget *_entry(const Subject &subject);
+    void _update();
+    QWidget *_entry(const Entry &entry);
+    void _fillEntry(QWidget *card, const Entry &entry);
+    /// The subject as the entry of `id` shows it now, for the actions of its buttons.
+    std::optional<Subject> _current(qint64 id) const;
     void _addSubject();
     void _editSubject(const Subject &subject);
     void _editExamDate(const Subject &subject);
@@ -28,6 +44,7 @@ private:
 
     QLineEdit *m_field;
     QVBoxLayout *m_list;
+    std::unique_ptr<KeyedWidgets<qint64, Entry>> m_rows;
     QLabel *m_empty;
     ScrollPage *m_scroll;
 };

@@ -6,6 +6,7 @@
 #include "platform/speech_engine.h"
 #include "platform/speech_recognizer.h"
 #include "store/store_error.h"
+#include "text/match_display.h"
 #include "theme/colors.h"
 #include "theme/icons.h"
 #include "theme/metrics.h"
@@ -215,11 +216,13 @@ FlowRun diffRun(const DisplaySpan &span)
     return { span.text, ReciteColors::Ink, {}, {}, false, QStringLiteral("plain") };
 }
 
-/// The display lines of a comparison, each in its own box; an empty line is a small gap.
-QWidget *displayLines(const QList<MatchSpan> &spans, bool highlight, const QString &objectName)
+/// The display lines of one side of a comparison over its written text, each in its own box; an
+/// empty line is a small gap.
+QWidget *displayLines(const QString &written, const QList<MatchSpan> &spans, bool highlight,
+                      const QString &objectName)
 {
     QList<FlowBlock> blocks;
-    for (const DisplayLine &line : TextMatcher::toDisplaySpans(spans, highlight)) {
+    for (const DisplayLine &line : MatchDisplay::lines(written, spans, highlight)) {
         FlowBlock runs;
         runs.reserve(line.spans.size());
         for (const DisplaySpan &span : line.spans)
@@ -551,7 +554,9 @@ void VoiceQuizScreen::_buildQuestionHeader(const Question &question, int positio
                 Metrics::Caption, QFont::Normal, Colors::TextSecondary);
     number->setObjectName(QStringLiteral("questionNumber"));
     row->addWidget(number);
-    row->addWidget(new MasteryTag(question.mastery));
+    auto *mastery = new MasteryTag(question.mastery);
+    mastery->setObjectName(QStringLiteral("masteryTag"));
+    row->addWidget(mastery);
 
     auto *mark = new QWidget;
     mark->setObjectName(QStringLiteral("reviewedMark"));
@@ -763,9 +768,11 @@ QWidget *VoiceQuizScreen::_buildDiffView(int index)
     col->addLayout(row);
 
     col->addWidget(label(QStringLiteral("标准答案:"), Metrics::Small, QFont::DemiBold, Colors::Text));
-    col->addWidget(displayLines(result.expected, true, QStringLiteral("expectedLines")));
+    col->addWidget(displayLines(question.correctAnswer.value_or(QString()), result.expected, true,
+                                QStringLiteral("expectedLines")));
     col->addWidget(label(QStringLiteral("我的回答:"), Metrics::Small, QFont::DemiBold, Colors::Text));
-    col->addWidget(displayLines(result.actual, false, QStringLiteral("actualLines")));
+    col->addWidget(
+        displayLines(m_answerTexts.value(index), result.actual, false, QStringLiteral("actualLines")));
     col->addStretch(1);
     return page;
 }
@@ -1277,7 +1284,7 @@ void VoiceQuizScreen::_listen()
         return;
     }
     if (!m_sttAvailable) {
-        showSnackBar(this, QStringLiteral("语音识别未可用，请检查权限"), 4000);
+        showSnackBar(this, QStringLiteral("语音识别未可用"), 4000);
         return;
     }
     _stopSpeaking();
@@ -1620,6 +1627,14 @@ bool VoiceQuizScreen::_afterAnswered(int position, const ReviewOutcome &outcome,
         recorded = true;
         m_reviewedIds.insert(id);
         _showReviewed(position);
+        // The review changed the question's mastery: the tag shows the stored level, not the old one.
+        if (const QList<Question> stored = store.getQuestionsByIds({ id }); !stored.isEmpty()) {
+            m_questions[position].mastery = stored.first().mastery;
+            if (QWidget *page = m_pager->page(position)) {
+                for (auto *tag : page->findChildren<MasteryTag *>(QStringLiteral("masteryTag")))
+                    tag->setLevel(stored.first().mastery);
+            }
+        }
     } catch (const StoreError &e) {
         failure = QStringLiteral("记录失败: %1").arg(e.message());
     }

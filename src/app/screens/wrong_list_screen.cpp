@@ -48,14 +48,17 @@ public:
         case Qt::DisplayRole:
             return w.content;
         case Qt::AccessibleTextRole:
-            return QStringList { badge(index.row()), WrongLabels::level(w.level),
-                                 w.subjectName,      WrongLabels::status(w.status),
-                                 w.content,          meta(w) }
+            return QStringList { badge(w, index.row()),
+                                 WrongLabels::level(w.level),
+                                 w.subjectName,
+                                 WrongLabels::status(w.status),
+                                 w.content,
+                                 meta(w) }
                 .join(QLatin1Char(' '));
         case WrongListScreen::EntryIdRole:
             return w.id;
         case WrongListScreen::BadgeRole:
-            return badge(index.row());
+            return badge(w, index.row());
         case WrongListScreen::LevelRole:
             return WrongLabels::level(w.level);
         case WrongListScreen::SubjectRole:
@@ -72,6 +75,16 @@ public:
     }
 
     const WrongQuestionItem &item(int row) const { return m_rows.at(row); }
+
+    /// The questions' numbers in their subjects' lists, which the badges show.
+    void setPositions(QHash<qint64, int> positions)
+    {
+        if (positions == m_positions)
+            return;
+        m_positions = std::move(positions);
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), { WrongListScreen::BadgeRole });
+    }
 
     /// Makes the rows equal to `items` with the fewest changes: runs of rows removed and inserted,
     /// rows moved up, changed rows announced. A reordering too large for that is one reset.
@@ -143,7 +156,12 @@ public:
     }
 
 private:
-    static QString badge(int row) { return QStringLiteral("第%1题").arg(row + 1); }
+    /// The number the subject's question list shows for the same question, so that "第3题" here is
+    /// "3" there; the place in this list only when the number could not be read.
+    QString badge(const WrongQuestionItem &w, int row) const
+    {
+        return QStringLiteral("第%1题").arg(m_positions.value(w.questionId, row + 1));
+    }
 
     static QString meta(const WrongQuestionItem &w)
     {
@@ -161,6 +179,7 @@ private:
     }
 
     QList<WrongQuestionItem> m_rows;
+    QHash<qint64, int> m_positions;
 };
 
 namespace {
@@ -340,6 +359,9 @@ WrongListScreen::WrongListScreen(std::optional<qint64> subjectId, bool asTab, QW
     root->setSpacing(0);
 
     auto *bar = new AppBar(QStringLiteral("Tarnvik"), this);
+    // The app's name is no word a student knows: say what the book is.
+    bar->setSubtitle(QStringLiteral("错题本"));
+    bar->setToolTip(QStringLiteral("Tarnvik 错题本：练习做错、背诵没背出的题都在这里"));
     bar->setBackVisible(!asTab);
     root->addWidget(bar);
 
@@ -394,7 +416,8 @@ WrongListScreen::WrongListScreen(std::optional<qint64> subjectId, bool asTab, QW
     m_list->setModel(m_model);
     m_list->setItemDelegate(new WrongTileDelegate(m_list));
     m_list->installEventFilter(this);
-    connect(m_list, &QListView::doubleClicked, this, &WrongListScreen::_openEntry);
+    // One click opens an entry, as a tap does everywhere else in the app.
+    connect(m_list, &QListView::clicked, this, &WrongListScreen::_openEntry);
     m_body->addWidget(m_list);
 
     m_empty = new EmptyState(QStringLiteral("menu_book"), QStringLiteral("还没有错题，去导入题目开始练习吧"),
@@ -496,8 +519,14 @@ void WrongListScreen::_updateChipSelection()
 void WrongListScreen::_reload()
 {
     QList<WrongQuestionItem> items;
+    QHash<qint64, int> positions;
     try {
         items = DatabaseService::instance().getWrongQuestions(m_status, m_subject);
+        QList<qint64> questionIds;
+        questionIds.reserve(items.size());
+        for (const WrongQuestionItem &w : std::as_const(items))
+            questionIds.append(w.questionId);
+        positions = DatabaseService::instance().questionPositions(questionIds);
     } catch (const StoreError &e) {
         // Not the empty book: the student must not read a failure as "no wrong answers".
         const QString message = QStringLiteral("加载失败: %1").arg(e.message());
@@ -512,6 +541,7 @@ void WrongListScreen::_reload()
         return;
     }
     m_model->sync(items);
+    m_model->setPositions(std::move(positions));
     m_body->setCurrentWidget(items.isEmpty() ? m_emptyPage : static_cast<QWidget *>(m_list));
     if (!m_list->currentIndex().isValid() && !items.isEmpty())
         m_list->setCurrentIndex(m_model->index(0));

@@ -94,6 +94,7 @@ QPushButton[variant="text"] { background: transparent; color: @teal; min-height:
 QPushButton[variant="text"]:hover { background: @tealTint; }
 QPushButton[variant="danger"] { background: @red; color: white; }
 QPushButton[variant="danger"]:hover { background: #D32F2F; }
+QPushButton[variant="danger"]:disabled { background: @greyLight; color: @grey; }
 QPushButton[variant="dangerText"] { background: transparent; color: @red; min-height: 40px; padding: 0 12px; }
 QPushButton[variant="dangerText"]:hover { background: #FDECEA; }
 

@@ -82,6 +82,25 @@ void AppBar::setTitle(const QString &title)
     updateTitle();
 }
 
+void AppBar::setSubtitle(const QString &subtitle)
+{
+    if (!m_subtitle) {
+        m_subtitle = new QLabel(this);
+        m_subtitle->setObjectName(QStringLiteral("appBarSubtitle"));
+        m_subtitle->setFont(Theme::font(Metrics::Caption));
+        m_subtitle->setStyleSheet(
+            QStringLiteral("color: rgba(255, 255, 255, 210); background: transparent;"));
+        m_subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+        static_cast<QGridLayout *>(layout())->addWidget(m_subtitle, 0, 0, 1, 3);
+        m_leading->raise();
+        m_trailing->raise();
+    }
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    updateTitle();
+}
+
 void AppBar::setTitleElideMode(Qt::TextElideMode mode)
 {
     m_titleLabel->setElideMode(mode);
@@ -129,12 +148,19 @@ void AppBar::updateTitle()
     const int trail = m_trailing->sizeHint().width() + 12;
     const int side = std::max(lead, trail);
     const int needed = m_titleLabel->fontMetrics().horizontalAdvance(m_title);
+    // With a subtitle the title moves up to leave it the lower part of the bar.
+    const int below = m_subtitle && m_subtitle->isVisibleTo(this) ? 14 : 0;
     if (width() - 2 * side >= needed) {
-        m_titleLabel->setContentsMargins(side, 0, side, 0);
+        m_titleLabel->setContentsMargins(side, 0, side, below);
         m_titleLabel->setAlignment(Qt::AlignCenter);
     } else {
-        m_titleLabel->setContentsMargins(lead, 0, trail, 0);
+        m_titleLabel->setContentsMargins(lead, 0, trail, below);
         m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (m_subtitle) {
+        const QMargins m = m_titleLabel->contentsMargins();
+        m_subtitle->setContentsMargins(m.left(), 0, m.right(), 5);
+        m_subtitle->setAlignment((m_titleLabel->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignBottom);
     }
     m_titleLabel->setText(m_title);
 }

@@ -4,6 +4,7 @@
 
 class ElidedLabel;
 class QHBoxLayout;
+class QLabel;
 class QToolButton;
 
 /// The teal bar at the top of a screen: optional back arrow, centred title, actions at the end.
@@ -15,6 +16,8 @@ public:
 
     void setTitle(const QString &title);
     QString title() const { return m_title; }
+    /// A small second line under the title, saying what a name-like title means.
+    void setSubtitle(const QString &subtitle);
     /// Where a title too long for the bar is cut (at the end unless set).
     void setTitleElideMode(Qt::TextElideMode mode);
 
@@ -33,6 +36,7 @@ private:
 
     QString m_title;
     ElidedLabel *m_titleLabel;
+    QLabel *m_subtitle = nullptr;
     QToolButton *m_back;
     QHBoxLayout *m_actions;
     QWidget *m_leading;

@@ -16,6 +16,8 @@ BottomSheet::BottomSheet(QWidget *context, const QString &title)
 {
     setObjectName(QStringLiteral("bottomSheet"));
     setAccessibleName(title);
+    // Enter chooses the focused entry, so the ring shows it however the sheet was opened.
+    setProperty("focusRingAlways", true);
 
     auto *handle = new QFrame(panel());
     handle->setFixedSize(36, 4);

@@ -3,8 +3,11 @@
 #include "theme/colors.h"
 #include "theme/theme.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 constexpr int kHeight = 34;
@@ -14,6 +17,13 @@ constexpr int kMaxTextWidth = 220;
 QFont chipFont()
 {
     return Theme::font(14, QFont::Medium);
+}
+
+/// The label's width rounded up: a rounded-down whole number is a fraction short of what the text
+/// needs, and the painter then cuts a label that fits, "政治(2)" into "政治(…".
+int textWidth(const QString &text)
+{
+    return int(std::ceil(QFontMetricsF(chipFont()).horizontalAdvance(text)));
 }
 } // namespace
 
@@ -44,7 +54,7 @@ void FilterChip::setLabel(const QString &label)
         return;
     setText(label);
     setAccessibleName(label);
-    setToolTip(QFontMetrics(chipFont()).horizontalAdvance(label) > kMaxTextWidth ? label : QString());
+    setToolTip(textWidth(label) > kMaxTextWidth ? label : QString());
     updateGeometry();
     update();
 }
@@ -59,8 +69,7 @@ void FilterChip::setAccent(const QColor &accent, bool tonal)
 
 QSize FilterChip::sizeHint() const
 {
-    const int textWidth = std::min(QFontMetrics(chipFont()).horizontalAdvance(text()), kMaxTextWidth);
-    return QSize(textWidth + 2 * kPadX, kHeight);
+    return QSize(std::min(textWidth(text()), kMaxTextWidth) + 2 * kPadX, kHeight);
 }
 
 QSize FilterChip::minimumSizeHint() const
@@ -92,9 +101,10 @@ void FilterChip::paintEvent(QPaintEvent *)
         p.setPen(m_tonal ? accent : QColor(Colors::White));
     else
         p.setPen(m_tonal ? QColor(Colors::GreyDark) : m_ownAccent ? accent : QColor(Colors::Text));
-    const QRectF textRect = pill.adjusted(kPadX, 0, -kPadX, 0);
+    // A little slack before eliding: the label's own measure already decided the width.
+    const QRectF textRect = pill.adjusted(kPadX - 2, 0, -(kPadX - 2), 0);
     p.drawText(textRect, Qt::AlignCenter,
-               QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(textRect.width())));
+               QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
 void FilterChip::keyPressEvent(QKeyEvent *event)

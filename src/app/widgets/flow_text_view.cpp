@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QTextOption>
@@ -390,7 +391,7 @@ void FlowTextView::paintEvent(QPaintEvent *event)
         ensurePieces(*block);
         for (const Piece &piece : std::as_const(block->pieces)) {
             const FlowRun &run = block->runs.at(piece.run);
-            const QRectF r = piece.rect.translated(origin).adjusted(-2, 0, 2, 0);
+            const QRectF r = piece.rect.translated(origin).adjusted(-1, 0, 1, 0);
             if (run.background.isValid()) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(run.background);
@@ -399,15 +400,23 @@ void FlowTextView::paintEvent(QPaintEvent *event)
             if (run.underline.isValid())
                 p.fillRect(QRectF(r.left() + 1, r.bottom() - 2, r.width() - 2, 2), run.underline);
         }
-        block->layout->draw(&p, origin, {}, dirty);
         if (hasFocus() && m_focused >= 0) {
+            // A slot wrapped over two lines is several pieces: one outline around all of them, not
+            // a ring per piece where they overlap. Close to the slot and under the text: a wider
+            // ring covered the comma between two slots, which looked missing until focus moved.
+            QPainterPath ring;
+            for (const Piece &piece : std::as_const(block->pieces)) {
+                if (block->runs.at(piece.run).slot != m_focused)
+                    continue;
+                QPainterPath one;
+                one.addRoundedRect(piece.rect.translated(origin).adjusted(-1, -2, 1, 2), 5, 5);
+                ring = ring.united(one);
+            }
             p.setPen(QPen(Colors::Teal, 2));
             p.setBrush(Qt::NoBrush);
-            for (const Piece &piece : std::as_const(block->pieces)) {
-                if (block->runs.at(piece.run).slot == m_focused)
-                    p.drawRoundedRect(piece.rect.translated(origin).adjusted(-4, -2, 4, 2), 5, 5);
-            }
+            p.drawPath(ring);
         }
+        block->layout->draw(&p, origin, {}, dirty);
     }
 }
 

@@ -84,7 +84,10 @@ public:
     void refresh()
     {
         QWidget *t = m_target;
-        const bool show = m_keyboard && t && outlined(t) && t->isVisible();
+        // A window that acts on its focused entry (Enter in a sheet) shows which one that is, also
+        // when it was opened with the mouse.
+        const bool always = t && t->window()->property("focusRingAlways").toBool();
+        const bool show = (m_keyboard || always) && t && outlined(t) && t->isVisible();
         if (m_ring && (!show || m_ring->parentWidget() != t->window()))
             m_ring->hide();
         m_shown = show;

@@ -10,7 +10,8 @@
 ///
 /// A control may set dynamic properties: "focusRadius" (int, the corner radius of its shape; -1 for
 /// a pill), "focusInset" (bool, draw the ring inside its edges, for rows that fill their container),
-/// "focusColor" (QColor, on a teal background) and "focusRing" = false (no ring at all).
+/// "focusColor" (QColor, on a teal background) and "focusRing" = false (no ring at all). A window
+/// with "focusRingAlways" = true shows the ring also while the mouse is in charge.
 /// The outlined control carries the property "focusVisible" = true.
 class FocusRing : public QWidget
 {

@@ -26,6 +26,10 @@ public:
         , m_hooks(std::move(hooks))
     { }
 
+    /// Tab then walks the widgets in their shown order right after `anchor`. Widgets made later
+    /// would otherwise join the end of the window's focus chain, after everything built before them.
+    void setTabAnchor(QWidget *anchor) { m_tabAnchor = anchor; }
+
     void sync(const QList<Data> &items)
     {
         QList<Key> order;
@@ -48,11 +52,13 @@ public:
             it->widget->deleteLater();
             it = m_entries.erase(it);
         }
+        bool created = false;
         for (const Data &d : items) {
             const Key k = m_hooks.key(d);
             auto it = m_entries.find(k);
             if (it == m_entries.end()) {
                 m_entries.insert(k, Entry { m_hooks.create(d), d });
+                created = true;
             } else if (!(it->data == d)) {
                 m_hooks.update(it->widget, d);
                 it->data = d;
@@ -65,6 +71,14 @@ public:
                 continue;
             m_layout->removeWidget(w);
             m_layout->insertWidget(int(i), w);
+        }
+        if (m_tabAnchor && (created || order != m_order)) {
+            QWidget *previous = m_tabAnchor;
+            for (const Key &k : std::as_const(order)) {
+                QWidget *w = m_entries.value(k).widget;
+                QWidget::setTabOrder(previous, w);
+                previous = w;
+            }
         }
         m_order = order;
     }
@@ -89,6 +103,7 @@ private:
     };
 
     QBoxLayout *m_layout;
+    QWidget *m_tabAnchor = nullptr;
     Hooks m_hooks;
     QHash<Key, Entry> m_entries;
     QList<Key> m_order;

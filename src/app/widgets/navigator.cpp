@@ -52,8 +52,12 @@ void Navigator::push(QWidget *screen, const QString &routeName, const QVariantMa
 {
     screen->setProperty(RouteName, routeName);
     screen->setProperty(RouteArguments, arguments);
-    if (QWidget *focused = QApplication::focusWidget();
-        focused && currentWidget() && currentWidget()->isAncestorOf(focused))
+    // Opened from a sheet or dialog (a window of its own), the control that opened that one is the
+    // one to return to: the focus this window keeps while another is active.
+    QWidget *focused = QApplication::focusWidget();
+    if (currentWidget() && (!focused || !currentWidget()->isAncestorOf(focused)))
+        focused = currentWidget()->window()->focusWidget();
+    if (focused && currentWidget() && currentWidget()->isAncestorOf(focused))
         currentWidget()->setProperty(FocusBeforePush, QVariant::fromValue(QPointer<QWidget>(focused)));
     addWidget(screen);
     setCurrentWidget(screen);
@@ -73,9 +77,9 @@ bool Navigator::pop()
     discard(currentWidget());
     QWidget *top = currentWidget();
     const auto before = top->property(FocusBeforePush).value<QPointer<QWidget>>();
-    if (before && before->isVisibleTo(top))
+    if (before && before->isVisibleTo(top) && before->isEnabled())
         before->setFocus(Qt::OtherFocusReason);
-    else
+    else if (!focusFirstControl(top))
         top->setFocus();
     Q_EMIT stackChanged();
     return true;
@@ -102,6 +106,20 @@ void Navigator::enter(QWidget *screen)
 {
     if (!focusFirstTextField(screen))
         screen->setFocus();
+}
+
+bool Navigator::focusFirstControl(QWidget *container)
+{
+    // Somewhere the student can see: the opener is gone (its list was redrawn), so the first stop.
+    QWidget *w = container->nextInFocusChain();
+    for (int guard = 0; w && w != container && guard < 10000; ++guard, w = w->nextInFocusChain()) {
+        if (container->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
+            && w->isVisibleTo(container)) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Navigator::focusFirstTextField(QWidget *container)

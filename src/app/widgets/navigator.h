@@ -43,6 +43,8 @@ public:
 
     /// Focuses the first enabled text field of `container` (in tab order); false when it has none.
     static bool focusFirstTextField(QWidget *container);
+    /// Focuses the first control of `container` that Tab reaches; false when it has none.
+    static bool focusFirstControl(QWidget *container);
 
 Q_SIGNALS:
     void stackChanged();

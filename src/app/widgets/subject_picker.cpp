@@ -13,19 +13,25 @@
 #include <QLabel>
 #include <QLineEdit>
 
-std::optional<Subject> showSubjectPickerDialog(QWidget *context, const QString &title)
+namespace {
+/// The create dialog: the stored subject when `store`, else only the name typed (with no id).
+std::optional<Subject> runCreateDialog(QWidget *context, bool store);
+
+std::optional<SubjectChoice> pickSubject(QWidget *context, const QString &title,
+                                         std::optional<qint64> preselected, bool deferCreate)
 {
     auto *sheet = new BottomSheet(context, title);
     sheet->setObjectName(QStringLiteral("subjectPicker"));
     const QList<Subject> subjects = AppState::instance().subjects();
     for (qsizetype i = 0; i < subjects.size(); ++i) {
-        ListTile *tile = sheet->addEntry({ i,
-                                           QStringLiteral("book"),
-                                           Colors::Teal,
-                                           subjects[i].name,
-                                           {},
-                                           QStringLiteral("pickerSubject") });
+        const bool chosen = preselected && subjects[i].id == preselected;
+        ListTile *tile = sheet->addEntry(
+            { i, chosen ? QStringLiteral("check_circle") : QStringLiteral("book"), Colors::Teal,
+              subjects[i].name, chosen ? QStringLiteral("当前科目") : QString(),
+              QStringLiteral("pickerSubject") });
         tile->setProperty("subjectId", subjects[i].id ? QVariant(*subjects[i].id) : QVariant());
+        if (chosen)
+            sheet->setInitialFocus(tile);
     }
     // Created subjects come back through the sheet's result, as an index past the listed ones.
     std::optional<Subject> created;
@@ -36,8 +42,8 @@ std::optional<Subject> showSubjectPickerDialog(QWidget *context, const QString &
                        QStringLiteral("新建科目"),
                        {},
                        QStringLiteral("pickerCreate") },
-                     [guard, &created, n = subjects.size()] {
-                         std::optional<Subject> s = showCreateSubjectDialog(guard);
+                     [guard, &created, deferCreate, n = subjects.size()] {
+                         std::optional<Subject> s = runCreateDialog(guard, !deferCreate);
                          if (s && guard) {
                              created = std::move(s);
                              guard->finish(qsizetype(n));
@@ -47,14 +53,36 @@ std::optional<Subject> showSubjectPickerDialog(QWidget *context, const QString &
     if (!result)
         return std::nullopt;
     const qsizetype index = result->value<qsizetype>();
-    if (index == subjects.size())
-        return created;
+    if (index == subjects.size() && created) {
+        if (created->id)
+            return SubjectChoice { created, {} };
+        return SubjectChoice { std::nullopt, created->name };
+    }
     if (index < 0 || index >= subjects.size())
         return std::nullopt;
-    return subjects[index];
+    return SubjectChoice { subjects[index], {} };
+}
+} // namespace
+
+std::optional<Subject> showSubjectPickerDialog(QWidget *context, const QString &title)
+{
+    const std::optional<SubjectChoice> choice = pickSubject(context, title, std::nullopt, false);
+    return choice ? choice->existing : std::nullopt;
+}
+
+std::optional<SubjectChoice> showSubjectChoiceDialog(QWidget *context, const QString &title,
+                                                     std::optional<qint64> preselected)
+{
+    return pickSubject(context, title, preselected, true);
 }
 
 std::optional<Subject> showCreateSubjectDialog(QWidget *context)
+{
+    return runCreateDialog(context, true);
+}
+
+namespace {
+std::optional<Subject> runCreateDialog(QWidget *context, bool store)
 {
     QPointer<QWidget> opener(context);
     auto *dialog = new AppDialog(context, QStringLiteral("新建科目"));
@@ -78,6 +106,12 @@ std::optional<Subject> showCreateSubjectDialog(QWidget *context)
         const QString name = field->text().trimmed();
         if (name.isEmpty())
             return;
+        if (!store) {
+            created = Subject { std::nullopt, name, {}, std::nullopt };
+            if (guard)
+                guard->finish(true);
+            return;
+        }
         try {
             created = DatabaseService::instance().insertSubject(name);
         } catch (const StoreError &e) {
@@ -106,3 +140,4 @@ std::optional<Subject> showCreateSubjectDialog(QWidget *context)
         return std::nullopt;
     return created;
 }
+} // namespace

@@ -379,9 +379,10 @@ QString ShareService::shareFileName(const QString &subjectName, int count)
     return QStringLiteral("%1-%2题.qorvel").arg(safeFileStem(subjectName), QString::number(count));
 }
 
-QString ShareService::backupFileName(qint64 msecsSinceEpoch)
+QString ShareService::backupFileName(const QDateTime &when)
 {
-    return QStringLiteral("Solvane备份_%1.qorvel").arg(msecsSinceEpoch);
+    return QStringLiteral("Solvane备份_%1.qorvel")
+        .arg(when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HHmm")));
 }
 
 QString ShareService::shareText(const QString &subjectName, int count)

@@ -157,8 +157,8 @@ public:
     /// control and direction characters are dropped, and it is cut to kMaxStemBytes of UTF-8.
     static QString safeFileStem(const QString &name);
     static constexpr qsizetype kMaxStemBytes = 180;
-    /// "Solvane备份_{ms}.qorvel".
-    static QString backupFileName(qint64 msecsSinceEpoch);
+    /// "Solvane备份_2026-12-16_2015.qorvel": the local date and minute, readable in a file list.
+    static QString backupFileName(const QDateTime &when);
     static QString shareText(const QString &subjectName, int count);
 
     // ---- Duplicate keys ----

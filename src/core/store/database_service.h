@@ -119,6 +119,9 @@ public:
     QList<WrongQuestionItem> getWrongQuestions(const std::optional<QString> &status = std::nullopt,
                                                std::optional<qint64> subjectId = std::nullopt);
     void updateWrongStatus(qint64 wrongEntryId);
+    /// Each existing question's number in its subject's list (from 1, in the order of
+    /// getQuestionsBySubject); missing ids are left out.
+    QHash<qint64, int> questionPositions(const QList<qint64> &questionIds);
 
     // Review schedule
     void recordReview(qint64 questionId, const ReviewOutcome &outcome);

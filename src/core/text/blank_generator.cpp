@@ -96,7 +96,14 @@ BlankParagraph BlankGenerator::_genBlankTokens(const QString &paragraph, int hin
         qsizetype end = 0;
         while (end < n && !QStringView(u"。；！？!?").contains(paragraph[end]))
             ++end;
-        hideFrom(end < n ? end + 1 : 0);
+        if (end < n) {
+            hideFrom(end + 1);
+            break;
+        }
+        // Without a sentence mark the first clause is the hint: hiding everything would make this
+        // level look exactly like 全遮. A single clause is still hidden whole.
+        const QList<BlankChunk> chunks = collectChunks(paragraph);
+        hideFrom(chunks.size() > 1 ? chunks.first().start + chunks.first().length : 0);
         break;
     }
     case 4:
