@@ -4,6 +4,7 @@
 #include "documents/pdf_text_extractor.h"
 #include "platform/json_io.h"
 #include "store/database_service.h"
+#include "store/sql.h"
 #include "text/class_note_text.h"
 #include "text/paste_import.h"
 #include "text/text_matcher.h"
@@ -103,6 +104,9 @@ int importText(Cli &cli, const QCommandLineParser &parser)
     DatabaseService &store = DatabaseService::instance();
     const QList<ImportDraft> drafts = PasteImport::draftsFrom(parsed);
     const bool create = parser.isSet(QStringLiteral("create"));
+    // Looking the subject up and storing are one write transaction taken first: two imports that
+    // create the same subject at once make it once, and the second fills it.
+    Transaction tx(store.db());
     std::optional<Subject> existing;
     try {
         existing = findSubject(subjectName);
@@ -128,6 +132,7 @@ int importText(Cli &cli, const QCommandLineParser &parser)
     }
     if (stored == 0)
         throw CliError { Cli::Refused, QStringLiteral("没有可导入的题目（题干都是空的）") };
+    tx.commit();
     int choice = 0;
     for (const Question &q : questions)
         choice += q.isMultipleChoice() ? 1 : 0;
