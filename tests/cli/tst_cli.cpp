@@ -63,7 +63,10 @@ class TestCli : public QObject
         return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                  QString::fromUtf8(p.readAllStandardError()) };
     }
-    Result run(const QString &args, const QByteArray &input = {}) { return run(words(args), input); }
+    Result run(const QString &args, const QByteArray &input = {}, bool asOtherUser = false)
+    {
+        return run(words(args), input, asOtherUser);
+    }
 
     QString writeFile(const QString &name, const QByteArray &content)
     {

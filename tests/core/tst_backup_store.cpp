@@ -231,10 +231,15 @@ private Q_SLOTS:
                                                                                   "options 不是 JSON 对象");
         QTest::newRow("missing required column") << with(QStringLiteral(
             R"("questions":[{"subject_id":1,"question_type":"essay","created_at":"2026-03-05T07:04:09.123"}])"))
-                                                 << QStringLiteral("questions 第 1 行: NOT NULL constraint "
+                                                 << QStringLiteral("questions 第 1 行: "
+                                                                   "数据不一致（编号重复或缺少必填内容），没"
+                                                                   "有做任何改动（NOT NULL constraint "
                                                                    "failed: questions.content");
-        QTest::newRow("duplicate ids") << QStringLiteral(R"({"subjects":[%1,%1]})").arg(subject)
-                                       << QStringLiteral("subjects 第 2 行: UNIQUE constraint failed");
+        QTest::newRow("duplicate ids")
+            << QStringLiteral(R"({"subjects":[%1,%1]})").arg(subject)
+            << QStringLiteral(
+                   "subjects 第 2 行: 数据不一致（编号重复或缺少必填内容），没有做任何改动（UNIQUE "
+                   "constraint failed");
         const QString row = QStringLiteral(
             R"("questions":[{"id":%1,"subject_id":1,"question_type":"essay","content":"c","created_at":"2026-03-05T07:04:09.123"%2}])");
         QTest::newRow("id zero") << with(row.arg(QStringLiteral("0"), QString()))

@@ -469,8 +469,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("write");
         QTest::newRow("paste import into the subject") << 0;
         QTest::newRow("practice exam of the subject") << 1;
-        QTest::newRow("rename the subject") << 2;
-        QTest::newRow("set the exam date") << 3;
     }
     void writesUnderAVanishedSubjectAreRefused()
     {
@@ -512,12 +510,6 @@ private Q_SLOTS:
                 break;
             case 1:
                 store().saveExamResult(gone, GradeResult { { answer(q, QStringLiteral("乙"), false) } });
-                break;
-            case 2:
-                store().updateSubjectName(gone, QStringLiteral("改名"));
-                break;
-            case 3:
-                store().updateSubjectExamDate(gone, QStringLiteral("2026-06-07"));
                 break;
             }
             QFAIL("the write was accepted");

@@ -58,7 +58,7 @@ int clampedInt(double v)
     return int(std::clamp(v, 0.0, double(std::numeric_limits<int>::max())));
 }
 
-bool isReadOnly(const QSqlDatabase &db)
+bool isReadOnlyFile(const QSqlDatabase &db)
 {
     sqlite3 *raw = Sql::handle(db);
     return raw && sqlite3_db_readonly(raw, "main") == 1;
@@ -66,10 +66,21 @@ bool isReadOnly(const QSqlDatabase &db)
 
 /// Whether the file can be read through `db`: a file in WAL mode in a folder that cannot be written
 /// opens, but its first read fails, because SQLite cannot create the shared-memory file beside it.
-bool canRead(const QSqlDatabase &db)
+bool canRead(const QSqlDatabase &db, QSqlError *failure = nullptr)
 {
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && q.next();
+    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && q.next())
+        return true;
+    if (failure)
+        *failure = q.lastError();
+    return false;
+}
+
+/// A first read that failed because the file is damaged, not because it cannot be written.
+bool isDamaged(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xFF;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
 /// Throws the stale-view refusal unless the subject still exists; called inside the write's own
@@ -139,7 +150,9 @@ void DatabaseService::open(const QString &filePath)
             failure = QStringLiteral("不是文件");
         } else if (!d.open()) {
             failure = d.lastError().text();
-        } else if (isReadOnly(d) || !canRead(d)) {
+        } else if (QSqlError readFailure; !canRead(d, &readFailure) && isDamaged(readFailure)) {
+            failure = Sql::error(readFailure).message();
+        } else if (isReadOnlyFile(d) || readFailure.isValid()) {
             // A read-only file or folder (permissions, a read-only mount) is still opened so that the
             // student can look at the data and export it; every write then says why it cannot.
             d.close();
@@ -148,7 +161,7 @@ void DatabaseService::open(const QString &filePath)
             } else {
                 if (!canRead(reopenReadOnly(d, filePath, false))
                     && !canRead(reopenReadOnly(d, filePath, true)))
-                    failure = QStringLiteral("无法读取（%1）").arg(d.lastError().text());
+                    failure = Sql::error(d.lastError()).message();
                 m_readOnly = true;
             }
         }
@@ -321,21 +334,13 @@ QList<Subject> DatabaseService::getSubjects()
 
 void DatabaseService::updateSubjectName(qint64 id, const QString &name)
 {
-    const QSqlDatabase d = db();
-    Transaction tx(d);
-    requireSubject(d, id);
-    Sql::exec(d, QStringLiteral("UPDATE subjects SET name = ? WHERE id = ?"), { name, id });
-    tx.commit();
+    Sql::exec(db(), QStringLiteral("UPDATE subjects SET name = ? WHERE id = ?"), { name, id });
 }
 
 void DatabaseService::updateSubjectExamDate(qint64 id, const std::optional<QString> &examDate)
 {
-    const QSqlDatabase d = db();
-    Transaction tx(d);
-    requireSubject(d, id);
-    Sql::exec(d, QStringLiteral("UPDATE subjects SET exam_date = ? WHERE id = ?"),
+    Sql::exec(db(), QStringLiteral("UPDATE subjects SET exam_date = ? WHERE id = ?"),
               { toVariant(examDate), id });
-    tx.commit();
 }
 
 std::optional<Subject> DatabaseService::findSubjectByName(const QString &name)

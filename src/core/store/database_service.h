@@ -90,7 +90,6 @@ public:
     QList<Subject> getSubjects();
     /// The newest subject named exactly `name`, or none.
     std::optional<Subject> findSubjectByName(const QString &name);
-    /// Both throw StoreError (kind Stale) when the subject no longer exists.
     void updateSubjectName(qint64 id, const QString &name);
     void updateSubjectExamDate(qint64 id, const std::optional<QString> &examDate);
     void deleteSubject(qint64 id);
