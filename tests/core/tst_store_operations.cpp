@@ -521,17 +521,6 @@ private Q_SLOTS:
         QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM subjects")).toInt(), 1);
     }
 
-    // An exam whose question another program deleted meanwhile is refused, not stored half-linked.
-    void examWithAVanishedQuestionIsRefused()
-    {
-        const qint64 s = f->addSubject();
-        const Question q = store().getQuestionsByIds({ f->addChoice(s) }).first();
-        Sql::exec(store().db(), QStringLiteral("DELETE FROM questions"));
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 store().saveExamResult(s, GradeResult { { answer(q, QString(), false) } }));
-        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM exam_records")).toInt(), 0);
-    }
-
     // Counts restored from a crafted or old file may be huge; the totals must still load.
     void totalsOfHugeCountsStillLoad()
     {

@@ -607,8 +607,6 @@ qint64 DatabaseService::saveExamResult(qint64 subjectId, const GradeResult &resu
                                                    "user_answer, is_correct) VALUES (?, ?, ?, ?, ?)"));
     for (const GradedAnswer &a : result.answers) {
         const qint64 questionId = a.question.id.value_or(0);
-        if (Sql::scalar(d, QStringLiteral("SELECT 1 FROM questions WHERE id = ?"), { questionId }).isNull())
-            throw StoreError(StoreError::GoneQuestionMessage, StoreError::Kind::Stale);
         const QString userAnswer = a.userAnswer.isNull() ? QStringLiteral("") : a.userAnswer;
         Sql::run(detail, { detailIds.next(), recordId, questionId, userAnswer, a.isCorrect ? 1 : 0 });
         if (a.isCorrect)

@@ -120,8 +120,7 @@ public:
     QList<SubjectOverview> getSubjectOverviews();
 
     // Practice records and the wrong-answer book
-    /// Throws StoreError (kind Stale), with nothing stored, when the subject or one of the questions
-    /// no longer exists.
+    /// Throws StoreError (kind Stale), with nothing stored, when the subject no longer exists.
     qint64 saveExamResult(qint64 subjectId, const GradeResult &result);
     QList<WrongQuestionItem> getWrongQuestions(const std::optional<QString> &status = std::nullopt,
                                                std::optional<qint64> subjectId = std::nullopt);

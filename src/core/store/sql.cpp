@@ -33,6 +33,9 @@ StoreError error(const QSqlError &error)
     const int primary = ok ? (code & 0xFF) : -1;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return StoreError::busy();
+    // RAISE() in a trigger: the text is the schema's own, written for the reader.
+    if (ok && code == SQLITE_CONSTRAINT_TRIGGER)
+        return StoreError(error.text());
     QString what;
     switch (primary) {
     case SQLITE_FULL:

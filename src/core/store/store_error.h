@@ -15,7 +15,6 @@ public:
         = QStringLiteral("数据文件夹是只读的，不能修改数据（可以查看和导出备份）");
     /// A write that names a subject or question another program removed meanwhile.
     static inline const QString GoneSubjectMessage = QStringLiteral("科目已不存在，请刷新后重试");
-    static inline const QString GoneQuestionMessage = QStringLiteral("题目已不存在，请刷新后重试");
 
     enum class Kind
     {
