@@ -5,6 +5,7 @@
 #include "store/database_service.h"
 #include "store/store_error.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace {
@@ -18,8 +19,18 @@ AppState *&current()
 AppState &AppState::instance()
 {
     AppState *&state = current();
-    if (!state)
+    if (!state) {
         state = new AppState;
+        // Another program (the command line) may have changed the file while the window was in
+        // the background: look when it comes back, so nothing is written against a stale view.
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QObject::connect(app, &QGuiApplication::applicationStateChanged, state,
+                             [state](Qt::ApplicationState s) {
+                                 if (s == Qt::ApplicationActive)
+                                     state->refreshIfChangedElsewhere();
+                             });
+        }
+    }
     return *state;
 }
 
@@ -53,6 +64,18 @@ void AppState::refresh()
     AppleWidgetService::update(m_dueCount, m_subjects);
     NotificationService::refresh();
     Q_EMIT changed();
+}
+
+bool AppState::refreshIfChangedElsewhere()
+{
+    try {
+        if (!DatabaseService::instance().changedElsewhere())
+            return false;
+        refresh();
+    } catch (const StoreError &e) {
+        Q_EMIT refreshFailed(e.message());
+    }
+    return true;
 }
 
 void AppState::refreshLater()

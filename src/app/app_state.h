@@ -33,6 +33,10 @@ public:
     /// refresh() after a write: the write stands either way, so the failure is given back as its
     /// text (empty on success) for the caller to show, not thrown.
     QString tryRefresh();
+    /// refresh() when another program committed to the store since the last look; true when it
+    /// did. Called when the window becomes active and before a screen writes what it shows.
+    /// A failure is reported through refreshFailed().
+    bool refreshIfChangedElsewhere();
     /// refresh() from the event loop; a failure is reported through refreshFailed().
     void refreshLater();
 

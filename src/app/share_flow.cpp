@@ -76,7 +76,12 @@ void importShared(QWidget *context, const ShareFile &file)
         return;
     ImportResult result;
     try {
-        result = ShareService::importShared(db, file, choice->targetSubjectId, choice->skipDuplicates);
+        // With no subject of that name when the dialog looked, the name is looked up again inside
+        // the import's write transaction: a subject another program made meanwhile is filled, not
+        // made twice.
+        result = !existing && !choice->targetSubjectId
+            ? ShareService::importSharedByName(db, file, choice->skipDuplicates)
+            : ShareService::importShared(db, file, choice->targetSubjectId, choice->skipDuplicates);
     } catch (const ShareError &e) {
         if (mounted(screen))
             showSnackBar(screen, e.message());
@@ -189,9 +194,12 @@ void ShareFlow::restore(QWidget *context, const BackupFile &backup, const QStrin
     const std::optional<QVariant> confirmed = dialog->run();
     if (!confirmed || !confirmed->toBool() || !mounted(screen))
         return;
-    if (!writeSafetyCopy(screen, copyPath, QStringLiteral("恢复失败: %1")))
-        return;
     try {
+        // The whole file is checked before the safety copy: a refused backup changes nothing and
+        // costs none of the older copies.
+        ShareService::checkBackup(DatabaseService::instance(), backup);
+        if (!writeSafetyCopy(screen, copyPath, QStringLiteral("恢复失败: %1")))
+            return;
         ShareService::restoreBackup(DatabaseService::instance(), backup);
     } catch (const ShareError &e) {
         if (mounted(screen))

@@ -10,6 +10,8 @@
 #include <QIODevice>
 #include <QStringDecoder>
 
+#include <new>
+
 namespace {
 
 QList<CliCommand> allCommands()
@@ -66,7 +68,8 @@ QString Cli::readInput(const QString &path)
     try {
         return path == QLatin1String("-") ? TextFile::read(m_in) : TextFile::read(path);
     } catch (const TextFileError &e) {
-        throw CliError { Refused, QStringLiteral("无法读取文件 %1: %2").arg(CliUtil::shown(path), e.message()) };
+        throw CliError { Refused,
+                         QStringLiteral("无法读取文件 %1: %2").arg(CliUtil::shown(path), e.message()) };
     }
 }
 
@@ -136,6 +139,11 @@ int Cli::run(QStringList args)
         status = e.status;
     } catch (const StoreError &e) {
         m_err << e.message() << Qt::endl;
+        status = Refused;
+    } catch (const std::bad_alloc &) {
+        // Nothing was committed: every write is one transaction, rolled back on the way out.
+        m_err << QStringLiteral("内存不足，无法完成：请关闭其他程序后重试，或把输入分成几个较小的文件")
+              << Qt::endl;
         status = Refused;
     }
     m_out.flush();

@@ -83,20 +83,20 @@ int importShare(Cli &cli, const QCommandLineParser &parser)
 
     cli.openStore();
     DatabaseService &store = DatabaseService::instance();
+    const bool skipDuplicates = !parser.isSet(QStringLiteral("keep-duplicates"));
     std::optional<qint64> target;
     if (into)
         target = findSubject(parser.value(QStringLiteral("into"))).id;
-    else if (!asNew) {
-        if (const auto existing = ShareService::findSubjectByName(store, opened.share.subjectName))
-            target = existing->id;
-    }
+    const bool byName = !into && !asNew;
     // Questions added to a subject that has some are the hardest to pick out again: keep a copy first.
-    if (target)
+    if (target || (byName && ShareService::findSubjectByName(store, opened.share.subjectName)))
         writeSafetyCopy(cli, QStringLiteral("导入失败: %1"));
     ImportResult result;
     try {
-        result = ShareService::importShared(store, opened.share, target,
-                                            !parser.isSet(QStringLiteral("keep-duplicates")));
+        // By name, the subject is looked up again inside the import's write transaction: another
+        // program may have made it meanwhile, and then both fill the one subject.
+        result = byName ? ShareService::importSharedByName(store, opened.share, skipDuplicates)
+                        : ShareService::importShared(store, opened.share, target, skipDuplicates);
     } catch (const ShareError &e) {
         refuse(e);
     }
@@ -135,8 +135,10 @@ int restoreBackup(Cli &cli, const QCommandLineParser &parser)
         return Cli::Refused;
     }
     cli.openStore();
-    writeSafetyCopy(cli, QStringLiteral("恢复失败: %1"));
     try {
+        // The whole file first: a backup that would be refused must not cost an older safety copy.
+        ShareService::checkBackup(DatabaseService::instance(), backup);
+        writeSafetyCopy(cli, QStringLiteral("恢复失败: %1"));
         ShareService::restoreBackup(DatabaseService::instance(), backup);
     } catch (const ShareError &e) {
         refuse(e);

@@ -5,6 +5,7 @@
 #include "documents/word_document.h"
 #include "platform/json_io.h"
 #include "store/database_service.h"
+#include "store/sql.h"
 #include "text/bank_reader.h"
 #include "text/class_note_text.h"
 #include "text/paste_import.h"
@@ -120,6 +121,9 @@ int importText(Cli &cli, const QCommandLineParser &parser)
     DatabaseService &store = DatabaseService::instance();
     const QList<ImportDraft> drafts = PasteImport::draftsFrom(parsed);
     const bool create = parser.isSet(QStringLiteral("create"));
+    // Looking the subject up and storing are one write transaction taken first: two imports that
+    // create the same subject at once make it once, and the second fills it.
+    Transaction tx(store.db());
     std::optional<Subject> existing;
     try {
         existing = findSubject(subjectName);
@@ -145,6 +149,7 @@ int importText(Cli &cli, const QCommandLineParser &parser)
     }
     if (stored == 0)
         throw CliError { Cli::Refused, QStringLiteral("没有可导入的题目（题干都是空的）") };
+    tx.commit();
     int choice = 0;
     for (const Question &q : questions)
         choice += q.isMultipleChoice() ? 1 : 0;

@@ -6,9 +6,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using json = nlohmann::ordered_json;
 
@@ -37,9 +41,16 @@ class TestCli : public QObject
 
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    Result run(const QStringList &args, const QByteArray &input = {})
+    Result run(const QStringList &args, const QByteArray &input = {}, bool asOtherUser = false)
     {
         QProcess p;
+        // Permissions do not bind the superuser: a read-only folder is only read-only to another user.
+        if (asOtherUser && ::geteuid() == 0) {
+            p.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(99);
+            });
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TARNVIK_DATA_DIR"), m_dir->filePath(QStringLiteral("data")));
         p.setProcessEnvironment(env);
@@ -52,7 +63,10 @@ class TestCli : public QObject
         return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                  QString::fromUtf8(p.readAllStandardError()) };
     }
-    Result run(const QString &args, const QByteArray &input = {}) { return run(words(args), input); }
+    Result run(const QString &args, const QByteArray &input = {}, bool asOtherUser = false)
+    {
+        return run(words(args), input, asOtherUser);
+    }
 
     QString writeFile(const QString &name, const QByteArray &content)
     {
@@ -504,6 +518,209 @@ private Q_SLOTS:
         r = run({ QStringLiteral("share"), QStringLiteral("import"),
                   writeFile(QStringLiteral("bad.qorvel"), "{\"app\":") });
         QCOMPARE(r.err, QStringLiteral("文件损坏或格式不对，导入失败\n"));
+    }
+
+    // A refused restore touches nothing: no safety copy is written and none is rotated out, so
+    // the copy kept by an earlier real restore survives any number of refusals.
+    void refusedRestoresKeepTheUndoCopy()
+    {
+        QCOMPARE(run(QStringLiteral("import - --subject 政治 --create"), kBank).exit, 0);
+        const QString file = m_dir->filePath(QStringLiteral("backup.qorvel"));
+        QCOMPARE(run({ QStringLiteral("backup"), QStringLiteral("export"), QStringLiteral("-o"), file }).exit,
+                 0);
+        QCOMPARE(run(QStringLiteral("subject add 英语")).exit, 0);
+        QCOMPARE(
+            run({ QStringLiteral("backup"), QStringLiteral("restore"), file, QStringLiteral("--yes") }).exit,
+            0);
+        const QDir backups(m_dir->filePath(QStringLiteral("data/backups")));
+        const QStringList copies = backups.entryList({ QStringLiteral("*.qorvel") });
+        QCOMPARE(copies.size(), 1);
+        const QString after = snapshot();
+
+        // Passes the first look (marker, questions array) and fails in its rows, each time differently.
+        for (int i = 0; i < 12; ++i) {
+            const QString bad = writeFile(
+                QStringLiteral("bad%1.qorvel").arg(i),
+                QStringLiteral(R"({"app":"tarn_vik","questions":[],"subjects":[)"
+                               R"({"id":1,"name":"a","created_at":"2026-03-05T07:04:09.123"},)"
+                               R"({"id":%1,"name":"b","created_at":"2026-03-05T07:04:09.123"}],)"
+                               R"("exam_records":[{"subject_id":1,"total_count":4611686018427387904,)"
+                               R"("correct_count":0,"answered_at":"2026-03-05T07:04:09.123"}]})")
+                    .arg(i % 2 ? 1 : 2)
+                    .toUtf8());
+            const Result r
+                = run({ QStringLiteral("backup"), QStringLiteral("restore"), bad, QStringLiteral("--yes") });
+            QCOMPARE(r.exit, 1);
+            QVERIFY2(r.err.startsWith(QStringLiteral("恢复失败: ")), qPrintable(r.err));
+            QVERIFY2(!r.err.contains(QStringLiteral("备份到")), qPrintable(r.err));
+        }
+        QCOMPARE(backups.entryList({ QStringLiteral("*.qorvel") }), copies);
+        QCOMPARE(snapshot(), after);
+    }
+
+    // Two programs that create one subject by name at the same moment make it once, and both fill it.
+    void twoProgramsCreateOneSubject_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("paste imports with --create")
+            << QStringList { QStringLiteral("import"), QStringLiteral("{file}"), QStringLiteral("--subject"),
+                             QStringLiteral("丙"), QStringLiteral("--create") }
+            << 2 * 300;
+        // The second finds the first one's questions and skips them all as duplicates.
+        QTest::newRow("share imports of one file")
+            << QStringList { QStringLiteral("share"), QStringLiteral("import"), QStringLiteral("{share}") }
+            << 300;
+    }
+    void twoProgramsCreateOneSubject()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, stored);
+        QByteArray bank;
+        json share = { { "app", "tarnvik_share" }, { "subject", "丙" }, { "questions", json::array() } };
+        for (int i = 1; i <= 300; ++i) {
+            bank += "1、题" + QByteArray::number(i) + "\n答：答案\n";
+            share["questions"].push_back({ { "type", "essay" }, { "content", "题" + std::to_string(i) } });
+        }
+        const QString file = writeFile(QStringLiteral("bank.txt"), bank);
+        const QString shareFile
+            = writeFile(QStringLiteral("share.qorvel"), QByteArray::fromStdString(share.dump()));
+        args.replaceInStrings(QStringLiteral("{file}"), file);
+        args.replaceInStrings(QStringLiteral("{share}"), shareFile);
+        QCOMPARE(run(QStringLiteral("subject add 甲")).exit, 0); // the store exists before the race
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARNVIK_DATA_DIR"), m_dir->filePath(QStringLiteral("data")));
+        for (int trial = 0; trial < 3; ++trial) {
+            QProcess a;
+            QProcess b;
+            for (QProcess *p : { &a, &b }) {
+                p->setProcessEnvironment(env);
+                p->start(QStringLiteral(TARNVIK_CLI_PATH), args);
+            }
+            for (QProcess *p : { &a, &b }) {
+                QVERIFY(p->waitForFinished(60000));
+                const QByteArray err = p->readAllStandardError();
+                // The share import that finds only duplicates refuses nothing: it says so and exits 0.
+                QVERIFY2(p->exitCode() == 0, err.constData());
+            }
+            const json subjects = run(QStringLiteral("subjects --json")).outJson();
+            QCOMPARE(int(subjects.size()), 2);
+            QVERIFY(subjects[0]["name"] == "丙");
+            QCOMPARE(subjects[0]["questionCount"].get<int>(), stored);
+            // The next trial starts from a store with only 甲 again.
+            QVERIFY(QDir(m_dir->filePath(QStringLiteral("data"))).removeRecursively());
+            QCOMPARE(run(QStringLiteral("subject add 甲")).exit, 0);
+        }
+    }
+
+    // Whatever fails, a student or a script reads a Chinese text that says what to do; the text of
+    // a library or driver may follow in brackets but never stands alone.
+    void messagesNeverShowRawLibraryText_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QStringList restore { QStringLiteral("backup"), QStringLiteral("restore"),
+                                    QStringLiteral("{file}"), QStringLiteral("--yes") };
+        const QStringList import { QStringLiteral("share"), QStringLiteral("import"),
+                                   QStringLiteral("{file}") };
+        QTest::newRow("malformed backup") << restore << QByteArray(R"({"app":"tarn_vik","questions":[}]})")
+                                          << QStringLiteral("恢复失败: 内容不是完整有效的 JSON");
+        QTest::newRow("backup cut short") << restore << QByteArray(R"({"app":"tarn_vik","questions":[{"id")")
+                                          << QStringLiteral("恢复失败: 内容不是完整有效的 JSON");
+        QTest::newRow("backup with duplicate subject ids")
+            << restore
+            << QByteArray(R"({"app":"tarn_vik","questions":[],"subjects":[)"
+                          R"({"id":1,"name":"a","created_at":"2026-03-05T07:04:09.123"},)"
+                          R"({"id":1,"name":"b","created_at":"2026-03-05T07:04:09.123"}]})")
+            << QStringLiteral("subjects 第 2 行: 数据不一致");
+        QTest::newRow("backup with junk after a NUL byte")
+            << restore
+            << QByteArray(R"({"app":"tarn_vik","questions":[]})"
+                          "\0"
+                          "junk",
+                          38)
+            << QStringLiteral("恢复失败: 内容中有空字符");
+        QTest::newRow("share file with junk after a NUL byte")
+            << import
+            << QByteArray(R"({"app":"tarnvik_share","questions":[]})"
+                          "\0"
+                          "{",
+                          40)
+            << QStringLiteral("文件损坏或格式不对，导入失败");
+        QTest::newRow("damaged database") << QStringList { QStringLiteral("subjects") } << QByteArray()
+                                          << QStringLiteral("数据库文件已损坏，请从备份恢复");
+    }
+    void messagesNeverShowRawLibraryText()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QCOMPARE(run(QStringLiteral("subject add 政治")).exit, 0);
+        if (content.isEmpty()) {
+            // Pages past the header overwritten: SQLite opens the file and fails on the first read.
+            QFile db(m_dir->filePath(QStringLiteral("data/databases/tarn_vik.db")));
+            QVERIFY(db.open(QIODevice::ReadWrite));
+            QVERIFY(db.size() > 4096);
+            db.seek(100);
+            db.write(QByteArray(int(db.size()) - 100, '\xA5'));
+        }
+        args.replaceInStrings(QStringLiteral("{file}"), writeFile(QStringLiteral("f.qorvel"), content));
+        const Result r = run(args);
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        // Outside brackets: no English library text.
+        static const QRegularExpression bracketed(QStringLiteral("（[^（）]*）|\\([^()]*\\)"));
+        QString outside = r.err;
+        outside.remove(bracketed);
+        for (const char *raw : { "json.exception", "Unable to", "constraint failed", "malformed",
+                                 "std::", "bad_alloc", "No space", "parse error" })
+            QVERIFY2(!outside.contains(QLatin1String(raw), Qt::CaseInsensitive), qPrintable(r.err));
+    }
+
+    // A data folder that cannot be written (permissions, a read-only mount) still gives its data:
+    // listing, what is due and a full backup work; a write says why it cannot.
+    void readOnlyFolderIsReadAndExported()
+    {
+        QCOMPARE(run(QStringLiteral("import - --subject 政治 --create"), kBank).exit, 0);
+        const QString saved = snapshot();
+        const QString data = m_dir->filePath(QStringLiteral("data"));
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        ::chmod(QFile::encodeName(m_dir->path()).constData(), 0755);
+        ::chmod(QFile::encodeName(out).constData(), 0777);
+        const QStringList readOnly { data, data + QStringLiteral("/databases") };
+        for (const QString &dir : readOnly) {
+            for (const QString &f : QDir(dir).entryList(QDir::Files))
+                ::chmod(QFile::encodeName(dir + QLatin1Char('/') + f).constData(), 0444);
+            ::chmod(QFile::encodeName(dir).constData(), 0555);
+        }
+        const auto unlock = [&] {
+            for (const QString &dir : readOnly)
+                ::chmod(QFile::encodeName(dir).constData(), 0755);
+        };
+        auto unlockOnFailure = qScopeGuard(unlock);
+
+        Result r = run(QStringLiteral("subjects --json"), {}, true);
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+        QVERIFY(r.outJson()[0]["questionCount"] == 3);
+        r = run(QStringLiteral("due"), {}, true);
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+        const QString exported = out + QStringLiteral("/backup.qorvel");
+        r = run({ QStringLiteral("backup"), QStringLiteral("export"), QStringLiteral("-o"), exported }, {},
+                true);
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+        r = run(QStringLiteral("subject add 英语"), {}, true);
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("只读")), qPrintable(r.err));
+
+        unlockOnFailure.dismiss();
+        unlock();
+        QFile f(exported);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        json doc = parseJson(f.readAll().toStdString());
+        doc.erase("exported_at");
+        QCOMPARE(QString::fromStdString(doc.dump()), saved);
     }
 
     // Two imports at the same moment: the second waits for the first instead of failing.

@@ -165,6 +165,23 @@ private Q_SLOTS:
         QVERIFY(*store().insertSubject(QStringLiteral("later")).id > 40);
     }
 
+    // A check of a good backup accepts it and changes nothing; the restore then takes it.
+    void checkChangesNothing()
+    {
+        populate();
+        const json doc = store().exportAllToJson();
+        store().deleteSubject(store().getSubjects().first().id.value());
+        const std::string before = store().exportAllToJson().dump();
+        QByteArray bytes = QByteArray::fromStdString(doc.dump());
+        QBuffer in(&bytes);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        store().checkBackup(in);
+        store().checkBackup(doc);
+        QCOMPARE(store().exportAllToJson().dump(), before);
+        store().restoreFromJson(doc);
+        QCOMPARE(count("subjects"), 2);
+    }
+
     void emptyQuestionListEmptiesTheBank()
     {
         populate();
@@ -214,10 +231,15 @@ private Q_SLOTS:
                                                                                   "options 不是 JSON 对象");
         QTest::newRow("missing required column") << with(QStringLiteral(
             R"("questions":[{"subject_id":1,"question_type":"essay","created_at":"2026-03-05T07:04:09.123"}])"))
-                                                 << QStringLiteral("questions 第 1 行: NOT NULL constraint "
+                                                 << QStringLiteral("questions 第 1 行: "
+                                                                   "数据不一致（编号重复或缺少必填内容），没"
+                                                                   "有做任何改动（NOT NULL constraint "
                                                                    "failed: questions.content");
-        QTest::newRow("duplicate ids") << QStringLiteral(R"({"subjects":[%1,%1]})").arg(subject)
-                                       << QStringLiteral("subjects 第 2 行: UNIQUE constraint failed");
+        QTest::newRow("duplicate ids")
+            << QStringLiteral(R"({"subjects":[%1,%1]})").arg(subject)
+            << QStringLiteral(
+                   "subjects 第 2 行: 数据不一致（编号重复或缺少必填内容），没有做任何改动（UNIQUE "
+                   "constraint failed");
         const QString row = QStringLiteral(
             R"("questions":[{"id":%1,"subject_id":1,"question_type":"essay","content":"c","created_at":"2026-03-05T07:04:09.123"%2}])");
         QTest::newRow("id zero") << with(row.arg(QStringLiteral("0"), QString()))
@@ -253,6 +275,22 @@ private Q_SLOTS:
             R"("wrong_questions":[{"question_id":1,"subject_id":1,"added_at":"2026-03-05T07:04:09.123","level":"blue"}])"))
                                                             << QStringLiteral("wrong_questions 第 1 行: 列 "
                                                                               "level 的值超出范围");
+        const QString exam = QStringLiteral(
+            R"("exam_records":[{"subject_id":1,"total_count":%1,"correct_count":%2,"answered_at":"2026-03-05T07:04:09.123"}])");
+        QTest::newRow("exam count whose sum overflows")
+            << with(exam.arg(QStringLiteral("4611686018427387904"), QStringLiteral("0")))
+            << QStringLiteral("exam_records 第 1 行: 列 total_count 的值超出范围");
+        QTest::newRow("negative right answers") << with(exam.arg(QStringLiteral("3"), QStringLiteral("-1")))
+                                                << QStringLiteral("列 correct_count 的值超出范围");
+        QTest::newRow("more right answers than questions")
+            << with(exam.arg(QStringLiteral("3"), QStringLiteral("4")))
+            << QStringLiteral("exam_records 第 1 行: 答对数多于题数");
+        QTest::newRow("review count past any real number")
+            << with(row.arg(QStringLiteral("5"), QStringLiteral(R"(,"review_count":4611686018427387904)")))
+            << QStringLiteral("列 review_count 的值超出范围");
+        QTest::newRow("answer detail flag other than 0 or 1") << with(QStringLiteral(
+            R"("answer_details":[{"record_id":1,"question_id":1,"user_answer":"","is_correct":2}])"))
+                                                              << QStringLiteral("列 is_correct 的值超出范围");
         QTest::newRow("integer beyond 64 bits") << with(QStringLiteral(
             R"("exam_records":[{"subject_id":18446744073709551615,"total_count":1,"correct_count":0,"answered_at":"2026-03-05T07:04:09.123"}])"))
                                                 << QStringLiteral(
@@ -267,10 +305,20 @@ private Q_SLOTS:
             json d = store().exportAllToJson();
             return d.dump();
         }();
-        // The same refusal whether the document is read whole or streamed, and nothing changes.
-        for (const bool streamed : { false, true }) {
+        // The same refusal whether the document is read whole or streamed, checked or restored,
+        // and nothing changes.
+        for (const int way : { 0, 1, 2, 3 }) {
+            const bool streamed = way % 2 == 1;
+            const bool checkOnly = way >= 2;
             try {
-                if (streamed) {
+                if (checkOnly && streamed) {
+                    QByteArray bytes = backup.toUtf8();
+                    QBuffer in(&bytes);
+                    QVERIFY(in.open(QIODevice::ReadOnly));
+                    store().checkBackup(in);
+                } else if (checkOnly) {
+                    store().checkBackup(parseJson(backup.toStdString()));
+                } else if (streamed) {
                     QByteArray bytes = backup.toUtf8();
                     QBuffer in(&bytes);
                     QVERIFY(in.open(QIODevice::ReadOnly));

@@ -551,8 +551,8 @@ void ShareServiceTest::refusesFilesThatCannotBeRead()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 
-    // Past the share-file limit and no JSON: found at its first byte by the streaming pass that
-    // tells backups (which have no size limit) from share files (the file is sparse).
+    // Past the share-file limit and no backup at its start: refused for its size before any
+    // parse (the file is sparse).
     const QString huge = dir.filePath(QStringLiteral("huge.qorvel"));
     {
         QFile f(huge);
@@ -561,7 +561,7 @@ void ShareServiceTest::refusesFilesThatCannotBeRead()
     }
     const auto hugeOpened = failureOf([&] { ShareService::openFile(huge); });
     QVERIFY(hugeOpened && hugeOpened->kind() == Kind::Corrupt);
-    QCOMPARE(hugeOpened->message(), expectedMessage(Kind::Corrupt));
+    QCOMPARE(hugeOpened->message(), QStringLiteral("文件过大"));
     const QString missing = dir.filePath(QStringLiteral("missing.qorvel"));
 
     for (const QString &path : { missing, dir.path() }) {

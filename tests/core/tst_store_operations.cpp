@@ -461,6 +461,81 @@ private Q_SLOTS:
         QCOMPARE(counts(), (QMap<qint64, int> { { b, 1 } }));
     }
 
+    // Another program (the command line restoring a backup) removes a subject while a screen still
+    // shows it: a write under it is refused inside its own transaction, stores nothing, and the
+    // store says that the file changed.
+    void writesUnderAVanishedSubjectAreRefused_data()
+    {
+        QTest::addColumn<int>("write");
+        QTest::newRow("paste import into the subject") << 0;
+        QTest::newRow("practice exam of the subject") << 1;
+    }
+    void writesUnderAVanishedSubjectAreRefused()
+    {
+        QFETCH(int, write);
+        const qint64 gone = f->addSubject(QStringLiteral("甲科"));
+        const qint64 kept = f->addSubject(QStringLiteral("乙科"));
+        const Question q = store().getQuestionsByIds({ f->addChoice(gone) }).first();
+        QVERIFY(!store().changedElsewhere());
+
+        const QString other = QStringLiteral("restoring_program");
+        {
+            QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+            second.setDatabaseName(store().filePath());
+            QVERIFY(second.open());
+            Transaction tx(second);
+            for (const char *table : { "answer_details", "exam_records", "wrong_questions", "questions" })
+                Sql::exec(second, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            Sql::exec(second, QStringLiteral("DELETE FROM subjects WHERE id = ?"), { gone });
+            tx.commit();
+            second.close();
+        }
+        QSqlDatabase::removeDatabase(other);
+        QVERIFY(store().changedElsewhere());
+        QVERIFY(!store().changedElsewhere());
+
+        const auto rows = [&] {
+            return f
+                ->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM questions) + "
+                                        "(SELECT COUNT(*) FROM exam_records) + "
+                                        "(SELECT COUNT(*) FROM answer_details)"))
+                .toInt();
+        };
+        try {
+            switch (write) {
+            case 0:
+                // A batch for a live subject and the vanished one: neither is stored.
+                store().insertQuestions(
+                    { makeEssay(kept, QStringLiteral("留下")), makeEssay(gone, QStringLiteral("新题")) });
+                break;
+            case 1:
+                store().saveExamResult(gone, GradeResult { { answer(q, QStringLiteral("乙"), false) } });
+                break;
+            }
+            QFAIL("the write was accepted");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::Stale);
+            QCOMPARE(e.message(), StoreError::GoneSubjectMessage);
+        }
+        QCOMPARE(rows(), 0);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM subjects")).toInt(), 1);
+    }
+
+    // Counts restored from a crafted or old file may be huge; the totals must still load.
+    void totalsOfHugeCountsStillLoad()
+    {
+        const qint64 s = f->addSubject();
+        for (int i = 0; i < 2; ++i)
+            Sql::exec(store().db(),
+                      QStringLiteral("INSERT INTO exam_records (subject_id, total_count, correct_count, "
+                                     "answered_at) VALUES (?, ?, ?, '2026-03-05T07:04:09.123')"),
+                      { s, qint64(1) << 62, qint64(1) << 62 });
+        const GlobalStats stats = store().getGlobalStats();
+        QCOMPARE(stats.totalAnswered, std::numeric_limits<int>::max());
+        QCOMPARE(stats.totalCorrect, std::numeric_limits<int>::max());
+        QCOMPARE(store().getSubjectOverviews().size(), 1);
+    }
+
     void examResultAndWrongBook()
     {
         const qint64 s = f->addSubject();

@@ -39,9 +39,9 @@ public:
     bool end_object() { return close(); }
     bool end_array() { return close(); }
 
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e)
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &)
     {
-        throw JsonParseError(e.what());
+        throw JsonParseError::at(position);
     }
 
 private:
@@ -57,7 +57,7 @@ private:
     bool open(json container)
     {
         if (int(m_stack.size()) >= m_maxDepth)
-            throw JsonParseError("JSON 嵌套层数过深");
+            throw JsonParseError("JSON 嵌套层数过深，文件可能已损坏");
         json *placed = place(std::move(container));
         m_stack.push_back({ placed, {} });
         return true;
@@ -129,11 +129,16 @@ private:
 
 nlohmann::ordered_json parseJson(std::string_view text, int maxDepth)
 {
+    // The parser stops at a NUL byte as if the text ended there; anything after it would pass.
+    if (text.find('\0') != std::string_view::npos)
+        throw JsonParseError::nul();
     Builder builder(maxDepth);
     try {
         json::sax_parse(text.begin(), text.end(), &builder);
-    } catch (const json::exception &e) {
-        throw JsonParseError(e.what());
+    } catch (const json::parse_error &e) {
+        throw JsonParseError::at(e.byte);
+    } catch (const json::exception &) {
+        throw JsonParseError::at(0);
     }
     return builder.take();
 }

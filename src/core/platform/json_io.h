@@ -8,10 +8,24 @@
 #include <string_view>
 
 /// Raised when a JSON text is malformed or nested too deeply.
+/// The text says in Chinese what is wrong and where; the parser's own English never reaches anyone.
 class JsonParseError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    /// Malformed or cut-off text, found at byte `position` (counted from 1).
+    static JsonParseError at(std::size_t position)
+    {
+        return JsonParseError(
+            QStringLiteral("内容不是完整有效的 JSON，文件可能已损坏或没有传完（第 %1 个字节附近）")
+                .arg(position)
+                .toStdString());
+    }
+    /// A NUL byte, which no JSON text holds.
+    static JsonParseError nul()
+    {
+        return JsonParseError(QStringLiteral("内容中有空字符（NUL），文件可能已损坏").toStdString());
+    }
 };
 
 /// Deeper documents are refused while parsing: nlohmann copies and dumps recursively,

@@ -1,5 +1,7 @@
 #include "json_stream.h"
 
+#include <cstring>
+
 DeviceStreamBuf::int_type DeviceStreamBuf::underflow()
 {
     if (gptr() < egptr())
@@ -9,6 +11,8 @@ DeviceStreamBuf::int_type DeviceStreamBuf::underflow()
         m_failed = true;
     if (n <= 0)
         return traits_type::eof();
+    if (std::memchr(m_buffer, 0, size_t(n)))
+        m_sawNul = true;
     setg(m_buffer, m_buffer, m_buffer + n);
     return traits_type::to_int_type(*gptr());
 }

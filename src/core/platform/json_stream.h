@@ -16,6 +16,9 @@ public:
         : m_device(device)
     { }
     bool failed() const { return m_failed; }
+    /// A NUL byte was read. The parser takes it for the end of the text, so whatever follows it
+    /// would pass unseen; no JSON text holds one.
+    bool sawNul() const { return m_sawNul; }
 
 protected:
     int_type underflow() override;
@@ -24,6 +27,7 @@ private:
     QIODevice &m_device;
     char m_buffer[1 << 16];
     bool m_failed = false;
+    bool m_sawNul = false;
 };
 
 /// A SAX handler that refuses nesting deeper than kMaxJsonDepth and malformed text; handlers derive
@@ -33,9 +37,9 @@ class JsonSaxBase
 public:
     using json = nlohmann::ordered_json;
 
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e)
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &)
     {
-        throw JsonParseError(e.what());
+        throw JsonParseError::at(position);
     }
     bool binary(json::binary_t &) { return true; }
 
@@ -43,7 +47,7 @@ protected:
     void enter()
     {
         if (++m_depth > kMaxJsonDepth)
-            throw JsonParseError("JSON 嵌套层数过深");
+            throw JsonParseError("JSON 嵌套层数过深，文件可能已损坏");
     }
     void leave() { --m_depth; }
     /// 0 outside the top value, 1 inside it, and so on.
@@ -71,4 +75,6 @@ template<typename Sax> void parseJsonStream(QIODevice &device, Sax &sax)
     }
     if (buffer.failed())
         throw readFailure();
+    if (buffer.sawNul())
+        throw JsonParseError::nul();
 }

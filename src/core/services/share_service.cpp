@@ -6,9 +6,13 @@
 #include "platform/json_stream.h"
 #include "platform/method_channel.h"
 #include "store/database_service.h"
+#include "store/sql.h"
+#include "store/store_error.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
@@ -32,6 +36,12 @@ QString textOf(const std::exception &e)
 {
     if (const auto *share = dynamic_cast<const ShareError *>(&e))
         return share->detail().isEmpty() ? share->message() : share->detail();
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return ShareService::OutOfMemoryText;
+    if (const auto *store = dynamic_cast<const StoreError *>(&e))
+        return store->message();
+    if (const auto *write = dynamic_cast<const FileWriteError *>(&e))
+        return QStringLiteral("无法写入文件，请检查磁盘空间和文件夹权限（%1）").arg(write->message());
     return QString::fromUtf8(e.what());
 }
 
@@ -250,6 +260,26 @@ TopLevelSax scanTopLevel(const QString &path)
         throw Malformed { QString::fromUtf8(e.what()) };
     }
     return sax;
+}
+
+/// Whether the first megabyte of the file names it a backup.
+bool startsAsBackup(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FormatFault { QStringLiteral("无法打开文件: %1").arg(file.errorString()) };
+    QByteArray head = file.read(1 << 20);
+    QBuffer buffer(&head);
+    buffer.open(QIODevice::ReadOnly);
+    TopLevelSax sax;
+    try {
+        parseJsonStream(buffer, sax);
+    } catch (const JsonParseError &) {
+        // Cut off in the middle: what was read before the cut still counts.
+    } catch (const Malformed &) {
+        return false;
+    }
+    return sax.marker == ShareService::BackupMarker;
 }
 
 /// Replaces the file at `path` with `bytes` as a whole; throws with the system's text.
@@ -507,7 +537,7 @@ OpenedFile ShareService::readOpenedFile(const QByteArray &bytes)
     } catch (const FormatFault &fault) {
         throw corrupt(fault.detail);
     } catch (const std::bad_alloc &) {
-        throw corrupt(QStringLiteral("内存不足"));
+        throw ShareError(ShareError::Kind::Corrupt, OutOfMemoryText, OutOfMemoryText);
     }
     throw ShareError(ShareError::Kind::NotShareFile, kNotShareFile);
 }
@@ -525,6 +555,11 @@ OpenedFile ShareService::openFile(const QString &path)
 {
     QByteArray bytes;
     try {
+        // Over the share file limit only a backup can be taken; its marker comes first in every
+        // backup this app writes, so a look at the beginning tells without reading the rest.
+        const QFileInfo info(path);
+        if (info.isFile() && info.size() > kMaxFileBytes && !startsAsBackup(path))
+            throw TooLarge {};
         // A backup can be far larger than any share file: it is recognised in one streaming pass
         // and restored from the file later, never held whole.
         const TopLevelSax top = scanTopLevel(path);
@@ -568,7 +603,7 @@ BackupFile ShareService::readBackup(const QByteArray &bytes)
     } catch (const FormatFault &fault) {
         throw failed(fault.detail);
     } catch (const std::bad_alloc &) {
-        throw failed(QStringLiteral("内存不足"));
+        throw failed(OutOfMemoryText);
     }
 }
 
@@ -636,6 +671,24 @@ std::optional<Subject> ShareService::findSubjectByName(DatabaseService &db, cons
     return std::nullopt;
 }
 
+ImportResult ShareService::importSharedByName(DatabaseService &db, const ShareFile &file, bool skipDuplicates)
+{
+    try {
+        // The look-up and the writes in one write transaction taken up front: two programs that
+        // import the same file at once make one subject, which the second one fills (or skips).
+        Transaction tx(db.db());
+        const std::optional<Subject> existing = findSubjectByName(db, file.subjectName);
+        ImportResult result = importShared(db, file, existing ? existing->id : std::nullopt, skipDuplicates);
+        tx.commit();
+        return result;
+    } catch (const ShareError &) {
+        throw;
+    } catch (const std::exception &e) {
+        const QString detail = textOf(e);
+        throw ShareError(ShareError::Kind::SaveFailed, QStringLiteral("导入失败: %1").arg(detail), detail);
+    }
+}
+
 QSet<QString> ShareService::storedKeys(DatabaseService &db, std::optional<qint64> subjectId)
 {
     return subjectId ? keysOf(db.getQuestionsBySubject(*subjectId)) : QSet<QString>();
@@ -646,6 +699,9 @@ ImportResult ShareService::importShared(DatabaseService &db, const ShareFile &fi
 {
     ImportResult result;
     try {
+        // The subjects read and the rows written belong to one write transaction, so the names
+        // and keys compared are still the stored ones when the questions go in.
+        Transaction tx(db.db());
         const QList<Subject> subjects = db.getSubjects();
         QSet<QString> stored;
         if (targetSubjectId) {
@@ -666,8 +722,10 @@ ImportResult ShareService::importShared(DatabaseService &db, const ShareFile &fi
         const ImportSelection selection = selectForImport(file.questions, stored, skipDuplicates);
         result.skipped = selection.skipped;
         result.taken = int(selection.taken.size());
-        if (selection.taken.isEmpty())
+        if (selection.taken.isEmpty()) {
+            tx.commit();
             return result;
+        }
         QList<Question> questions;
         questions.reserve(selection.taken.size());
         for (const int i : selection.taken)
@@ -679,6 +737,7 @@ ImportResult ShareService::importShared(DatabaseService &db, const ShareFile &fi
             result.createdSubject = true;
             result.imported = created->inserted;
         }
+        tx.commit();
         return result;
     } catch (const ShareError &) {
         throw;
@@ -703,6 +762,24 @@ void restore(DatabaseService &db, const BackupFile &backup)
 }
 
 } // namespace
+
+void ShareService::checkBackup(DatabaseService &db, const BackupFile &backup)
+{
+    try {
+        if (backup.path.isEmpty()) {
+            db.checkBackup(backup.document);
+            return;
+        }
+        QFile file(backup.path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                QStringLiteral("无法打开文件: %1").arg(file.errorString()).toStdString());
+        db.checkBackup(file);
+    } catch (const std::exception &e) {
+        const QString detail = textOf(e);
+        throw ShareError(ShareError::Kind::RestoreFailed, QStringLiteral("恢复失败: %1").arg(detail), detail);
+    }
+}
 
 void ShareService::restoreBackup(DatabaseService &db, const BackupFile &backup)
 {

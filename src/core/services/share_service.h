@@ -143,6 +143,9 @@ public:
     /// takes many times the file's size in memory, and no real share file comes near it. Backups are
     /// streamed and have no such limit.
     static constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+    /// What an import or restore that ran out of memory says.
+    static inline const QString OutOfMemoryText
+        = QStringLiteral("内存不足，文件太大：请关闭其他程序后重试，或把文件分成几个较小的文件");
 
     // ---- The document ----
 
@@ -213,6 +216,13 @@ public:
     /// when nothing is stored. A missing target: Corrupt; a failure of the store: SaveFailed.
     static ImportResult importShared(DatabaseService &db, const ShareFile &file,
                                      std::optional<qint64> targetSubjectId, bool skipDuplicates);
+    /// Imports into the subject named after the file, or into a new subject of that name when none
+    /// has it. Looking the name up and writing are one write transaction, so two programs importing
+    /// the same file at once fill one subject. Failures as importShared.
+    static ImportResult importSharedByName(DatabaseService &db, const ShareFile &file, bool skipDuplicates);
+    /// Reads the whole backup with every check of a restore and changes nothing; a backup that
+    /// would be refused: RestoreFailed. Callers check before they keep a safety copy.
+    static void checkBackup(DatabaseService &db, const BackupFile &backup);
     /// Replaces all data by the backup; any failure: RestoreFailed, data unchanged.
     static void restoreBackup(DatabaseService &db, const BackupFile &backup);
     /// Writes the full backup to `path`; any failure: ExportFailed.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,9 @@ namespace {
 // Ids beyond this cannot be told apart by readers that hold JSON numbers as doubles, and a rowid
 // near the 64-bit limit leaves SQLite no room for the next row.
 constexpr qint64 kMaxId = qint64(1) << 53;
+// Counts of one exam and of one question's reviews. Far above anything real, yet the sums of
+// 2^53 rows of them still fit a 64-bit integer.
+constexpr qint64 kMaxCount = 1000000000;
 
 json toJsonValue(const QVariant &v)
 {
@@ -105,6 +109,8 @@ enum class Range
     Id, ///< 1 … 2^53
     Stage, ///< -1 … 5
     Mastery, ///< 0 … 2
+    Count, ///< 0 … kMaxCount
+    Flag, ///< 0 or 1
     WrongLevel, ///< "red" or "yellow"
     Date, ///< YYYY-MM-DD
     Time, ///< the stored time form
@@ -126,6 +132,10 @@ Range rangeOf(const QString &table, const QString &column)
         return Range::Stage;
     if (column == QLatin1String("mastery"))
         return Range::Mastery;
+    if (column.endsWith(QLatin1String("_count")))
+        return Range::Count;
+    if (column == QLatin1String("is_correct"))
+        return Range::Flag;
     if (column == QLatin1String("level") && table == QLatin1String("wrong_questions"))
         return Range::WrongLevel;
     if (column == QLatin1String("exam_date"))
@@ -241,6 +251,12 @@ void checkRange(const QString &table, qsizetype index, const Column &column, con
     case Range::Mastery:
         intWithin(0, 2);
         break;
+    case Range::Count:
+        intWithin(0, kMaxCount);
+        break;
+    case Range::Flag:
+        intWithin(0, 1);
+        break;
     case Range::WrongLevel:
         if (value.toString() != WrongLevel::Red && value.toString() != WrongLevel::Yellow)
             outside();
@@ -310,6 +326,7 @@ public:
     }
     void endRow()
     {
+        checkExamCounts();
         // Rows of one table nearly always have the same columns in the same order: one statement.
         auto st = m_statements.find(m_rowColumns);
         if (st == m_statements.end()) {
@@ -332,6 +349,27 @@ public:
     }
 
 private:
+    /// An exam cannot have more right answers than questions: the accuracy would pass 100 %.
+    void checkExamCounts() const
+    {
+        if (m_table != QLatin1String("exam_records"))
+            return;
+        std::optional<qint64> total;
+        std::optional<qint64> correct;
+        for (size_t i = 0; i < m_rowColumns.size(); ++i) {
+            const QString name = nameOf(int(m_rowColumns[i]));
+            const QVariant &v = m_rowValues.at(qsizetype(i));
+            if (v.isNull())
+                continue;
+            if (name == QLatin1String("total_count"))
+                total = v.toLongLong();
+            else if (name == QLatin1String("correct_count"))
+                correct = v.toLongLong();
+        }
+        if (total && correct && *correct > *total)
+            refuse(m_table, m_index, QStringLiteral("答对数多于题数"));
+    }
+
     QString nameOf(int index) const
     {
         for (const auto &entry : m_columns) {
@@ -479,7 +517,7 @@ nlohmann::ordered_json DatabaseService::exportAllToJson()
     doc["exported_at"] = toJsonString(toStoredTime(Clock::now()));
     for (const QString &table : Schema::Tables)
         doc[toJsonString(table)] = json::array();
-    Transaction snapshot(d);
+    Transaction snapshot(d, Transaction::Mode::Read);
     forEachRow(d, [&](int table, json &&row) {
         doc[toJsonString(Schema::Tables.at(table))].push_back(std::move(row));
     });
@@ -509,7 +547,7 @@ void DatabaseService::exportAllTo(QIODevice &out)
             writer.write("  " + dumped(toJsonString(Schema::Tables.at(open))) + ": [");
         }
     };
-    Transaction snapshot(d);
+    Transaction snapshot(d, Transaction::Mode::Read);
     forEachRow(d, [&](int table, json &&row) {
         openUpTo(table);
         std::string text = empty ? "\n    " : ",\n    ";
@@ -568,4 +606,27 @@ void DatabaseService::restoreFrom(QIODevice &in)
         throw StoreError(QString::fromUtf8(e.what()));
     }
     tx.commit();
+}
+
+void DatabaseService::checkBackup(QIODevice &in)
+{
+    // The restore itself, rolled back: every check the real one makes, the database's own
+    // constraints included, and nothing changes.
+    const QSqlDatabase d = db();
+    Transaction tx(d);
+    RowInserter rows(d);
+    RestoreSax sax(rows);
+    try {
+        parseJsonStream(in, sax);
+    } catch (const JsonParseError &e) {
+        throw StoreError(QString::fromUtf8(e.what()));
+    }
+}
+
+void DatabaseService::checkBackup(const nlohmann::ordered_json &backup)
+{
+    const QSqlDatabase d = db();
+    Transaction tx(d);
+    restoreFromJson(backup);
+    // Leaving the scope rolls back the savepoint and then the transaction.
 }

@@ -14,8 +14,11 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -50,10 +53,42 @@ int toInt(const QVariant &v)
     return v.isNull() ? 0 : int(v.toLongLong());
 }
 
-bool isReadOnly(const QSqlDatabase &db)
+int clampedInt(double v)
+{
+    return int(std::clamp(v, 0.0, double(std::numeric_limits<int>::max())));
+}
+
+bool isReadOnlyFile(const QSqlDatabase &db)
 {
     sqlite3 *raw = Sql::handle(db);
     return raw && sqlite3_db_readonly(raw, "main") == 1;
+}
+
+/// Whether the file can be read through `db`: a file in WAL mode in a folder that cannot be written
+/// opens, but its first read fails, because SQLite cannot create the shared-memory file beside it.
+bool canRead(const QSqlDatabase &db, QSqlError *failure = nullptr)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && q.next())
+        return true;
+    if (failure)
+        *failure = q.lastError();
+    return false;
+}
+
+/// A first read that failed because the file is damaged, not because it cannot be written.
+bool isDamaged(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xFF;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+/// Throws the stale-view refusal unless the subject still exists; called inside the write's own
+/// transaction, so no other program can remove it before the write commits.
+void requireSubject(const QSqlDatabase &db, qint64 subjectId)
+{
+    if (Sql::scalar(db, QStringLiteral("SELECT 1 FROM subjects WHERE id = ?"), { subjectId }).isNull())
+        throw StoreError(StoreError::GoneSubjectMessage, StoreError::Kind::Stale);
 }
 
 } // namespace
@@ -88,6 +123,8 @@ void DatabaseService::close()
     QSqlDatabase::removeDatabase(m_connection);
     m_connection.clear();
     m_path.clear();
+    m_readOnly = false;
+    m_seenDataVersion = -1;
 }
 
 void DatabaseService::openDefault()
@@ -109,13 +146,27 @@ void DatabaseService::open(const QString &filePath)
         d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
         const QFileInfo info(filePath);
         QString failure;
-        if (info.exists() && !info.isFile())
+        if (info.exists() && !info.isFile()) {
             failure = QStringLiteral("不是文件");
-        else if (!d.open())
+        } else if (!d.open()) {
             failure = d.lastError().text();
-        else if (isReadOnly(d))
-            failure = QStringLiteral("文件只读，无法写入");
+        } else if (QSqlError readFailure; !canRead(d, &readFailure) && isDamaged(readFailure)) {
+            failure = Sql::error(readFailure).message();
+        } else if (isReadOnlyFile(d) || readFailure.isValid()) {
+            // A read-only file or folder (permissions, a read-only mount) is still opened so that the
+            // student can look at the data and export it; every write then says why it cannot.
+            d.close();
+            if (!info.exists()) {
+                failure = QStringLiteral("文件夹只读，无法创建数据库");
+            } else {
+                if (!canRead(reopenReadOnly(d, filePath, false))
+                    && !canRead(reopenReadOnly(d, filePath, true)))
+                    failure = Sql::error(d.lastError()).message();
+                m_readOnly = true;
+            }
+        }
         if (!failure.isEmpty()) {
+            m_readOnly = false;
             d.close();
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(connection);
@@ -126,6 +177,7 @@ void DatabaseService::open(const QString &filePath)
     m_path = filePath;
     try {
         initDb();
+        m_seenDataVersion = dataVersion();
         // The default 2 MB page cache is far smaller than a large bank, so every count of the
         // questions would read the whole file again; pages are only allocated as they are used.
         Sql::exec(db(), QStringLiteral("PRAGMA cache_size = -65536"));
@@ -142,6 +194,12 @@ void DatabaseService::initDb()
     const QSqlDatabase d = db();
     // A current file needs no write at all, so the app starts while the command line is writing.
     int version = toInt(Sql::scalar(d, QStringLiteral("PRAGMA user_version")));
+    if (m_readOnly) {
+        if (version < kSchemaVersion)
+            throw StoreError(
+                QStringLiteral("数据文件是旧版本，需要升级，但文件夹只读：请把数据文件夹设为可写后再打开"));
+        return;
+    }
     if (version < kSchemaVersion) {
         // Creation, upgrade and the version number change together or not at all.
         Sql::exec(d, QStringLiteral("BEGIN EXCLUSIVE"));
@@ -285,6 +343,17 @@ void DatabaseService::updateSubjectExamDate(qint64 id, const std::optional<QStri
               { toVariant(examDate), id });
 }
 
+std::optional<Subject> DatabaseService::findSubjectByName(const QString &name)
+{
+    const QList<Row> rows = Sql::select(
+        db(),
+        QStringLiteral("SELECT * FROM subjects WHERE name = ? ORDER BY created_at DESC, id DESC LIMIT 1"),
+        { name });
+    if (rows.isEmpty())
+        return std::nullopt;
+    return Subject::fromMap(rows.first());
+}
+
 void DatabaseService::deleteSubject(qint64 id)
 {
     questionsAddedOrRemoved();
@@ -319,6 +388,7 @@ int DatabaseService::insertQuestions(const QList<Question> &questions)
             continue;
         auto it = nextNumber.find(question.subjectId);
         if (it == nextNumber.end()) {
+            requireSubject(d, question.subjectId);
             const QVariant m = Sql::scalar(d,
                                            QStringLiteral("SELECT MAX(CAST(question_number AS INTEGER)) AS m "
                                                           "FROM questions WHERE subject_id = ?"),
@@ -483,12 +553,14 @@ GlobalStats DatabaseService::getGlobalStats()
 {
     const QSqlDatabase d = db();
     GlobalStats stats;
+    // TOTAL() sums as a real number: SUM() fails with "integer overflow" on counts that a restored
+    // or hand-edited file may hold, and that failure would keep the home screen from loading.
     QSqlQuery q = Sql::exec(d,
-                            QStringLiteral("SELECT COALESCE(SUM(total_count), 0) AS t, "
-                                           "COALESCE(SUM(correct_count), 0) AS c FROM exam_records"));
+                            QStringLiteral("SELECT TOTAL(total_count) AS t, TOTAL(correct_count) AS c "
+                                           "FROM exam_records"));
     if (q.next()) {
-        stats.totalAnswered = toInt(q.value(0));
-        stats.totalCorrect = toInt(q.value(1));
+        stats.totalAnswered = clampedInt(q.value(0).toDouble());
+        stats.totalCorrect = clampedInt(q.value(1).toDouble());
     }
     stats.wrongTotal = toInt(Sql::scalar(d, QStringLiteral("SELECT COUNT(*) AS c FROM wrong_questions")));
     stats.wrongPending = toInt(
@@ -553,6 +625,7 @@ qint64 DatabaseService::saveExamResult(qint64 subjectId, const GradeResult &resu
     const QSqlDatabase d = db();
     const QString now = nowText();
     Transaction tx(d);
+    requireSubject(d, subjectId);
     RowIds recordIds(d, QStringLiteral("exam_records"));
     RowIds detailIds(d, QStringLiteral("answer_details"));
     RowIds wrongIds(d, QStringLiteral("wrong_questions"));
@@ -625,4 +698,38 @@ void DatabaseService::updateWrongStatus(qint64 wrongEntryId)
 {
     Sql::exec(db(), QStringLiteral("UPDATE wrong_questions SET status = 'mastered' WHERE id = ?"),
               { wrongEntryId });
+}
+
+QSqlDatabase DatabaseService::reopenReadOnly(QSqlDatabase &d, const QString &filePath, bool immutable)
+{
+    d.close();
+    if (immutable) {
+        // Nobody can change a file in a read-only folder, so SQLite may read it without the
+        // shared-memory file it cannot create there.
+        QUrl url = QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath());
+        url.setQuery(QStringLiteral("immutable=1"));
+        d.setDatabaseName(url.toString(QUrl::FullyEncoded));
+        d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    } else {
+        d.setDatabaseName(filePath);
+        d.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
+    }
+    d.open();
+    return d;
+}
+
+qint64 DatabaseService::dataVersion()
+{
+    return Sql::scalar(db(), QStringLiteral("PRAGMA data_version")).toLongLong();
+}
+
+bool DatabaseService::changedElsewhere()
+{
+    if (!isOpen())
+        return false;
+    const qint64 now = dataVersion();
+    const bool changed = m_seenDataVersion >= 0 && now != m_seenDataVersion;
+    m_seenDataVersion = now;
+    return changed;
 }

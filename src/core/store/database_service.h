@@ -78,15 +78,26 @@ public:
     void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
     /// The open handle; throws when the store has not been opened.
     QSqlDatabase db() const;
+    /// The file could only be opened for reading (a read-only file, folder or mount): reads and
+    /// exports work, every write fails with StoreError::ReadOnlyMessage.
+    bool isReadOnly() const { return m_readOnly; }
+    /// Whether another program (the command line, a second window) committed to the file since the
+    /// last call, or since the open; the app then reloads what it shows before it writes.
+    bool changedElsewhere();
 
     // Subjects
     Subject insertSubject(const QString &name);
     QList<Subject> getSubjects();
+    /// The newest subject named exactly `name`, or none.
+    std::optional<Subject> findSubjectByName(const QString &name);
     void updateSubjectName(qint64 id, const QString &name);
     void updateSubjectExamDate(qint64 id, const std::optional<QString> &examDate);
     void deleteSubject(qint64 id);
 
     // Questions
+    /// Throws StoreError (kind Stale), with nothing stored, when a question's subject no longer
+    /// exists: a screen that had not yet seen another program's restore must not store questions
+    /// that no subject shows.
     int insertQuestions(const QList<Question> &questions);
     /// Creates a subject and stores the questions in it (their subject id is replaced) in one
     /// transaction, so no half-made subject survives a failure or a kill. When no question is
@@ -115,6 +126,7 @@ public:
     QList<SubjectOverview> getSubjectOverviews();
 
     // Practice records and the wrong-answer book
+    /// Throws StoreError (kind Stale), with nothing stored, when the subject no longer exists.
     qint64 saveExamResult(qint64 subjectId, const GradeResult &result);
     QList<WrongQuestionItem> getWrongQuestions(const std::optional<QString> &status = std::nullopt,
                                                std::optional<qint64> subjectId = std::nullopt);
@@ -147,12 +159,19 @@ public:
     void restoreFromJson(const nlohmann::ordered_json &backup);
     /// restoreFromJson() reading the document from `in` as it goes: one row in memory at a time.
     void restoreFrom(QIODevice &in);
+    /// Makes every check of a restore, through to the database's own constraints, and changes
+    /// nothing: callers check a whole backup before they keep a safety copy of the data it would
+    /// replace. Throws StoreError as the restore would.
+    void checkBackup(QIODevice &in);
+    void checkBackup(const nlohmann::ordered_json &backup);
 
 private:
     DatabaseService() = default;
     Q_DISABLE_COPY_MOVE(DatabaseService)
 
     void initDb();
+    QSqlDatabase reopenReadOnly(QSqlDatabase &d, const QString &filePath, bool immutable);
+    qint64 dataVersion();
     void onCreate();
     void onUpgrade(int oldVersion);
     void createIndexes();
@@ -177,4 +196,6 @@ private:
         QHash<qint64, int> counts;
     } m_questionCounts;
     int m_busyTimeoutMs = kBusyTimeoutMs;
+    bool m_readOnly = false;
+    qint64 m_seenDataVersion = -1;
 };

@@ -30,11 +30,42 @@ StoreError error(const QSqlError &error)
     // connection held the file for longer than the busy timeout.
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
-    if (ok && ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED))
+    const int primary = ok ? (code & 0xFF) : -1;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return StoreError::busy();
-    if (ok && (code & 0xFF) == SQLITE_FULL)
-        return StoreError(QStringLiteral("磁盘空间不足，无法写入数据库"));
-    return StoreError(error.text());
+    // RAISE() in a trigger: the text is the schema's own, written for the reader.
+    if (ok && code == SQLITE_CONSTRAINT_TRIGGER)
+        return StoreError(error.text());
+    QString what;
+    switch (primary) {
+    case SQLITE_FULL:
+        return StoreError(QStringLiteral("磁盘空间不足，无法写入数据库，请清理磁盘后重试"));
+    case SQLITE_READONLY:
+        return StoreError(StoreError::ReadOnlyMessage, StoreError::Kind::ReadOnly);
+    case SQLITE_NOMEM:
+        what = QStringLiteral("内存不足，请关闭其他程序后重试");
+        break;
+    case SQLITE_CONSTRAINT:
+        what = QStringLiteral("数据不一致（编号重复或缺少必填内容），没有做任何改动");
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        what = QStringLiteral("数据库文件已损坏，请从备份恢复");
+        break;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        what = QStringLiteral("读写数据库文件出错，请检查磁盘和文件权限后重试");
+        break;
+    case SQLITE_TOOBIG:
+        what = QStringLiteral("内容过大，无法存入数据库");
+        break;
+    default:
+        what = QStringLiteral("数据库出错，请重试");
+        break;
+    }
+    const QString detail = error.text().trimmed();
+    return StoreError(detail.isEmpty() ? what : QStringLiteral("%1（%2）").arg(what, detail));
 }
 
 sqlite3 *handle(const QSqlDatabase &db)
@@ -126,7 +157,7 @@ QString placeholders(qsizetype n)
 
 } // namespace Sql
 
-Transaction::Transaction(const QSqlDatabase &db)
+Transaction::Transaction(const QSqlDatabase &db, Mode mode)
     : m_db(db)
 {
     sqlite3 *raw = Sql::handle(db);
@@ -135,7 +166,7 @@ Transaction::Transaction(const QSqlDatabase &db)
         m_savepoint = QStringLiteral("nested_%1").arg(++serial);
         Sql::exec(m_db, QStringLiteral("SAVEPOINT ") + m_savepoint);
     } else {
-        Sql::exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        Sql::exec(m_db, mode == Mode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     }
     m_open = true;
 }

@@ -22,7 +22,9 @@ QSqlQuery prepare(const QSqlDatabase &db, const QString &sql);
 void run(QSqlQuery &query, const QVariantList &args);
 /// "?,?,?" for n parameters.
 QString placeholders(qsizetype n);
-/// The driver's failure as a StoreError; a file still locked after the busy wait gets the busy text.
+/// The driver's failure as a StoreError: a Chinese text saying what happened and what to do, with
+/// the driver's own text after it in brackets. A file still locked after the busy wait gets the
+/// busy text.
 StoreError error(const QSqlError &error);
 /// The SQLite connection under a QSQLITE database, or null.
 sqlite3 *handle(const QSqlDatabase &db);
@@ -35,7 +37,14 @@ sqlite3 *handle(const QSqlDatabase &db);
 class Transaction
 {
 public:
-    explicit Transaction(const QSqlDatabase &db);
+    enum class Mode
+    {
+        Write,
+        /// A consistent snapshot for reading only (BEGIN DEFERRED): it works on a read-only store
+        /// and never waits for another program's write.
+        Read,
+    };
+    explicit Transaction(const QSqlDatabase &db, Mode mode = Mode::Write);
     ~Transaction();
     void commit();
 
