@@ -1,10 +1,9 @@
 #include "start_up.h"
 
 #include "app.h"
-#include "platform/method_channel.h"
 #include "platform/preferences.h"
-#include "services/apple_widget_service.h"
 #include "services/notification_service.h"
+#include "services/tray_status_service.h"
 #include "widgets/app_dialog.h"
 #include "widgets/navigator.h"
 
@@ -22,18 +21,19 @@ void openReview()
 }
 } // namespace
 
-void _handleStartReview()
+void handleStartReview(const StartUpDelays &delays)
 {
-    AppleWidgetService::onOpenReview([] { QTimer::singleShot(300, qApp, &openReview); });
+    TrayStatusService::onOpenReview(
+        [wait = delays.trayRequestMs] { QTimer::singleShot(wait, qApp, &openReview); });
     if (Preferences::getBool(PendingStartReview, false)) {
         Preferences::remove(PendingStartReview);
-        QTimer::singleShot(1200, qApp, &openReview);
+        QTimer::singleShot(delays.startedForReviewMs, qApp, &openReview);
     }
 }
 
-void _maybeAskNotification()
+void maybeAskNotification(const StartUpDelays &delays)
 {
-    QTimer::singleShot(2000, qApp, [] {
+    QTimer::singleShot(delays.reminderQuestionMs, qApp, [] {
         if (NotificationService::askedBefore())
             return;
         // Asked at most once, even when the app is closed with the question open.
@@ -65,9 +65,7 @@ void raiseWindow(QWidget *window)
 void openReviewFromOutside(QWidget *window)
 {
     raiseWindow(window);
-    try {
-        MethodChannel::callApp(AppleWidgetService::Channel, QStringLiteral("openReview"));
-    } catch (const ChannelError &) {
-        // No handler yet: the window is still starting, and the request is lost as the design allows.
-    }
+    // Nobody listens yet while the window is still starting: the request is lost, as a tap on the
+    // tray before the first screen would be.
+    TrayStatusService::openReview();
 }

@@ -1,23 +1,52 @@
 // What start-up begins once the window shows: opening today's list for the tray or a start made for
-// it, and the one-time question about reminders.
-#include "app.h"
+// it, and the one-time question about reminders, with the waits shortened.
+#include "app_session.h"
+#include "main_window.h"
+#include "native_fakes.h"
 #include "platform/app_paths.h"
-#include "platform/method_channel.h"
+#include "platform/native_features.h"
 #include "platform/preferences.h"
 #include "services/notification_service.h"
+#include "services/tray_status_service.h"
 #include "single_instance.h"
 #include "start_up.h"
 #include "ui_fixture.h"
 #include "widgets/navigator.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+/// Waits short enough for a test and far enough apart that their order shows.
+StartUpDelays shortDelays()
+{
+    StartUpDelays delays;
+    delays.openedFileMs = 0;
+    delays.trayRequestMs = 10;
+    delays.startedForReviewMs = 50;
+    delays.reminderQuestionMs = 50;
+    return delays;
+}
+
+/// Runs the event loop until a timer started now with `ms` has fired: whatever start-up scheduled
+/// with the same wait, before this call, has run by then.
+bool passes(int ms)
+{
+    QTimer marker;
+    marker.setSingleShot(true);
+    QSignalSpy fired(&marker, &QTimer::timeout);
+    marker.start(ms);
+    return fired.wait(ms + 5000);
+}
+} // namespace
 
 class TestStartUp : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<UiFixture> f;
+    QTemporaryDir m_dir;
 
     void start()
     {
@@ -25,51 +54,107 @@ class TestStartUp : public QObject
         QVERIFY(f->started());
     }
 
+    /// The session main() builds, around the fixture's window, without tray or notification service.
+    std::unique_ptr<AppSession> session(const QStringList &arguments, SingleInstance *instance = nullptr)
+    {
+        AppSession::Options options;
+        options.arguments = QStringList { QStringLiteral("tarnvik") } + arguments;
+        options.workingDir = m_dir.path();
+        options.reminders.storePath = m_dir.filePath(QStringLiteral("reminders.json"));
+        options.reminders.tray = false;
+        options.reminders.presenter = &m_presenter;
+        options.delays = shortDelays();
+        return std::make_unique<AppSession>(f->app(), instance, options);
+    }
+
+    class Presenter : public ReminderPresenter
+    {
+    public:
+        bool available() const override { return true; }
+        void show(const QString &, const QString &, const QString &) override { }
+    } m_presenter;
+
 private Q_SLOTS:
+    void init()
+    {
+        // Asked before: the question would otherwise come up in the cases about the review list.
+        NotificationService::setAsked();
+    }
     void cleanup()
     {
         f.reset();
-        MethodChannel::resetAll();
+        NativeFeatures::reset();
+        TrayStatusService::onOpenReview(nullptr);
+    }
+
+    void theSessionRegistersTheDesktopFeatures()
+    {
+        start();
+        {
+            const auto s = session({});
+            QVERIFY(NativeFeatures::hasDocuments());
+            QVERIFY(NativeFeatures::hasReminders());
+            QCOMPARE(&NativeFeatures::reminders(), static_cast<ReminderNotifications *>(&s->reminders()));
+        }
+        // Gone with the session: the features fall back to doing nothing.
+        QVERIFY(!NativeFeatures::hasDocuments());
+        QVERIFY(!NativeFeatures::hasReminders());
     }
 
     void aStartMadeForReviewingOpensTodaysListOnce()
     {
         start();
         Preferences::setValue(QStringLiteral("pending_start_review"), true);
-        _handleStartReview();
+        auto s = session({});
+        s->start();
+        QCoreApplication::processEvents(); // the start-up work begins
         QVERIFY(!Preferences::contains(QStringLiteral("pending_start_review")));
-        QTest::qWait(600);
-        QCOMPARE(f->nav()->topRouteName(), QString()); // not before 1.2 s
+        QCOMPARE(f->nav()->topRouteName(), QString()); // not before its wait
         QTRY_COMPARE(f->nav()->topRouteName(), QStringLiteral("ReviewListScreen"));
         f->nav()->popToRoot();
-        _handleStartReview(); // the next start
-        QTest::qWait(1500);
+
+        s.reset();
+        s = session({});
+        s->start(); // the next start
+        QVERIFY(passes(shortDelays().startedForReviewMs));
         QCOMPARE(f->nav()->topRouteName(), QString());
     }
 
     void eachTrayRequestOpensOneList()
     {
         start();
-        _handleStartReview();
-        MethodChannel::callApp(QStringLiteral("tarnvik/widget"), QStringLiteral("openReview"));
+        handleStartReview(shortDelays());
+        QVERIFY(TrayStatusService::openReview());
+        QCOMPARE(f->nav()->topRouteName(), QString()); // not before its wait
         QTRY_COMPARE(f->nav()->topRouteName(), QStringLiteral("ReviewListScreen"));
         const int depth = f->nav()->count();
-        MethodChannel::callApp(QStringLiteral("tarnvik/widget"), QStringLiteral("openReview"));
+        QVERIFY(TrayStatusService::openReview());
         QTRY_COMPARE(f->nav()->count(), depth + 1);
+    }
+
+    // A daily reminder clicked, or "开始复习" in the tray menu: the window comes up on today's list.
+    void aDailyReminderOrTheTrayMenuOpensTheList()
+    {
+        start();
+        auto s = session({});
+        s->start();
+        QCoreApplication::processEvents(); // the start-up work begins listening
+        f->app()->hide();
+        Q_EMIT s->reminders().openReviewRequested();
+        QVERIFY(f->app()->isVisible());
+        QTRY_COMPARE(f->nav()->topRouteName(), QStringLiteral("ReviewListScreen"));
     }
 
     // A launch with --review while the app runs: the second process hands it over and ends.
     void aReviewLaunchWhileRunningOpensTheList()
     {
         start();
-        _handleStartReview();
         SingleInstance instance(SingleInstance::keyFor(AppPaths::dataDir()));
         QVERIFY(!instance.sendToRunning({}, {}, 200));
         QVERIFY(instance.listen());
-        connect(&instance, &SingleInstance::received, this, [this](const QStringList &arguments, const QString &) {
-            if (arguments.contains(QStringLiteral("--review")))
-                openReviewFromOutside(f->app());
-        });
+        auto s = session({}, &instance);
+        s->start();
+        QCoreApplication::processEvents(); // the start-up work begins listening
         QProcess second;
         second.start(QStringLiteral(TARNVIK_APP_BINARY),
                      { QStringLiteral("--data-dir"), AppPaths::dataDir(), QStringLiteral("--review") });
@@ -93,12 +178,9 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(bool, scheduled);
         start();
-        int schedules = 0;
-        MethodChannel::registerNativeSide(NotificationService::Channel, [&](const QString &method, const QVariant &) {
-            if (method == QLatin1String("schedule"))
-                ++schedules;
-            return QtFuture::makeReadyFuture(QVariant(true));
-        });
+        Preferences::remove(QStringLiteral("notif_asked"));
+        FakeReminders reminders;
+        NativeFeatures::setReminders(&reminders);
         QString title;
         ModalDriver driver;
         driver.then([&](QWidget *dialog) {
@@ -110,18 +192,17 @@ private Q_SLOTS:
             else
                 tapChild(dialog, button);
         });
-        QElapsedTimer clock;
-        clock.start();
-        _maybeAskNotification();
+        maybeAskNotification(shortDelays());
+        QVERIFY(!NotificationService::askedBefore()); // not before its wait
         QTRY_VERIFY_WITH_TIMEOUT(driver.done(), 5000);
-        QVERIFY2(clock.elapsed() >= 1900, "asked before two seconds had passed");
         QCOMPARE(title, QStringLiteral("开启背题提醒？"));
-        QTRY_COMPARE(schedules > 0, scheduled);
+        QTRY_COMPARE(reminders.calls.contains(QStringLiteral("schedule")), scheduled);
         QCOMPARE(NotificationService::enabled(), true);
 
-        _maybeAskNotification();
-        QTest::qWait(2500);
+        maybeAskNotification(shortDelays());
+        QVERIFY(passes(shortDelays().reminderQuestionMs));
         QVERIFY(driver.done());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "app_state.h"
+#include "main_window.h"
 #include "platform/autostart.h"
 #include "platform/clock.h"
 #include "platform/file_write.h"
@@ -21,9 +22,9 @@
 #include "widgets/notices_dialog.h"
 #include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
-#include "widgets/totals_row.h"
 #include "widgets/time_picker_dialog.h"
 #include "widgets/toggle_switch.h"
+#include "widgets/totals_row.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -330,8 +331,8 @@ void ProfileScreen::_importData()
 
 void ProfileScreen::_showAbout()
 {
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("关于 %1").arg(TarnVikApp::Title),
-                                QStringLiteral("<b>%1</b>").arg(TarnVikApp::Title.toHtmlEscaped()),
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("关于 %1").arg(MainWindow::Title),
+                                QStringLiteral("<b>%1</b>").arg(MainWindow::Title.toHtmlEscaped()),
                                 QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("aboutDialog"));
     box->setInformativeText(QStringLiteral("版本 %1\n自由软件，按 GPL-3.0-or-later 许可发布").arg(QStringLiteral(TARNVIK_VERSION)));

@@ -353,17 +353,17 @@ private:
         Box kind;
     };
 
-    void _markdownLine(QStringView raw, QStringView line);
-    void _content(const Content &c);
-    void _openBox(bool details);
-    void _titleBox(QStringView title);
-    void _closeBox(bool details);
-    void _startExplanation(bool inBox);
-    void _endExplanation();
-    void _add(Kind kind, QString text) { m_items.append({ kind, std::move(text) }); }
-    void _addOptions(QStringView s, const QList<Label> &run);
-    void _resolveGluedOptions();
-    void _resolveTitles();
+    void markdownLine(QStringView raw, QStringView line);
+    void content(const Content &c);
+    void openBox(bool details);
+    void titleBox(QStringView title);
+    void closeBox(bool details);
+    void startExplanation(bool inBox);
+    void endExplanation();
+    void add(Kind kind, QString text) { m_items.append({ kind, std::move(text) }); }
+    void addOptions(QStringView s, const QList<Label> &run);
+    void resolveGluedOptions();
+    void resolveTitles();
 
     QList<Item> m_items;
     QList<OpenBox> m_boxes;
@@ -512,25 +512,25 @@ void Rewriter::feed(QStringView rawLine)
         }
     }
     if (m_fence) {
-        _content({ .text = line, .raw = rawLine, .code = true });
+        content({ .text = line, .raw = rawLine, .code = true });
         return;
     }
-    _markdownLine(rawLine, line);
+    markdownLine(rawLine, line);
 }
 
-void Rewriter::_markdownLine(QStringView raw, QStringView line)
+void Rewriter::markdownLine(QStringView raw, QStringView line)
 {
     if (isRule(line))
         return;
     if (line.startsWith(QLatin1StringView(":::"))) {
         const QStringView title = trimmed(line.sliced(runOf(line, u':')));
         if (title.isEmpty()) {
-            _closeBox(false);
+            closeBox(false);
         } else {
-            _openBox(false);
+            openBox(false);
             // "::: tip 答案", "::: details 解析": the words after the container's type.
             const qsizetype space = title.indexOf(u' ');
-            _titleBox(space < 0 ? title : trimmed(title.sliced(space)));
+            titleBox(space < 0 ? title : trimmed(title.sliced(space)));
         }
         return;
     }
@@ -545,11 +545,11 @@ void Rewriter::_markdownLine(QStringView raw, QStringView line)
     }
     for (const Tag &t : before) {
         if (t.type == Tag::Open)
-            _openBox(true);
+            openBox(true);
         else if (t.type == Tag::Title)
-            _titleBox(t.title);
+            titleBox(t.title);
         else
-            _closeBox(true);
+            closeBox(true);
     }
 
     Content c { .text = text, .raw = raw, .untouched = before.isEmpty() && after.isEmpty() };
@@ -578,13 +578,13 @@ void Rewriter::_markdownLine(QStringView raw, QStringView line)
             } else if (const QRegularExpressionMatch m = answerRe().match(inner);
                        m.hasMatch() && !trimmed(captured(inner, m, 3)).isEmpty()) {
                 // "**答案：C** — 因为…": the answer in bold, its explanation after it.
-                _content({ .text = inner, .raw = raw, .untouched = false });
+                content({ .text = inner, .raw = raw, .untouched = false });
                 while (!rest.isEmpty()
                        && (rest[0] == u'—' || rest[0] == u'-' || rest[0] == u'–' || rest[0] == u'：'
                            || rest[0] == u':' || isSpace(rest[0])))
                     rest = rest.sliced(1);
                 if (!rest.isEmpty())
-                    _startExplanation(false);
+                    startExplanation(false);
                 handled = true;
             }
         }
@@ -607,26 +607,26 @@ void Rewriter::_markdownLine(QStringView raw, QStringView line)
                 c.untouched = false;
             }
         }
-        _content(c);
+        content(c);
     }
 
     for (const Tag &t : after) {
         if (t.type == Tag::Open)
-            _openBox(true);
+            openBox(true);
         else if (t.type == Tag::Title)
-            _titleBox(t.title);
+            titleBox(t.title);
         else
-            _closeBox(true);
+            closeBox(true);
     }
 }
 
-void Rewriter::_content(const Content &c)
+void Rewriter::content(const Content &c)
 {
     const QStringView t = c.text;
-    const auto pass = [&](Kind kind) { _add(kind, c.untouched ? c.raw.toString() : t.toString()); };
+    const auto pass = [&](Kind kind) { add(kind, c.untouched ? c.raw.toString() : t.toString()); };
 
     if (explanationRe().match(t).hasMatch() || (c.emphasised && explanationTitleRe().match(t).hasMatch())) {
-        _startExplanation(false);
+        startExplanation(false);
         return;
     }
 
@@ -642,7 +642,7 @@ void Rewriter::_content(const Content &c)
         m = answerTitleRe().match(t);
     }
     if (m.hasMatch()) {
-        _endExplanation();
+        endExplanation();
         m_pendingAnswer = false;
         m_nextPoint = 0;
         bool cut = false;
@@ -659,9 +659,9 @@ void Rewriter::_content(const Content &c)
         else if (grammarAnswer && !cut)
             pass(Kind::Answer);
         else
-            _add(Kind::Answer, cat({ u"答案：", answer }));
+            add(Kind::Answer, cat({ u"答案：", answer }));
         if (cut)
-            _startExplanation(false);
+            startExplanation(false);
         return;
     }
 
@@ -683,7 +683,7 @@ void Rewriter::_content(const Content &c)
             // Numbered points of an explanation: the bank numbers its questions another way.
             if (m_explanationInBox || (plainStart && m_variantStarts > 0 && m_grammarStarts == 0))
                 return;
-            _endExplanation();
+            endExplanation();
         }
         if (plainStart && m_variantStarts > 0 && m_grammarStarts == 0) {
             // Numbered points of an answer given below its label ("参考答案：", "1. …", "2. …") in a
@@ -693,13 +693,13 @@ void Rewriter::_content(const Content &c)
             if (m_pendingAnswer && number == 1) {
                 m_pendingAnswer = false;
                 m_nextPoint = 2;
-                _add(Kind::Answer, cat({ u"答案：", t }));
+                add(Kind::Answer, cat({ u"答案：", t }));
                 return;
             }
             if (m_nextPoint > 0 && number == m_nextPoint) {
                 ++m_nextPoint;
                 m_marked = true;
-                _add(Kind::Text, cat({ QStringView(&PointMark, 1), t }));
+                add(Kind::Text, cat({ QStringView(&PointMark, 1), t }));
                 return;
             }
         }
@@ -712,15 +712,15 @@ void Rewriter::_content(const Content &c)
             pass(Kind::Question);
         } else {
             const QStringView before = run.isEmpty() ? stem : trimmed(stem.first(run.first().start));
-            _add(Kind::Question, cat({ captured(t, q, 1), u". ", before }));
-            _addOptions(stem, run);
+            add(Kind::Question, cat({ captured(t, q, 1), u". ", before }));
+            addOptions(stem, run);
         }
         return;
     }
 
     const bool heading = c.heading || (!c.code && sectionRe().match(t).hasMatch());
     if (m_explaining && heading && !m_explanationInBox)
-        _endExplanation();
+        endExplanation();
     if (m_explaining)
         return;
 
@@ -731,56 +731,56 @@ void Rewriter::_content(const Content &c)
         if (run.size() == 1 && first->grammar)
             pass(Kind::Option);
         else
-            _addOptions(t, run);
+            addOptions(t, run);
         return;
     }
     if (m_pendingAnswer) {
         m_pendingAnswer = false;
-        _add(Kind::Answer, cat({ u"答案：", t }));
+        add(Kind::Answer, cat({ u"答案：", t }));
         return;
     }
     if (heading) {
         m_nextPoint = 0;
-        _add(Kind::Title, t.toString());
+        add(Kind::Title, t.toString());
         return;
     }
     if (!c.code) {
         if (const QList<Label> run = midLineRun(t); !run.isEmpty()) {
-            _add(Kind::Text, trimmed(t.first(run.first().start)).toString());
-            _addOptions(t, run);
+            add(Kind::Text, trimmed(t.first(run.first().start)).toString());
+            addOptions(t, run);
             return;
         }
     }
     pass(Kind::Text);
 }
 
-void Rewriter::_addOptions(QStringView s, const QList<Label> &run)
+void Rewriter::addOptions(QStringView s, const QList<Label> &run)
 {
     for (qsizetype k = 0; k < run.size(); ++k)
-        _add(Kind::Option, optionLine(s, run, k));
+        add(Kind::Option, optionLine(s, run, k));
 }
 
-void Rewriter::_openBox(bool details)
+void Rewriter::openBox(bool details)
 {
     m_boxes.append({ details, Box::Plain });
 }
 
-void Rewriter::_titleBox(QStringView title)
+void Rewriter::titleBox(QStringView title)
 {
     if (m_boxes.isEmpty())
         return;
     // "查看答案与解析" holds the answer: only a title that names the explanation alone is dropped.
     if (title.contains(u"答案")) {
         m_boxes.last().kind = Box::Answer;
-        _endExplanation();
+        endExplanation();
         m_pendingAnswer = true;
     } else if (title.contains(u"解析") || title.contains(u"详解")) {
         m_boxes.last().kind = Box::Explanation;
-        _startExplanation(true);
+        startExplanation(true);
     }
 }
 
-void Rewriter::_closeBox(bool details)
+void Rewriter::closeBox(bool details)
 {
     for (qsizetype i = m_boxes.size() - 1; i >= 0; --i) {
         if (m_boxes[i].details == details) {
@@ -790,10 +790,10 @@ void Rewriter::_closeBox(bool details)
     }
     m_pendingAnswer = false;
     if (m_explaining && m_boxes.size() < m_explanationDepth)
-        _endExplanation();
+        endExplanation();
 }
 
-void Rewriter::_startExplanation(bool inBox)
+void Rewriter::startExplanation(bool inBox)
 {
     m_pendingAnswer = false;
     m_nextPoint = 0;
@@ -805,13 +805,13 @@ void Rewriter::_startExplanation(bool inBox)
     m_explanationDepth = m_boxes.size();
 }
 
-void Rewriter::_endExplanation()
+void Rewriter::endExplanation()
 {
     m_explaining = false;
     m_explanationInBox = false;
 }
 
-void Rewriter::_resolveGluedOptions()
+void Rewriter::resolveGluedOptions()
 {
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         qsizetype end = i;
@@ -833,7 +833,7 @@ void Rewriter::_resolveGluedOptions()
     }
 }
 
-void Rewriter::_resolveTitles()
+void Rewriter::resolveTitles()
 {
     // A heading before options or an answer (with text between, such as code) is the stem of an
     // unnumbered question. Before a question, another heading or the end it is a section title and
@@ -861,8 +861,8 @@ void Rewriter::_resolveTitles()
 
 QString Rewriter::finish(int *dropped, bool *marked)
 {
-    _resolveGluedOptions();
-    _resolveTitles();
+    resolveGluedOptions();
+    resolveTitles();
     *dropped = m_dropped;
     *marked = m_marked;
     QString out;
