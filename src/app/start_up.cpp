@@ -15,7 +15,7 @@ const QString PendingStartReview = QStringLiteral("pending_start_review");
 
 void openReview()
 {
-    // Before the first screen exists the request is lost, as a tap on a widget would be.
+    // Before the first screen exists the request is lost.
     if (Navigator *nav = navigatorKey(); nav && nav->top())
         openReviewListScreen(nav->top());
 }

@@ -7,6 +7,7 @@
 #include "platform/native_features.h"
 #include "platform/preferences.h"
 #include "services/notification_service.h"
+#include "services/share_service.h"
 #include "services/tray_status_service.h"
 #include "single_instance.h"
 #include "start_up.h"
@@ -163,6 +164,28 @@ private Q_SLOTS:
         QTRY_COMPARE(f->nav()->topRouteName(), QStringLiteral("ReviewListScreen"));
         // Handed over, not stored for a later start.
         QVERIFY(!Preferences::contains(QStringLiteral("pending_start_review")));
+    }
+
+    // Opened with a backup (a double-click on it): once the window is up the app offers to restore
+    // it, once; the same session asked again finds nothing.
+    void aFileNamedOnTheCommandLineIsOfferedOnce()
+    {
+        start();
+        const QString backup = m_dir.filePath(QStringLiteral("备份.qorvel"));
+        ShareService::exportBackup(f->store().store(), backup);
+        QString message;
+        ModalDriver driver;
+        driver.then([&](QWidget *dialog) {
+            message = labelText(dialog, QStringLiteral("dialogMessage"));
+            QVERIFY(tapChild(dialog, QStringLiteral("dialogCancel")));
+        });
+        auto s
+            = session({ QStringLiteral("--data-dir"), AppPaths::dataDir(), QStringLiteral("备份.qorvel") });
+        s->start();
+        QTRY_VERIFY(driver.done());
+        QVERIFY2(message.startsWith(QStringLiteral("这是整库备份文件")), qPrintable(message));
+        QCOMPARE(NativeFeatures::openedFiles().takePendingFile(), std::optional<QString>());
+        ShareService::setOnOpenFile(nullptr);
     }
 
     void theReminderQuestionIsAskedOnce_data()

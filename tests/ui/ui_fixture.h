@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main_window.h"
 #include "store_fixture.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 
 class MainShell;
 class Navigator;
-class MainWindow;
 
 /// A fresh store with the clock fixed, and the real root window over it.
 class UiFixture
