@@ -19,21 +19,30 @@ void openReview()
     if (Navigator *nav = navigatorKey(); nav && nav->top())
         openReviewListScreen(nav->top());
 }
+
+/// What the waits run in: the root navigator, so that a window that is gone takes its pending
+/// start-up work with it.
+QObject *context()
+{
+    if (Navigator *nav = navigatorKey())
+        return nav;
+    return qApp;
+}
 } // namespace
 
 void handleStartReview(const StartUpDelays &delays)
 {
     TrayStatusService::onOpenReview(
-        [wait = delays.trayRequestMs] { QTimer::singleShot(wait, qApp, &openReview); });
+        [wait = delays.trayRequestMs] { QTimer::singleShot(wait, context(), &openReview); });
     if (Preferences::getBool(PendingStartReview, false)) {
         Preferences::remove(PendingStartReview);
-        QTimer::singleShot(delays.startedForReviewMs, qApp, &openReview);
+        QTimer::singleShot(delays.startedForReviewMs, context(), &openReview);
     }
 }
 
 void maybeAskNotification(const StartUpDelays &delays)
 {
-    QTimer::singleShot(delays.reminderQuestionMs, qApp, [] {
+    QTimer::singleShot(delays.reminderQuestionMs, context(), [] {
         if (NotificationService::askedBefore())
             return;
         // Asked at most once, even when the app is closed with the question open.

@@ -53,6 +53,8 @@ class TestStartUp : public QObject
     {
         f = std::make_unique<UiFixture>();
         QVERIFY(f->started());
+        // Asked before: the question would otherwise come up in the cases about the review list.
+        NotificationService::setAsked();
     }
 
     /// The session main() builds, around the fixture's window, without tray or notification service.
@@ -76,11 +78,6 @@ class TestStartUp : public QObject
     } m_presenter;
 
 private Q_SLOTS:
-    void init()
-    {
-        // Asked before: the question would otherwise come up in the cases about the review list.
-        NotificationService::setAsked();
-    }
     void cleanup()
     {
         f.reset();
@@ -117,6 +114,7 @@ private Q_SLOTS:
         s.reset();
         s = session({});
         s->start(); // the next start
+        QCoreApplication::processEvents(); // the start-up work begins
         QVERIFY(passes(shortDelays().startedForReviewMs));
         QCOMPARE(f->nav()->topRouteName(), QString());
     }
