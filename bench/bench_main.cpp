@@ -2,6 +2,7 @@
 
 #ifdef TARNVIK_BENCH_GUI
 #include "app.h"
+#include "main_window.h"
 
 #include <QApplication>
 #else
@@ -61,7 +62,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TarnVikApp::prepare(app);
+    MainWindow::prepare(app);
 #else
     QCoreApplication app(argc, argv);
 #endif

@@ -6,6 +6,7 @@
 #include "bench_ratio.h"
 #include "large_store.h"
 #include "main_shell.h"
+#include "main_window.h"
 #include "platform/clock.h"
 #include "screens/answer_screen.h"
 #include "screens/wrong_list_screen.h"
@@ -114,7 +115,7 @@ struct PracticeWindow
 
     PracticeStore ids;
     Subject exam;
-    TarnVikApp app;
+    MainWindow app;
 };
 
 // From the subject menu's choice to the first question on screen: the store read, the option

@@ -5,6 +5,7 @@
 #include "bench_ratio.h"
 #include "large_store.h"
 #include "main_shell.h"
+#include "main_window.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -59,7 +60,7 @@ struct Window
         QCoreApplication::processEvents();
     }
     ~Window() { AppState::destroyInstance(); }
-    TarnVikApp app;
+    MainWindow app;
 };
 
 // A tab tap as the shell makes it: the app state's reads, the reminder plan, the home screen's overviews
@@ -121,7 +122,7 @@ void startUp(benchmark::State &state, bool withData)
         DatabaseService::instance().open(path);
         {
             FirstPaint paint;
-            TarnVikApp app;
+            MainWindow app;
             app.installEventFilter(&paint);
             app.show();
             spinUntil([&] { return paint.painted; });

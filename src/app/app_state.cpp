@@ -1,7 +1,7 @@
 #include "app_state.h"
 
-#include "services/apple_widget_service.h"
 #include "services/notification_service.h"
+#include "services/tray_status_service.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
 
@@ -61,7 +61,7 @@ void AppState::refresh()
     m_dueCount = store.countDueQuestions();
     ++m_revision;
     // Both only inform the native side and swallow their own failures.
-    AppleWidgetService::update(m_dueCount, m_subjects);
+    TrayStatusService::update(m_dueCount, m_subjects);
     NotificationService::refresh();
     Q_EMIT changed();
 }

@@ -211,10 +211,10 @@ void ShareFlow::restore(QWidget *context, const BackupFile &backup, const QStrin
         showSnackBar(screen, doneText);
 }
 
-void ShareFlow::handleShareImport()
+void ShareFlow::handleShareImport(int delayMs)
 {
-    const auto open = [](const QString &path) {
-        QTimer::singleShot(openDelayMs(), qApp, [path] {
+    const auto open = [delayMs](const QString &path) {
+        QTimer::singleShot(delayMs, qApp, [path] {
             if (Navigator *nav = Navigator::root())
                 importFromFile(nav, path);
         });

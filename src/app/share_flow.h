@@ -25,9 +25,9 @@ public:
                         const QString &doneText);
 
     /// Start-up: listens for files handed over by the platform and opens the one the app was
-    /// started with, each after a short wait that lets the first screen appear.
-    static void handleShareImport();
-    /// The wait before an opened file is read (600 ms; none while Motion is off).
+    /// started with, each `delayMs` later, a wait that lets the first screen appear.
+    static void handleShareImport(int delayMs = openDelayMs());
+    /// The usual wait before an opened file is read (600 ms; none while Motion is off).
     static int openDelayMs();
 
     /// The save and open dialogs start here: the documents folder, else the home folder.

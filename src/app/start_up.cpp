@@ -1,11 +1,10 @@
 #include "start_up.h"
 
 #include "app.h"
-#include "platform/method_channel.h"
 #include "platform/preferences.h"
 #include "screens/profile_screen.h"
-#include "services/apple_widget_service.h"
 #include "services/notification_service.h"
+#include "services/tray_status_service.h"
 #include "widgets/app_dialog.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
@@ -18,24 +17,34 @@ const QString PendingStartReview = QStringLiteral("pending_start_review");
 
 void openReview()
 {
-    // Before the first screen exists the request is lost, as a tap on a widget would be.
+    // Before the first screen exists the request is lost.
     if (Navigator *nav = navigatorKey(); nav && nav->top())
         openReviewListScreen(nav->top());
 }
+
+/// What the waits run in: the root navigator, so that a window that is gone takes its pending
+/// start-up work with it.
+QObject *context()
+{
+    if (Navigator *nav = navigatorKey())
+        return nav;
+    return qApp;
+}
 } // namespace
 
-void _handleStartReview()
+void handleStartReview(const StartUpDelays &delays)
 {
-    AppleWidgetService::onOpenReview([] { QTimer::singleShot(300, qApp, &openReview); });
+    TrayStatusService::onOpenReview(
+        [wait = delays.trayRequestMs] { QTimer::singleShot(wait, context(), &openReview); });
     if (Preferences::getBool(PendingStartReview, false)) {
         Preferences::remove(PendingStartReview);
-        QTimer::singleShot(1200, qApp, &openReview);
+        QTimer::singleShot(delays.startedForReviewMs, context(), &openReview);
     }
 }
 
-void _maybeAskNotification()
+void maybeAskNotification(const StartUpDelays &delays)
 {
-    QTimer::singleShot(2000, qApp, [] {
+    QTimer::singleShot(delays.reminderQuestionMs, context(), [] {
         if (NotificationService::askedBefore())
             return;
         // Asked at most once, even when the app is closed with the question open.
@@ -73,9 +82,7 @@ void raiseWindow(QWidget *window)
 void openReviewFromOutside(QWidget *window)
 {
     raiseWindow(window);
-    try {
-        MethodChannel::callApp(AppleWidgetService::Channel, QStringLiteral("openReview"));
-    } catch (const ChannelError &) {
-        // No handler yet: the window is still starting, and the request is lost as the design allows.
-    }
+    // Nobody listens yet while the window is still starting: the request is lost, as a tap on the
+    // tray before the first screen would be.
+    TrayStatusService::openReview();
 }

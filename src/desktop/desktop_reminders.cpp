@@ -1,21 +1,12 @@
 #include "desktop_reminders.h"
 
 #include "desktop_notifications.h"
-#include "platform/method_channel.h"
-#include "services/apple_widget_service.h"
-#include "services/notification_service.h"
+#include "platform/native_features.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
-
-namespace {
-QFuture<QVariant> ready(const QVariant &value = {})
-{
-    return QtFuture::makeReadyFuture(value);
-}
-} // namespace
 
 DesktopReminders::DesktopReminders(Options options, QObject *parent)
     : QObject(parent)
@@ -43,8 +34,10 @@ DesktopReminders::DesktopReminders(Options options, QObject *parent)
 DesktopReminders::~DesktopReminders()
 {
     if (m_registered) {
-        MethodChannel::unregisterNativeSide(NotificationService::Channel);
-        MethodChannel::unregisterNativeSide(AppleWidgetService::Channel);
+        if (&NativeFeatures::reminders() == static_cast<ReminderNotifications *>(this))
+            NativeFeatures::setReminders(nullptr);
+        if (&NativeFeatures::trayStatus() == static_cast<TrayStatus *>(this))
+            NativeFeatures::setTrayStatus(nullptr);
     }
     delete m_tray;
 }
@@ -68,14 +61,10 @@ void DesktopReminders::createTray()
     m_tray->show();
 }
 
-void DesktopReminders::registerSides()
+void DesktopReminders::registerFeatures()
 {
-    MethodChannel::registerNativeSide(NotificationService::Channel, [this](const QString &m, const QVariant &a) {
-        return handleNotifications(m, a);
-    });
-    MethodChannel::registerNativeSide(AppleWidgetService::Channel, [this](const QString &m, const QVariant &a) {
-        return handleWidget(m, a);
-    });
+    NativeFeatures::setReminders(this);
+    NativeFeatures::setTrayStatus(this);
     m_registered = true;
 }
 
@@ -84,48 +73,44 @@ bool DesktopReminders::canNotify() const
     return m_presenter && m_presenter->available();
 }
 
-QFuture<QVariant> DesktopReminders::handleNotifications(const QString &method, const QVariant &arguments)
+void DesktopReminders::schedule(const QList<ReminderItem> &items)
 {
-    if (method == QLatin1String("schedule")) {
-        m_scheduler->setSchedule(ReminderScheduler::fromChannelArguments(arguments));
-        return ready();
-    }
-    if (method == QLatin1String("requestPermission"))
-        return ready(canNotify());
-    if (method == QLatin1String("test")) {
-        // Accepted only when it can come; the app promises it only then.
-        if (!canNotify())
-            return ready(false);
-        QTimer::singleShot(m_options.testDelayMs, m_presenter, [presenter = m_presenter] {
-            presenter->show(QStringLiteral("test"), QStringLiteral("背题提醒"),
-                            QStringLiteral("提醒已开启，到点会在这里提醒你背题 🔔"));
-        });
-        return ready(true);
-    }
-    throw ChannelError(QStringLiteral("unimplemented"), method);
+    m_scheduler->setSchedule(items);
 }
 
-QFuture<QVariant> DesktopReminders::handleWidget(const QString &method, const QVariant &arguments)
+QFuture<bool> DesktopReminders::requestPermission()
 {
-    if (method != QLatin1String("update"))
-        throw ChannelError(QStringLiteral("unimplemented"), method);
+    return QtFuture::makeReadyFuture(canNotify());
+}
+
+QFuture<bool> DesktopReminders::sendTest()
+{
+    if (!canNotify())
+        return QtFuture::makeReadyFuture(false);
+    QTimer::singleShot(m_options.testDelayMs, m_presenter, [presenter = m_presenter] {
+        presenter->show(QStringLiteral("test"), QStringLiteral("背题提醒"),
+                        QStringLiteral("提醒已开启，到点会在这里提醒你背题 🔔"));
+    });
+    return QtFuture::makeReadyFuture(true);
+}
+
+void DesktopReminders::show(const StatusSummary &summary)
+{
     if (m_tray)
-        m_tray->setToolTip(tooltipText(arguments.toMap(), QDate::currentDate()));
-    return ready();
+        m_tray->setToolTip(tooltipText(summary, QDate::currentDate()));
 }
 
-QString DesktopReminders::tooltipText(const QVariantMap &message, const QDate &today)
+QString DesktopReminders::tooltipText(const StatusSummary &summary, const QDate &today)
 {
-    QStringList lines { QStringLiteral("今日该背 %1 题").arg(message.value(QStringLiteral("dueCount")).toInt()) };
-    for (const QVariant &v : message.value(QStringLiteral("exams")).toList()) {
-        const QVariantMap exam = v.toMap();
-        const QString name = exam.value(QStringLiteral("name")).toString();
-        const QDate date = QDate::fromString(exam.value(QStringLiteral("date")).toString().left(10), Qt::ISODate);
+    QStringList lines { QStringLiteral("今日该背 %1 题").arg(summary.dueCount) };
+    for (const ExamDate &exam : summary.exams) {
+        const QString &name = exam.name;
+        const QDate date = QDate::fromString(exam.date.left(10), Qt::ISODate);
         if (!date.isValid())
             continue;
         const qint64 days = today.daysTo(date);
         if (days < 0)
-            continue; // the widget's list keeps past exams; a tooltip has no room for them
+            continue; // the summary keeps past exams; a tooltip has no room for them
         lines.append(days == 0 ? QStringLiteral("「%1」今天考试").arg(name)
                                : QStringLiteral("「%1」还有 %2 天").arg(name, QString::number(days)));
     }

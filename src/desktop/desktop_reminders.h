@@ -1,22 +1,22 @@
 #pragma once
 
+#include "platform/reminder_notifications.h"
+#include "platform/tray_status.h"
 #include "reminder_scheduler.h"
 
 #include <QDate>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
-#include <QVariant>
 
 #include <memory>
 
 class QMenu;
 #include <QSystemTrayIcon>
 
-/// The desktop's native sides of "tarnvik/notifications" (reminders shown at their time, kept across
-/// restarts) and "tarnvik/widget" (a tray icon in place of a home-screen widget: today's due count and
-/// the coming exams in its tooltip, "开始复习" in its menu).
-class DesktopReminders : public QObject
+/// The desktop's reminders (shown at their time, kept across restarts) and its tray status (a tray
+/// icon: today's due count and the coming exams in its tooltip, "开始复习" in its menu).
+class DesktopReminders : public QObject, public ReminderNotifications, public TrayStatus
 {
     Q_OBJECT
 public:
@@ -31,8 +31,9 @@ public:
     explicit DesktopReminders(Options options, QObject *parent = nullptr);
     ~DesktopReminders() override;
 
-    /// Registers both sides on their channels (main.cpp; tests). They are removed again on destruction.
-    void registerSides();
+    /// Registers itself as NativeFeatures' reminders and tray status (main.cpp; tests). Both entries
+    /// are removed again on destruction.
+    void registerFeatures();
 
     /// Whether a reminder would reach the student: a notification service or a tray is there.
     bool canNotify() const;
@@ -40,11 +41,15 @@ public:
     QSystemTrayIcon *tray() const { return m_tray; }
     ReminderScheduler *scheduler() const { return m_scheduler.get(); }
 
-    QFuture<QVariant> handleNotifications(const QString &method, const QVariant &arguments);
-    QFuture<QVariant> handleWidget(const QString &method, const QVariant &arguments);
+    void schedule(const QList<ReminderItem> &items) override;
+    /// Granted when a reminder can reach the student.
+    QFuture<bool> requestPermission() override;
+    /// Accepted only when it can come: the app promises it only then.
+    QFuture<bool> sendTest() override;
+    void show(const StatusSummary &summary) override;
 
-    /// "今日该背 {n} 题" and a line per coming exam, from a widget update message.
-    static QString tooltipText(const QVariantMap &message, const QDate &today);
+    /// "今日该背 {n} 题" and a line per coming exam.
+    static QString tooltipText(const StatusSummary &summary, const QDate &today);
 
 Q_SIGNALS:
     /// A daily reminder or the tray's "开始复习" was chosen: raise the window on today's list.

@@ -17,10 +17,10 @@ qint64 nowMs()
     return Clock::now().toMSecsSinceEpoch();
 }
 
-void sortByTime(QList<ScheduledReminder> &items)
+void sortByTime(QList<ReminderItem> &items)
 {
     std::stable_sort(items.begin(), items.end(),
-                     [](const ScheduledReminder &a, const ScheduledReminder &b) { return a.timestamp < b.timestamp; });
+                     [](const ReminderItem &a, const ReminderItem &b) { return a.timestamp < b.timestamp; });
 }
 } // namespace
 
@@ -45,24 +45,7 @@ ReminderScheduler::ReminderScheduler(const QString &storePath, ReminderPresenter
     arm();
 }
 
-QList<ScheduledReminder> ReminderScheduler::fromChannelArguments(const QVariant &arguments)
-{
-    QList<ScheduledReminder> items;
-    const QVariantList list = arguments.toMap().value(QStringLiteral("items")).toList();
-    for (const QVariant &v : list) {
-        const QVariantMap m = v.toMap();
-        bool ok = false;
-        const qint64 timestamp = m.value(QStringLiteral("timestamp")).toLongLong(&ok);
-        const QString id = m.value(QStringLiteral("id")).toString();
-        if (!ok || id.isEmpty())
-            continue;
-        items.append({ id, timestamp, m.value(QStringLiteral("title")).toString(),
-                       m.value(QStringLiteral("body")).toString() });
-    }
-    return items;
-}
-
-void ReminderScheduler::setSchedule(QList<ScheduledReminder> items)
+void ReminderScheduler::setSchedule(QList<ReminderItem> items)
 {
     sortByTime(items);
     m_items = std::move(items);
@@ -76,7 +59,7 @@ void ReminderScheduler::check()
     const qint64 now = nowMs();
     bool changed = false;
     while (!m_items.isEmpty() && m_items.first().timestamp <= now) {
-        const ScheduledReminder item = m_items.takeFirst();
+        const ReminderItem item = m_items.takeFirst();
         changed = true;
         if (now - item.timestamp <= LateLimitMs && m_presenter)
             m_presenter->show(item.id, item.title, item.body);
@@ -89,7 +72,7 @@ void ReminderScheduler::check()
 void ReminderScheduler::dropPast()
 {
     const qint64 now = nowMs();
-    m_items.removeIf([now](const ScheduledReminder &r) { return r.timestamp <= now; });
+    m_items.removeIf([now](const ReminderItem &r) { return r.timestamp <= now; });
 }
 
 void ReminderScheduler::arm()
@@ -123,7 +106,7 @@ void ReminderScheduler::load()
 void ReminderScheduler::save() const
 {
     QJsonArray array;
-    for (const ScheduledReminder &r : m_items) {
+    for (const ReminderItem &r : m_items) {
         array.append(QJsonObject { { QStringLiteral("id"), r.id },
                                    { QStringLiteral("timestamp"), double(r.timestamp) },
                                    { QStringLiteral("title"), r.title },

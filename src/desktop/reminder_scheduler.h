@@ -1,20 +1,11 @@
 #pragma once
 
+#include "platform/reminder_notifications.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
-/// One reminder as the app planned it: shown once, at its own timestamp.
-struct ScheduledReminder
-{
-    QString id;
-    qint64 timestamp = 0; ///< milliseconds since the Unix epoch
-    QString title;
-    QString body;
-
-    bool operator==(const ScheduledReminder &) const = default;
-};
 
 /// Puts a notification on the screen: the desktop's notification service, the tray, or a test's fake.
 class ReminderPresenter : public QObject
@@ -46,17 +37,12 @@ public:
     ReminderScheduler(const QString &storePath, ReminderPresenter *presenter, QObject *parent = nullptr);
 
     /// Replaces the whole set (an empty list means none) and keeps it.
-    void setSchedule(QList<ScheduledReminder> items);
-    QList<ScheduledReminder> pending() const { return m_items; }
+    void setSchedule(QList<ReminderItem> items);
+    QList<ReminderItem> pending() const { return m_items; }
 
 public Q_SLOTS:
     /// Shows every reminder whose time has come, then waits for the next.
     void check();
-
-public:
-
-    /// The reminders of a "schedule" call's argument; malformed entries are left out.
-    static QList<ScheduledReminder> fromChannelArguments(const QVariant &arguments);
 
 private:
     void dropPast();
@@ -66,6 +52,6 @@ private:
 
     QString m_storePath;
     ReminderPresenter *m_presenter;
-    QList<ScheduledReminder> m_items;
+    QList<ReminderItem> m_items;
     QTimer m_timer;
 };

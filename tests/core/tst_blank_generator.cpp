@@ -87,7 +87,7 @@ void TestBlankGenerator::genBlankTokens()
     QFETCH(int, level);
     QFETCH(QString, tokens);
     SeededRandom random(42);
-    QCOMPARE(render(BlankGenerator::_genBlankTokens(paragraph, level, random)), tokens);
+    QCOMPARE(render(BlankGenerator::genBlankTokens(paragraph, level, random)), tokens);
 }
 
 void TestBlankGenerator::hideTarget_data()
@@ -123,7 +123,7 @@ void TestBlankGenerator::targetIsReachedNeverMissed()
         paragraph += s(u"，乙");
     for (quint64 seed = 0; seed < 20; ++seed) {
         SeededRandom random(seed);
-        QCOMPARE(hiddenCount(BlankGenerator::_genBlankTokens(paragraph, 2, random)), 32);
+        QCOMPARE(hiddenCount(BlankGenerator::genBlankTokens(paragraph, 2, random)), 32);
     }
 }
 
@@ -135,8 +135,8 @@ void TestBlankGenerator::equalClausesDrawnBySeed()
     for (quint64 seed = 0; seed < 100; ++seed) {
         SeededRandom a(seed);
         SeededRandom b(seed);
-        const BlankParagraph first = BlankGenerator::_genBlankTokens(paragraph, 3, a);
-        QCOMPARE(BlankGenerator::_genBlankTokens(paragraph, 3, b), first);
+        const BlankParagraph first = BlankGenerator::genBlankTokens(paragraph, 3, a);
+        QCOMPARE(BlankGenerator::genBlankTokens(paragraph, 3, b), first);
         QCOMPARE(hiddenCount(first), 2);
         seen.insert(render(first));
     }
@@ -145,7 +145,7 @@ void TestBlankGenerator::equalClausesDrawnBySeed()
     // A longer clause always goes first, whatever the draw.
     for (quint64 seed = 0; seed < 100; ++seed) {
         SeededRandom random(seed);
-        QCOMPARE(render(BlankGenerator::_genBlankTokens(s(u"甲乙，丙丁戊，己庚"), 3, random)),
+        QCOMPARE(render(BlankGenerator::genBlankTokens(s(u"甲乙，丙丁戊，己庚"), 3, random)),
                  s(u"甲乙，|[丙丁戊]|，己庚"));
     }
 }
@@ -203,7 +203,7 @@ void TestBlankGenerator::blankTokensFor()
         SeededRandom random(seed);
         QList<BlankParagraph> expected;
         for (const QString &p : paragraphs)
-            expected << BlankGenerator::_genBlankTokens(p, 3, random);
+            expected << BlankGenerator::genBlankTokens(p, 3, random);
         QCOMPARE(blanks, expected);
     }
     QCOMPARE(render(BlankGenerator::blankTokensFor(answer, 3, 1).at(2)), s(u"3.|[天地玄黄]"));

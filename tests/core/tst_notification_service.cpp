@@ -1,5 +1,6 @@
+#include "native_fakes.h"
 #include "platform/clock.h"
-#include "platform/method_channel.h"
+#include "platform/native_features.h"
 #include "platform/preferences.h"
 #include "services/notification_service.h"
 #include "store/sql.h"
@@ -62,52 +63,29 @@ QList<Subject> subjectsWithExams(const QStringList &examDates)
 
 const QString kNoDueBody = s("今天暂无待背题目，去录几道新题吧 ✍\xef\xb8\x8f");
 
-/// A stand-in for the platform side of the reminder channel that records what it is asked.
-struct FakeNativeSide
+/// A stand-in for the platform's reminders, registered for its lifetime (or none: Absent).
+struct FakeNativeSide : FakeReminders
 {
     enum Mode
     {
         Absent,
         Answers,
-        Fails
+        Throws,
+        FailsLater
     };
 
-    explicit FakeNativeSide(Mode mode, QVariant permission = true)
+    explicit FakeNativeSide(Mode mode, bool granted = true)
     {
-        MethodChannel::resetAll();
+        NativeFeatures::reset();
+        permission = granted;
         if (mode == Absent)
             return;
-        MethodChannel::registerNativeSide(
-            NotificationService::Channel,
-            [this, mode, permission](const QString &method, const QVariant &args) {
-                calls.append(method);
-                if (method == QLatin1String("schedule"))
-                    scheduled.append(args.toMap());
-                if (mode == Fails)
-                    throw ChannelError(QStringLiteral("error"), QStringLiteral("boom"));
-                return QtFuture::makeReadyFuture(method == QLatin1String("requestPermission") ? permission
-                                                                                              : QVariant());
-            });
+        this->mode = mode == Throws ? FakeAnswer::Throws
+            : mode == FailsLater    ? FakeAnswer::FailsLater
+                                    : FakeAnswer::Answers;
+        NativeFeatures::setReminders(this);
     }
-    ~FakeNativeSide() { MethodChannel::resetAll(); }
-
-    /// "method" per call, "schedule:{item count}" for schedule calls.
-    QStringList summary() const
-    {
-        QStringList out;
-        qsizetype next = 0;
-        for (const QString &call : calls) {
-            if (call == QLatin1String("schedule"))
-                out.append(QStringLiteral("schedule:%1")
-                               .arg(scheduled.at(next++).value(QStringLiteral("items")).toList().size()));
-            else
-                out.append(call);
-        }
-        return out;
-    }
-
-    QStringList calls;
-    QList<QVariantMap> scheduled;
+    ~FakeNativeSide() override { NativeFeatures::reset(); }
 };
 
 } // namespace
@@ -126,11 +104,10 @@ private Q_SLOTS:
     void dailyCountsInOneQuery();
     void examGreetingKeepsTheName_data();
     void examGreetingKeepsTheName();
-    void channelForm();
     void settings_data();
     void settings();
-    void channelFlows_data();
-    void channelFlows();
+    void flowsThroughThePlatform_data();
+    void flowsThroughThePlatform();
     void refresh_sendsThePlanOfTheStore();
 };
 
@@ -289,27 +266,6 @@ void NotificationServiceTest::examGreetingKeepsTheName()
     QCOMPARE(items.last().body, s("今天「") + name + s("」考试，旗开得胜，一路绿灯！"));
 }
 
-void NotificationServiceTest::channelForm()
-{
-    const QList<ReminderItem> items { { s("daily_0"), 1772737200000, s("t"), s("b") },
-                                      { s("exam_3"), 1772780400000, s("t2"), s("b2") } };
-    const QVariantMap args = NotificationService::toChannelArguments(items);
-    QCOMPARE(args.keys(), QStringList { s("items") });
-    const QVariantList list = args.value(s("items")).toList();
-    QCOMPARE(list.size(), qsizetype(2));
-    const QVariantMap first = list.at(0).toMap();
-    QCOMPARE(first.keys(), (QStringList { s("body"), s("id"), s("timestamp"), s("title") }));
-    QCOMPARE(first.value(s("id")), QVariant(s("daily_0")));
-    QCOMPARE(first.value(s("timestamp")).typeId(), int(QMetaType::LongLong));
-    QCOMPARE(first.value(s("timestamp")).toLongLong(), 1772737200000);
-    QCOMPARE(list.at(1).toMap().value(s("body")), QVariant(s("b2")));
-
-    const QVariantMap none = NotificationService::toChannelArguments({});
-    QVERIFY(none.contains(s("items")));
-    QCOMPARE(none.value(s("items")).typeId(), int(QMetaType::QVariantList));
-    QVERIFY(none.value(s("items")).toList().isEmpty());
-}
-
 void NotificationServiceTest::dailyCountsInOneQuery_data()
 {
     QTest::addColumn<QDateTime>("now");
@@ -398,51 +354,50 @@ void NotificationServiceTest::settings()
     QVERIFY(NotificationService::askedBefore());
 }
 
-void NotificationServiceTest::channelFlows_data()
+void NotificationServiceTest::flowsThroughThePlatform_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("side");
-    QTest::addColumn<QVariant>("permission");
+    QTest::addColumn<bool>("permission");
     QTest::addColumn<bool>("closeStore");
     QTest::addColumn<QVariant>("result");
     QTest::addColumn<bool>("enabledAfter");
     QTest::addColumn<QStringList>("calls");
 
     const int absent = FakeNativeSide::Absent, answers = FakeNativeSide::Answers,
-              fails = FakeNativeSide::Fails;
+              throws = FakeNativeSide::Throws, failsLater = FakeNativeSide::FailsLater;
     const QVariant yes(true), no(false), none;
     // At 21:00 the plan holds the six coming days.
-    QTest::newRow("refresh") << s("refresh") << answers << yes << false << none << true
+    QTest::newRow("refresh") << s("refresh") << answers << true << false << none << true
                              << QStringList { s("schedule:6") };
     QTest::newRow("switching off sends an empty list")
-        << s("off") << answers << yes << false << yes << false << QStringList { s("schedule:0") };
-    QTest::newRow("switching on, granted") << s("on") << answers << yes << false << yes << true
+        << s("off") << answers << true << false << yes << false << QStringList { s("schedule:0") };
+    QTest::newRow("switching on, granted") << s("on") << answers << true << false << yes << true
                                            << QStringList { s("requestPermission"), s("schedule:6") };
     QTest::newRow("switching on, refused, stays switched on")
-        << s("on") << answers << no << false << no << true << QStringList { s("requestPermission") };
-    QTest::newRow("null permission counts as refused")
-        << s("on") << answers << none << false << no << true << QStringList { s("requestPermission") };
-    QTest::newRow("text permission counts as refused")
-        << s("on") << answers << QVariant(s("true")) << false << no << true
-        << QStringList { s("requestPermission") };
-    QTest::newRow("permission call failing counts as refused")
-        << s("on") << fails << yes << false << no << true << QStringList { s("requestPermission") };
+        << s("on") << answers << false << false << no << true << QStringList { s("requestPermission") };
+    QTest::newRow("permission call throwing counts as refused")
+        << s("on") << throws << true << false << no << true << QStringList { s("requestPermission") };
+    QTest::newRow("permission call failing later counts as refused")
+        << s("on") << failsLater << true << false << no << true << QStringList { s("requestPermission") };
     QTest::newRow("setting the time reschedules")
-        << s("time") << answers << yes << false << none << true << QStringList { s("schedule:6") };
+        << s("time") << answers << true << false << none << true << QStringList { s("schedule:6") };
     // The test reports whether the side took it: the screen promises a notification only then.
     QTest::newRow("test notification")
-        << s("test") << answers << yes << false << yes << true << QStringList { s("test") };
+        << s("test") << answers << true << false << yes << true << QStringList { s("test") };
     QTest::newRow("failing schedule call is swallowed")
-        << s("refresh") << fails << yes << false << none << true << QStringList { s("schedule:6") };
-    QTest::newRow("failing test call is swallowed, and reported as not taken")
-        << s("test") << fails << yes << false << no << true << QStringList { s("test") };
+        << s("refresh") << throws << true << false << none << true << QStringList { s("schedule:6") };
+    QTest::newRow("throwing test call is swallowed, and reported as not taken")
+        << s("test") << throws << true << false << no << true << QStringList { s("test") };
+    QTest::newRow("test call failing later is reported as not taken")
+        << s("test") << failsLater << true << false << no << true << QStringList { s("test") };
     QTest::newRow("closed store: nothing to send")
-        << s("refresh") << answers << yes << true << none << true << QStringList();
+        << s("refresh") << answers << true << true << none << true << QStringList();
     QTest::newRow("closed store but switched off still clears")
-        << s("off") << answers << yes << true << yes << false << QStringList { s("schedule:0") };
+        << s("off") << answers << true << true << yes << false << QStringList { s("schedule:0") };
     for (const char *action : { "refresh", "off", "on", "time", "test" }) {
         QTest::addRow("no native side: %s", action)
-            << s(action) << absent << yes << false
+            << s(action) << absent << true << false
             << (qstrcmp(action, "on") == 0 || qstrcmp(action, "test") == 0 ? no
                     : qstrcmp(action, "off") == 0                          ? yes
                                                                            : none)
@@ -450,11 +405,11 @@ void NotificationServiceTest::channelFlows_data()
     }
 }
 
-void NotificationServiceTest::channelFlows()
+void NotificationServiceTest::flowsThroughThePlatform()
 {
     QFETCH(QString, action);
     QFETCH(int, side);
-    QFETCH(QVariant, permission);
+    QFETCH(bool, permission);
     QFETCH(bool, closeStore);
     QFETCH(QVariant, result);
     QFETCH(bool, enabledAfter);
@@ -486,8 +441,7 @@ void NotificationServiceTest::channelFlows()
     QCOMPARE(NotificationService::enabled(), enabledAfter);
     QCOMPARE(native.summary(), calls);
     if (action == QLatin1String("time") && !native.scheduled.isEmpty()) {
-        const QVariantMap firstItem = native.scheduled.first().value(s("items")).toList().first().toMap();
-        QCOMPARE(firstItem.value(s("timestamp")).toLongLong(), at(2026, 3, 6, 7, 30).toMSecsSinceEpoch());
+        QCOMPARE(native.scheduled.first().first().timestamp, at(2026, 3, 6, 7, 30).toMSecsSinceEpoch());
     }
 }
 
@@ -506,12 +460,9 @@ void NotificationServiceTest::refresh_sendsThePlanOfTheStore()
 
     NotificationService::refresh().waitForFinished();
     QCOMPARE(native.scheduled.size(), qsizetype(1));
-    const QVariantList items = native.scheduled.first().value(s("items")).toList();
     QStringList seen;
-    for (const QVariant &v : items) {
-        const QVariantMap item = v.toMap();
-        seen.append(item.value(s("id")).toString() + QLatin1Char(' ') + item.value(s("body")).toString());
-    }
+    for (const ReminderItem &item : native.scheduled.first())
+        seen.append(item.id + QLatin1Char(' ') + item.body);
     const QString one = s("今日该背 1 题，坚持就是胜利，Solvane！");
     QCOMPARE(seen,
              (QStringList { s("daily_1 ") + kNoDueBody, s("daily_2 ") + kNoDueBody, s("daily_3 ") + one,

@@ -1,5 +1,6 @@
+#include "native_fakes.h"
 #include "platform/json_io.h"
-#include "platform/method_channel.h"
+#include "platform/native_features.h"
 #include "services/share_service.h"
 #include "store/database_service.h"
 #include "store_fixture.h"
@@ -1028,37 +1029,35 @@ void ShareServiceTest::restore_throughBothEntries()
 
 void ShareServiceTest::pendingAndOpenedFiles()
 {
-    MethodChannel::resetAll();
+    NativeFeatures::reset();
     QCOMPARE(ShareService::takePendingFile().result(), std::optional<QString>());
 
-    QVariant reply;
-    MethodChannel::registerNativeSide(ShareService::Channel, [&](const QString &method, const QVariant &) {
-        return QtFuture::makeReadyFuture(method == QLatin1String("pendingFile") ? reply : QVariant());
-    });
+    FakeOpenedFiles files;
+    NativeFeatures::setOpenedFiles(&files);
     const struct
     {
-        QVariant reply;
+        std::optional<QString> pending;
         std::optional<QString> expected;
-    } pending[] = { { QVariant(s("/tmp/政治-3题.qorvel")), s("/tmp/政治-3题.qorvel") },
-                    { QVariant(), std::nullopt },
-                    { QVariant(QString()), std::nullopt },
-                    { QVariant(42), std::nullopt } };
+    } pending[] = { { s("/tmp/政治-3题.qorvel"), s("/tmp/政治-3题.qorvel") },
+                    { std::nullopt, std::nullopt },
+                    { QString(), std::nullopt } };
     for (const auto &row : pending) {
-        reply = row.reply;
+        files.pending = row.pending;
         QCOMPARE(ShareService::takePendingFile().result(), row.expected);
+        // Given once: a second start-up in the same process finds nothing.
+        QCOMPARE(ShareService::takePendingFile().result(), std::optional<QString>());
     }
 
     QStringList opened;
+    QVERIFY(!ShareService::receiveOpenedFile(s("/early.qorvel"))); // nobody listens before init
     ShareService::init();
-    MethodChannel::callApp(ShareService::Channel, QStringLiteral("openShareFile"), s("/a.qorvel"));
+    QVERIFY(ShareService::receiveOpenedFile(s("/a.qorvel")));
     ShareService::setOnOpenFile([&](const QString &path) { opened.append(path); });
-    MethodChannel::callApp(ShareService::Channel, QStringLiteral("openShareFile"), s("/b.qorvel"));
-    MethodChannel::callApp(ShareService::Channel, QStringLiteral("openShareFile"), 7);
-    MethodChannel::callApp(ShareService::Channel, QStringLiteral("somethingElse"), s("/c.qorvel"));
+    QVERIFY(ShareService::receiveOpenedFile(s("/b.qorvel")));
     QCOMPARE(opened, QStringList { s("/b.qorvel") });
 
     ShareService::setOnOpenFile(nullptr);
-    MethodChannel::resetAll();
+    NativeFeatures::reset();
 }
 
 QTEST_GUILESS_MAIN(ShareServiceTest)

@@ -16,7 +16,7 @@ QString withoutSpace(const QString &text)
 {
     QString out;
     for (const QChar c : text) {
-        if (!TextMatcher::_isSpace(c))
+        if (!TextMatcher::isSpace(c))
             out += c;
     }
     return out;
@@ -115,7 +115,7 @@ void checkSplit(const QString &text)
     const QString split = TextMatcher::splitParagraphs(text);
     // Only line feeds and trimmed white space change, and a lone number can be dropped.
     QVERIFY(isSubsequence(withoutSpace(split), withoutSpace(text)));
-    QVERIFY(isSubsequence(withoutSpace(TextMatcher::_normalize(text)), withoutSpace(split)));
+    QVERIFY(isSubsequence(withoutSpace(TextMatcher::normalize(text)), withoutSpace(split)));
 }
 
 void checkCompare(const QString &expected, const QString &actual, bool fuzzy)
@@ -123,8 +123,8 @@ void checkCompare(const QString &expected, const QString &actual, bool fuzzy)
     const TextMatchResult r = TextMatcher::compare(expected, actual, fuzzy);
     QVERIFY(r.matchRate >= 0 && r.matchRate <= 100);
     QVERIFY(r.pointHits >= 0 && r.pointHits <= r.pointTotal);
-    const QList<ExpectedParagraph> paragraphs = TextMatcher::_expectedParagraphs(expected);
-    QString recited = TextMatcher::_normalize(actual);
+    const QList<ExpectedParagraph> paragraphs = TextMatcher::expectedParagraphs(expected);
+    QString recited = TextMatcher::normalize(actual);
     recited.remove(QLatin1Char('\n'));
     if (paragraphs.isEmpty() || recited.isEmpty()) {
         QCOMPARE(r.pointTotal, 0);
@@ -198,7 +198,7 @@ void checkAll(const QString &text)
             return;
     }
     checkBlanks(text);
-    const QString bare = TextMatcher::_removePunctuation(text);
+    const QString bare = TextMatcher::removePunctuation(text);
     QCOMPARE(TextMatcher::typedEquals(text, text), !bare.isEmpty());
 }
 
@@ -292,7 +292,7 @@ void TestTextFuzz::tenMegabytes()
     paragraph.remove(QLatin1Char('\n'));
     for (const int level : { 0, 2 }) {
         SeededRandom random(1);
-        const BlankParagraph tokens = BlankGenerator::_genBlankTokens(paragraph, level, random);
+        const BlankParagraph tokens = BlankGenerator::genBlankTokens(paragraph, level, random);
         qsizetype length = 0;
         for (const BlankToken &t : tokens)
             length += t.text.size();

@@ -128,7 +128,7 @@ void TestTextMatcher::expectedParagraphs()
     QFETCH(QString, expected);
     QFETCH(QStringList, paragraphs);
     QStringList got;
-    for (const ExpectedParagraph &p : TextMatcher::_expectedParagraphs(expected))
+    for (const ExpectedParagraph &p : TextMatcher::expectedParagraphs(expected))
         got << p.marker + QLatin1Char('|') + p.body;
     QCOMPARE(got, paragraphs);
 }
@@ -154,7 +154,7 @@ void TestTextMatcher::normalize()
 {
     QFETCH(QString, text);
     QFETCH(QString, normalized);
-    QCOMPARE(TextMatcher::_normalize(text), normalized);
+    QCOMPARE(TextMatcher::normalize(text), normalized);
 }
 
 void TestTextMatcher::cnMarkerValue_data()
@@ -177,7 +177,7 @@ void TestTextMatcher::cnMarkerValue()
 {
     QFETCH(QString, marker);
     QFETCH(int, value);
-    QCOMPARE(TextMatcher::_cnMarkerValue(marker), value);
+    QCOMPARE(TextMatcher::cnMarkerValue(marker), value);
 }
 
 void TestTextMatcher::phoneKey_data()
@@ -207,7 +207,7 @@ void TestTextMatcher::phoneKey()
 {
     QFETCH(QString, character);
     QFETCH(QString, key);
-    QCOMPARE(TextMatcher::_phoneKey(character.at(0)), key);
+    QCOMPARE(TextMatcher::phoneKey(character.at(0)), key);
 }
 
 // compare uses numeric keys; they must group characters exactly as the string keys do.
@@ -217,14 +217,14 @@ void TestTextMatcher::phoneIdAgreesWithPhoneKey()
     QHash<quint32, QString> keyOfId;
     for (char32_t u = 0; u < 0x10000; ++u) {
         const QChar c { char16_t(u) };
-        const QString key = TextMatcher::_phoneKey(c);
-        const quint32 id = TextMatcher::_phoneId(c);
+        const QString key = TextMatcher::phoneKey(c);
+        const quint32 id = TextMatcher::phoneId(c);
         idOfKey.insert(key, id);
         keyOfId.insert(id, key);
         QCOMPARE(idOfKey.value(key), id);
         QCOMPARE(keyOfId.value(id), key);
     }
-    QCOMPARE(TextMatcher::_phoneList(s(u"十A")), (QStringList { s(u"si"), s(u"a") }));
+    QCOMPARE(TextMatcher::phoneList(s(u"十A")), (QStringList { s(u"si"), s(u"a") }));
 }
 
 void TestTextMatcher::compareScores_data()
@@ -400,7 +400,7 @@ void TestTextMatcher::buildSpans()
     QFETCH(QString, text);
     QFETCH(QList<bool>, marks);
     QFETCH(QString, spans);
-    QCOMPARE(render(TextMatcher::_buildSpans(text, marks)), spans);
+    QCOMPARE(render(TextMatcher::buildSpans(text, marks)), spans);
 }
 
 void TestTextMatcher::toDisplaySpans()

@@ -1,8 +1,8 @@
-#include "platform/autostart.h"
 #include "desktop_notifications.h"
 #include "desktop_reminders.h"
+#include "platform/autostart.h"
 #include "platform/clock.h"
-#include "platform/method_channel.h"
+#include "platform/native_features.h"
 #include "reminder_scheduler.h"
 
 #include <QDBusConnection>
@@ -22,7 +22,7 @@ qint64 at(int minutesAfterT0)
     return T0.addSecs(qint64(minutesAfterT0) * 60).toMSecsSinceEpoch();
 }
 
-ScheduledReminder reminder(const QString &id, qint64 timestamp)
+ReminderItem reminder(const QString &id, qint64 timestamp)
 {
     return { id, timestamp, QStringLiteral("背题时间到 📚"), QStringLiteral("今日该背 %1 题").arg(id) };
 }
@@ -37,15 +37,15 @@ public:
     void show(const QString &id, const QString &, const QString &) override { shown.append(id); }
 };
 
-QStringList ids(const QList<ScheduledReminder> &items)
+QStringList ids(const QList<ReminderItem> &items)
 {
     QStringList out;
-    for (const ScheduledReminder &r : items)
+    for (const ReminderItem &r : items)
         out.append(r.id);
     return out;
 }
 
-QVariant await(QFuture<QVariant> future)
+bool await(QFuture<bool> future)
 {
     future.waitForFinished();
     return future.result();
@@ -91,7 +91,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Clock::reset();
-        MethodChannel::resetAll();
+        NativeFeatures::reset();
     }
 
     // What is shown when the clock reaches each moment, for one schedule sent at T0.
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QFETCH(QStringList, left);
         FakePresenter presenter;
         ReminderScheduler scheduler(store(), &presenter);
-        QList<ScheduledReminder> items;
+        QList<ReminderItem> items;
         for (int m : dueMinutes)
             items.append(reminder(QStringLiteral("r%1").arg(m), at(m)));
         scheduler.setSchedule(items);
@@ -191,36 +191,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(presenter.shown, QStringList { QStringLiteral("daily_0") }, 5000);
     }
 
-    void channelArgumentsSkipMalformedItems()
-    {
-        const QVariantMap args { { QStringLiteral("items"),
-                                   QVariantList {
-                                       QVariantMap { { QStringLiteral("id"), QStringLiteral("daily_0") },
-                                                     { QStringLiteral("timestamp"), at(60) },
-                                                     { QStringLiteral("title"), QStringLiteral("t") },
-                                                     { QStringLiteral("body"), QStringLiteral("b") } },
-                                       QVariantMap { { QStringLiteral("timestamp"), at(60) } },
-                                       QVariantMap { { QStringLiteral("id"), QStringLiteral("x") },
-                                                     { QStringLiteral("timestamp"), QStringLiteral("soon") } },
-                                       QStringLiteral("not a map") } } };
-        const QList<ScheduledReminder> items = ReminderScheduler::fromChannelArguments(args);
-        QCOMPARE(items.size(), 1);
-        QCOMPARE(items.first(), (ScheduledReminder { QStringLiteral("daily_0"), at(60), QStringLiteral("t"),
-                                                     QStringLiteral("b") }));
-    }
-
     void permissionAndTestFollowWhatCanBeShown()
     {
         for (const bool available : { false, true }) {
             FakePresenter presenter;
             presenter.isAvailable = available;
             DesktopReminders side({ store(), &presenter, false, 50 });
-            side.registerSides();
-            QCOMPARE(await(MethodChannel(QStringLiteral("tarnvik/notifications"))
-                               .invoke(QStringLiteral("requestPermission"))),
-                     QVariant(available));
-            QCOMPARE(await(MethodChannel(QStringLiteral("tarnvik/notifications")).invoke(QStringLiteral("test"))),
-                     QVariant(available));
+            side.registerFeatures();
+            QCOMPARE(await(NativeFeatures::reminders().requestPermission()), available);
+            QCOMPARE(await(NativeFeatures::reminders().sendTest()), available);
             if (available)
                 QTRY_COMPARE(presenter.shown, QStringList { QStringLiteral("test") });
             else
@@ -229,24 +208,39 @@ private Q_SLOTS:
         }
     }
 
-    void scheduleThroughTheChannelAndClickADailyReminder()
+    void scheduleThroughTheRegistryAndClickADailyReminder()
     {
         FakePresenter presenter;
         DesktopReminders side({ store(), &presenter, false, 50 });
-        side.registerSides();
+        side.registerFeatures();
         QSignalSpy openReview(&side, &DesktopReminders::openReviewRequested);
         QSignalSpy showWindow(&side, &DesktopReminders::showWindowRequested);
-        const QVariantMap args { { QStringLiteral("items"),
-                                   QVariantList { QVariantMap { { QStringLiteral("id"), QStringLiteral("daily_1") },
-                                                                { QStringLiteral("timestamp"), at(1500) },
-                                                                { QStringLiteral("title"), QStringLiteral("t") },
-                                                                { QStringLiteral("body"), QStringLiteral("b") } } } } };
-        await(MethodChannel(QStringLiteral("tarnvik/notifications")).invoke(QStringLiteral("schedule"), args));
-        QCOMPARE(ids(side.scheduler()->pending()), QStringList { QStringLiteral("daily_1") });
+        NativeFeatures::reminders().schedule(
+            { { QStringLiteral("daily_1"), at(1500), QStringLiteral("t"), QStringLiteral("b") } });
+        QCOMPARE(side.scheduler()->pending(),
+                 (QList<ReminderItem> {
+                     { QStringLiteral("daily_1"), at(1500), QStringLiteral("t"), QStringLiteral("b") } }));
         Q_EMIT presenter.activated(QStringLiteral("daily_1"));
         Q_EMIT presenter.activated(QStringLiteral("exam_4"));
         QCOMPARE(openReview.size(), 1);
         QCOMPARE(showWindow.size(), 1);
+    }
+
+    // Once the side is gone the app talks to the null reminders again: nothing is scheduled, and
+    // permission is refused.
+    void aDestroyedSideIsNoLongerCalled()
+    {
+        FakePresenter presenter;
+        {
+            DesktopReminders side({ store(), &presenter, false, 50 });
+            side.registerFeatures();
+            QVERIFY(NativeFeatures::hasReminders());
+        }
+        QVERIFY(!NativeFeatures::hasReminders());
+        NativeFeatures::reminders().schedule({ { QStringLiteral("daily_0"), at(60), {}, {} } });
+        NativeFeatures::trayStatus().show({ 3, {} });
+        QCOMPARE(await(NativeFeatures::reminders().requestPermission()), false);
+        QCOMPARE(await(NativeFeatures::reminders().sendTest()), false);
     }
 
     void noBusNoTrayMeansNoPermission()
@@ -297,27 +291,25 @@ private Q_SLOTS:
 
     void tooltipShowsTodayAndComingExams_data()
     {
-        QTest::addColumn<QVariantList>("exams");
+        QTest::addColumn<QList<ExamDate>>("exams");
         QTest::addColumn<QString>("expected");
-        const auto exam = [](const QString &name, const QString &date) {
-            return QVariant(QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("date"), date } });
-        };
-        QTest::newRow("no exams") << QVariantList {} << QStringLiteral("今日该背 5 题");
+        const auto exam = [](const QString &name, const QString &date) { return ExamDate { name, date }; };
+        QTest::newRow("no exams") << QList<ExamDate> {} << QStringLiteral("今日该背 5 题");
         QTest::newRow("coming, today, past, unreadable")
-            << QVariantList { exam(QStringLiteral("高等数学"), QStringLiteral("2026-03-20")),
-                              exam(QStringLiteral("英语"), QStringLiteral("2026-03-05")),
-                              exam(QStringLiteral("政治"), QStringLiteral("2026-03-01")),
-                              exam(QStringLiteral("物理"), QStringLiteral("2026-3-9")) }
+            << QList<ExamDate> { exam(QStringLiteral("高等数学"), QStringLiteral("2026-03-20")),
+                                 exam(QStringLiteral("英语"), QStringLiteral("2026-03-05")),
+                                 exam(QStringLiteral("政治"), QStringLiteral("2026-03-01")),
+                                 exam(QStringLiteral("物理"), QStringLiteral("2026-3-9")) }
             << QStringLiteral("今日该背 5 题\n「高等数学」还有 15 天\n「英语」今天考试");
-        QTest::newRow("a name holding %1") << QVariantList { exam(QStringLiteral("%1%2"), QStringLiteral("2026-03-06")) }
-                                           << QStringLiteral("今日该背 5 题\n「%1%2」还有 1 天");
+        QTest::newRow("a name holding %1")
+            << QList<ExamDate> { exam(QStringLiteral("%1%2"), QStringLiteral("2026-03-06")) }
+            << QStringLiteral("今日该背 5 题\n「%1%2」还有 1 天");
     }
     void tooltipShowsTodayAndComingExams()
     {
-        QFETCH(QVariantList, exams);
+        QFETCH(QList<ExamDate>, exams);
         QFETCH(QString, expected);
-        const QVariantMap message { { QStringLiteral("dueCount"), 5 }, { QStringLiteral("exams"), exams } };
-        QCOMPARE(DesktopReminders::tooltipText(message, QDate(2026, 3, 5)), expected);
+        QCOMPARE(DesktopReminders::tooltipText({ 5, exams }, QDate(2026, 3, 5)), expected);
     }
 
     void autostartEntryIsWrittenAndRemoved()

@@ -76,7 +76,7 @@ void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
     QWidget *active = QApplication::activeWindow();
     if (!active || !active->isVisible()) {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->objectName() == QLatin1String("tarnVikApp")) {
+            if (w->isVisible() && w->objectName() == QLatin1String("mainWindow")) {
                 QApplication::setActiveWindow(w);
             }
         }

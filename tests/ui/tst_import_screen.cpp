@@ -1,10 +1,10 @@
 #include "app.h"
 #include "app_state.h"
-#include "apple_vision_native.h"
 #include "document_fixtures.h"
-#include "platform/method_channel.h"
+#include "native_fakes.h"
+#include "platform/native_features.h"
+#include "poppler_document_reader.h"
 #include "screens/import_screen.h"
-#include "services/apple_vision_engine.h"
 #include "text/text_file.h"
 #include "ui_fixture.h"
 #include "widgets/navigator.h"
@@ -49,20 +49,12 @@ QString snackText(QWidget *window)
     return bar ? bar->text() : QString();
 }
 
-/// A native side for the vision channel that answers every call with `reply` (a map, or a failure).
-void fakeVision(const std::function<QFuture<QVariant>()> &reply)
+/// A document reader that answers every read with `reply` (a text, or a failure).
+void fakeDocuments(const std::function<QFuture<DocumentText>()> &reply)
 {
-    MethodChannel::registerNativeSide(AppleVisionEngine::Channel,
-                                      [reply](const QString &, const QVariant &) { return reply(); });
-}
-
-QFuture<QVariant> failedWith(const ChannelError &error)
-{
-    QPromise<QVariant> p;
-    p.start();
-    p.setException(std::make_exception_ptr(error));
-    p.finish();
-    return p.future();
+    static FakeDocuments fake;
+    fake.answer = [reply](const QString &) { return reply(); };
+    NativeFeatures::setDocuments(&fake);
 }
 
 void dropFile(QWidget *target, const QString &path)
@@ -403,8 +395,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, ocr);
         if (ocr) {
-            QVariantMap reply { { QStringLiteral("text"), kBank }, { QStringLiteral("ocr"), true } };
-            fakeVision([reply] { return QtFuture::makeReadyFuture(QVariant(reply)); });
+            fakeDocuments([] { return QtFuture::makeReadyFuture(DocumentText { kBank, 1, true }); });
             openHub()->importDocument(QStringLiteral("/tmp/题库.pdf"));
             QTRY_COMPARE(route(), QStringLiteral("TextPasteImportScreen"));
         } else {
@@ -427,47 +418,36 @@ private Q_SLOTS:
         }
     }
 
-    void visionReplies_data()
+    void documentReplies_data()
     {
-        QTest::addColumn<QVariant>("reply"); // a map, a ChannelError message, or nothing: no native side
+        QTest::addColumn<QVariant>("reply"); // a text, the reader's failure message, or nothing: no reader
+        QTest::addColumn<bool>("ocr");
         QTest::addColumn<bool>("opens");
-        QTest::addColumn<bool>("warning");
         QTest::addColumn<QString>("message");
-        const auto map = [](std::initializer_list<std::pair<QString, QVariant>> entries) {
-            QVariantMap m;
-            for (const auto &[k, v] : entries)
-                m.insert(k, v);
-            return QVariant(m);
-        };
         QTest::newRow("recognised text shows the accuracy warning")
-            << map({ { QStringLiteral("text"), kBank }, { QStringLiteral("ocr"), true } }) << true << true
-            << QString();
-        QTest::newRow("reply without ocr: no warning")
-            << map({ { QStringLiteral("text"), QStringLiteral("  \n") + kBank } }) << true << false
-            << QString();
-        QTest::newRow("only spaces") << map({ { QStringLiteral("text"), QStringLiteral(" \n\u3000") } })
-                                     << false << false
+            << QVariant(kBank) << true << true << QString();
+        QTest::newRow("text from the pages: no warning")
+            << QVariant(QStringLiteral("  \n") + kBank) << false << true << QString();
+        QTest::newRow("only spaces") << QVariant(QStringLiteral(" \n\u3000")) << false << false
                                      << QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）");
-        QTest::newRow("text that is not text")
-            << map({ { QStringLiteral("text"), 42 } }) << false << false
-            << QStringLiteral("PDF提取失败: 识别结果格式不对（text 应为文本）");
-        QTest::newRow("native failure") << QVariant(QStringLiteral("PDF 文件已损坏，无法打开")) << false
-                                        << false << QStringLiteral("PDF提取失败: PDF 文件已损坏，无法打开");
-        QTest::newRow("no native side") << QVariant() << false << false
-                                        << QStringLiteral("PDF提取失败: No implementation found for method "
-                                                          "pdfToText on channel tarn_vik/apple_vision");
+        QTest::newRow("the reader's failure")
+            << QVariant(QStringLiteral("!PDF 文件已损坏，无法打开")) << false << false
+            << QStringLiteral("PDF提取失败: PDF 文件已损坏，无法打开");
+        QTest::newRow("no reader") << QVariant() << false << false
+                                   << QStringLiteral("PDF提取失败: 本机没有 PDF 文字识别功能");
     }
-    void visionReplies()
+    void documentReplies()
     {
         QFETCH(QVariant, reply);
+        QFETCH(bool, ocr);
         QFETCH(bool, opens);
-        QFETCH(bool, warning);
         QFETCH(QString, message);
-        if (reply.typeId() == QMetaType::QVariantMap)
-            fakeVision([reply] { return QtFuture::makeReadyFuture(reply); });
+        const QString text = reply.toString();
+        if (text.startsWith(u'!'))
+            fakeDocuments(
+                [text] { return documentFailure(DocumentTextError::Reason::Damaged, text.mid(1)); });
         else if (reply.isValid())
-            fakeVision(
-                [reply] { return failedWith(ChannelError(QStringLiteral("pdf_error"), reply.toString())); });
+            fakeDocuments([text, ocr] { return QtFuture::makeReadyFuture(DocumentText { text, 1, ocr }); });
 
         ImportScreen *hub = openHub();
         hub->importDocument(QStringLiteral("/tmp/题库.pdf"));
@@ -477,8 +457,8 @@ private Q_SLOTS:
         if (opens) {
             auto *paste = qobject_cast<TextPasteImportScreen *>(top());
             QTRY_COMPARE(paste->draftCount(), 3);
-            QCOMPARE(findShown(paste, QStringLiteral("ocrWarning")) != nullptr, warning);
-            if (warning)
+            QCOMPARE(findShown(paste, QStringLiteral("ocrWarning")) != nullptr, ocr);
+            if (ocr)
                 QCOMPARE(labelText(paste, QStringLiteral("ocrWarning")),
                          QStringLiteral("本内容来自PDF识别（手写/扫描版准确率有限），导入前请抽查校对"));
             // The recognised text as trimmed, in the box.
@@ -495,8 +475,8 @@ private Q_SLOTS:
     void leavingOrCancellingDuringExtractionOpensNothing()
     {
         QFETCH(bool, leave);
-        auto promise = std::make_shared<QPromise<QVariant>>();
-        fakeVision([promise] {
+        auto promise = std::make_shared<QPromise<DocumentText>>();
+        fakeDocuments([promise] {
             promise->start();
             return promise->future();
         });
@@ -521,7 +501,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(promise->isCanceled());
         // The worker answers anyway: nothing opens, nothing is said.
-        promise->addResult(QVariant(QVariantMap { { QStringLiteral("text"), kBank } }));
+        promise->addResult(DocumentText { kBank, 1, false });
         promise->finish();
         QTest::qWait(50);
         QCOMPARE(route(), leave ? QString() : QStringLiteral("ImportScreen"));
@@ -537,7 +517,8 @@ private Q_SLOTS:
     void realDocumentsEndToEnd()
     {
         QFETCH(bool, scanned);
-        AppleVisionNative::registerSide();
+        PopplerDocumentReader reader;
+        NativeFeatures::setDocuments(&reader);
         const QString path = m_dir->filePath(QStringLiteral("题库.pdf"));
         const QStringList pages { DocumentFixtures::sampleBank() };
         QVERIFY(scanned ? DocumentFixtures::writeScannedPdf(path, pages)

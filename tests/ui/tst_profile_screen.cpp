@@ -1,7 +1,9 @@
 #include "app.h"
 #include "app_state.h"
 #include "main_shell.h"
-#include "platform/method_channel.h"
+#include "main_window.h"
+#include "native_fakes.h"
+#include "platform/native_features.h"
 #include "platform/preferences.h"
 #include "screens/contact_screen.h"
 #include "screens/profile_screen.h"
@@ -29,22 +31,15 @@ QString snackText(QWidget *window)
     return bar ? bar->text() : QString();
 }
 
-/// A reminder side that answers "requestPermission" with `permission` and takes every other call.
-struct FakeReminders
+/// The platform's reminders answering permission requests with `granted`, registered while it lives.
+struct RegisteredReminders : FakeReminders
 {
-    QVariant permission;
-    QStringList calls;
-
-    explicit FakeReminders(const QVariant &granted)
-        : permission(granted)
+    explicit RegisteredReminders(bool granted)
     {
-        MethodChannel::registerNativeSide(
-            NotificationService::Channel, [this](const QString &method, const QVariant &) {
-                calls.append(method);
-                return QtFuture::makeReadyFuture(method == QLatin1String("requestPermission") ? permission
-                                                                                              : QVariant());
-            });
+        permission = granted;
+        NativeFeatures::setReminders(this);
     }
+    ~RegisteredReminders() override { NativeFeatures::setReminders(nullptr); }
 };
 } // namespace
 
@@ -80,7 +75,7 @@ private Q_SLOTS:
 
     void showsTotalsAndDefaults()
     {
-        FakeReminders side(true);
+        RegisteredReminders side(true);
         open();
         const qint64 id = f->store().addSubject();
         f->store().addEssay(id);
@@ -99,23 +94,23 @@ private Q_SLOTS:
     void reminderSwitch_data()
     {
         QTest::addColumn<bool>("native");
-        QTest::addColumn<QVariant>("permission");
+        QTest::addColumn<bool>("permission");
         QTest::addColumn<bool>("onAfter");
         QTest::addColumn<QString>("message");
-        QTest::newRow("granted") << true << QVariant(true) << true << QString();
-        QTest::newRow("refused") << true << QVariant(false) << false << Unavailable;
-        QTest::newRow("no reminder side") << false << QVariant() << false << Unavailable;
+        QTest::newRow("granted") << true << true << true << QString();
+        QTest::newRow("refused") << true << false << false << Unavailable;
+        QTest::newRow("no reminder side") << false << false << false << Unavailable;
     }
 
     void reminderSwitch()
     {
         QFETCH(bool, native);
-        QFETCH(QVariant, permission);
+        QFETCH(bool, permission);
         QFETCH(bool, onAfter);
         QFETCH(QString, message);
-        std::unique_ptr<FakeReminders> side;
+        std::unique_ptr<RegisteredReminders> side;
         if (native)
-            side = std::make_unique<FakeReminders>(permission);
+            side = std::make_unique<RegisteredReminders>(permission);
         open();
         QAbstractButton *sw
             = qobject_cast<QAbstractButton *>(findShown(profile, QStringLiteral("notifSwitch")));
@@ -141,7 +136,7 @@ private Q_SLOTS:
     // A setting turned off elsewhere (the first-start question) shows when the tab is shown again.
     void switchFollowsTheStoredSetting()
     {
-        FakeReminders side(true);
+        RegisteredReminders side(true);
         open();
         QTRY_VERIFY(profile->remindersOn());
         f->shell()->selectTab(0);
@@ -166,9 +161,9 @@ private Q_SLOTS:
         QFETCH(bool, native);
         QFETCH(QString, message);
         open();
-        std::unique_ptr<FakeReminders> side;
+        std::unique_ptr<RegisteredReminders> side;
         if (native)
-            side = std::make_unique<FakeReminders>(true);
+            side = std::make_unique<RegisteredReminders>(true);
         QVERIFY(tapChild(profile, QStringLiteral("notifTestTile")));
         QTRY_COMPARE(snackText(f->app()), message);
         if (side)
@@ -188,7 +183,7 @@ private Q_SLOTS:
         QFETCH(bool, confirm);
         QFETCH(QString, shown);
         open();
-        FakeReminders side(true);
+        RegisteredReminders side(true);
         ModalDriver driver;
         driver.then([&](QWidget *dialog) {
             qobject_cast<QSpinBox *>(findShown(dialog, QStringLiteral("timePickerHour")))->setValue(7);
@@ -217,7 +212,7 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.then([&](QWidget *box) {
             title = box->windowTitle();
-            QVERIFY(qobject_cast<QMessageBox *>(box)->text().contains(TarnVikApp::Title));
+            QVERIFY(qobject_cast<QMessageBox *>(box)->text().contains(MainWindow::Title));
             box->close();
         });
         QVERIFY(tapChild(profile, QStringLiteral("aboutTile")));

@@ -2,15 +2,15 @@
 #include "app_state.h"
 #include "fake_speech.h"
 #include "main_shell.h"
+#include "native_fakes.h"
 #include "platform/clock.h"
-#include "platform/method_channel.h"
+#include "platform/native_features.h"
 #include "platform/preferences.h"
 #include "screens/answer_screen.h"
 #include "screens/import_screen.h"
 #include "screens/question_list_screen.h"
 #include "screens/voice_quiz_screen.h"
 #include "screens/wrong_list_screen.h"
-#include "services/apple_vision_engine.h"
 #include "services/share_service.h"
 #include "share_flow.h"
 #include "text/blank_generator.h"
@@ -231,12 +231,13 @@ private Q_SLOTS:
         save(f->app(), QStringLiteral("30_import_screen_hub"));
 
         // A PDF being read: the progress dialog over the hub.
-        auto promise = std::make_shared<QPromise<QVariant>>();
-        MethodChannel::registerNativeSide(AppleVisionEngine::Channel,
-                                          [promise](const QString &, const QVariant &) {
-                                              promise->start();
-                                              return promise->future();
-                                          });
+        auto promise = std::make_shared<QPromise<DocumentText>>();
+        FakeDocuments documents;
+        documents.answer = [promise](const QString &) {
+            promise->start();
+            return promise->future();
+        };
+        NativeFeatures::setDocuments(&documents);
         auto *hub = qobject_cast<ImportScreen *>(f->nav()->top());
         hub->importDocument(QStringLiteral("/tmp/题库.pdf"));
         promise->setProgressRange(0, 40);
@@ -248,6 +249,7 @@ private Q_SLOTS:
         QVERIFY(tapChild(dialog, QStringLiteral("pdfProgressCancel")));
         QTRY_VERIFY(!QApplication::activeModalWidget());
         promise->finish();
+        NativeFeatures::setDocuments(nullptr);
 
         const QString bank = QStringLiteral(
             "1、下列关于细胞结构的说法中，正确的是\nA. 细胞膜具有选择透过性\nB. 线粒体是有氧呼吸的主要场所\n"
@@ -530,11 +532,11 @@ private Q_SLOTS:
         f->app()->resize(480, 860);
 
         f->nav()->popToRoot();
-        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 2);
+        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), QuizMode::Keyboard);
         tapChild(page(), QStringLiteral("retryAnswer"));
         save(f->app(), QStringLiteral("54b_voice_quiz_screen_keyboard_empty"));
         f->nav()->popToRoot();
-        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 0);
+        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), QuizMode::Voice);
         save(f->app(), QStringLiteral("57_voice_quiz_screen_voice"));
 
         // Nothing due, and a subject with no question to recite.
@@ -546,7 +548,7 @@ private Q_SLOTS:
         openReviewListScreen(f->home());
         save(f->app(), QStringLiteral("56_review_list_screen_empty"));
         f->nav()->popToRoot();
-        openVoiceQuizScreen(f->home(), f->store().store().getSubjects().first(), 1);
+        openVoiceQuizScreen(f->home(), f->store().store().getSubjects().first(), QuizMode::Blank);
         save(f->app(), QStringLiteral("58_voice_quiz_screen_empty"));
     }
 
@@ -684,7 +686,7 @@ private Q_SLOTS:
                    QStringLiteral("共性与个性、绝对与相对的关系。"));
         QVERIFY(f->started());
         Preferences::setValue(QStringLiteral("quiz_continuous"), true);
-        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 0);
+        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), QuizMode::Voice);
         auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
         QVERIFY(quiz && quiz->speaking());
         f->app()->resize(480, 860);
@@ -824,7 +826,7 @@ private Q_SLOTS:
         f->nav()->popToRoot();
 
         // A typed answer with symbols: every character of both texts is shown.
-        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 2);
+        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), QuizMode::Keyboard);
         auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
         QVERIFY(quiz);
         auto page = [&] { return quiz->findChild<Pager *>()->currentPage(); };
@@ -840,7 +842,7 @@ private Q_SLOTS:
              { std::pair { 0, "97a_blank_level_all" }, std::pair { 1, "97b_blank_level_first_sentence" },
                std::pair { 2, "97c_blank_level_many" } }) {
             Preferences::setValue(QStringLiteral("blank_hint_level"), level);
-            openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 1);
+            openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), QuizMode::Blank);
             quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
             quiz->findChild<Pager *>()->setCurrentIndex(1);
             save(f->app(), QString::fromLatin1(name));
@@ -848,7 +850,7 @@ private Q_SLOTS:
         }
 
         // The voice mode without a recogniser.
-        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), 0);
+        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), QuizMode::Voice);
         if (QWidget *bar = findShown(f->nav()->top(), QStringLiteral("talkBar")))
             tap(bar);
         save(f->app(), QStringLiteral("98_voice_mode_unavailable"));

@@ -1,14 +1,15 @@
 #include "app.h"
+#include "app_session.h"
 #include "app_state.h"
 #include "main_shell.h"
+#include "main_window.h"
 #include "platform/app_paths.h"
 #include "platform/json_io.h"
-#include "platform/method_channel.h"
 #include "screens/share_import_dialog.h"
+#include "services/notification_service.h"
 #include "services/safety_copy.h"
 #include "services/share_service.h"
 #include "share_flow.h"
-#include "share_native.h"
 #include "single_instance.h"
 #include "ui_fixture.h"
 #include "widgets/navigator.h"
@@ -531,7 +532,7 @@ private Q_SLOTS:
         // Other files are not taken.
         QMimeData text;
         text.setUrls({ QUrl::fromLocalFile(outPath(QStringLiteral("notes.docx"))) });
-        QVERIFY(!TarnVikApp::openableFile(&text));
+        QVERIFY(!MainWindow::openableFile(&text));
     }
 
     void fileArguments_data()
@@ -559,7 +560,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, file);
-        QCOMPARE(ShareNative::fileArgument(arguments, QStringLiteral("/w")).value_or(QString()), file);
+        QCOMPARE(DesktopOpenedFiles::fileArgument(arguments, QStringLiteral("/w")).value_or(QString()), file);
     }
 
     // A double-clicked backup while the app runs: the second launch hands it over and ends.
@@ -574,13 +575,14 @@ private Q_SLOTS:
         SingleInstance instance(SingleInstance::keyFor(AppPaths::dataDir()));
         QVERIFY(!instance.sendToRunning({}, {}, 200));
         QVERIFY(instance.listen());
-        ShareNative::registerSide(std::nullopt);
-        connect(&instance, &SingleInstance::received, this,
-                [](const QStringList &arguments, const QString &workingDir) {
-                    if (const auto path = ShareNative::fileArgument(arguments, workingDir))
-                        ShareNative::openFile(*path);
-                });
-        ShareFlow::handleShareImport();
+        NotificationService::setAsked(); // no question about reminders in the way
+        AppSession::Options options;
+        options.arguments = QStringList { QStringLiteral("tarnvik") };
+        options.workingDir = dir->path();
+        options.reminders.storePath = outPath(QStringLiteral("reminders.json"));
+        options.reminders.tray = false;
+        AppSession session(f->app(), &instance, options);
+        session.start();
 
         QString message;
         ModalDriver driver;

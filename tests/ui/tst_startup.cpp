@@ -1,8 +1,9 @@
 #include "app.h"
 #include "app_state.h"
 #include "main_shell.h"
-#include "platform/method_channel.h"
-#include "services/apple_widget_service.h"
+#include "native_fakes.h"
+#include "platform/native_features.h"
+#include "services/tray_status_service.h"
 #include "store/store_error.h"
 #include "ui_fixture.h"
 #include "widgets/app_bar.h"
@@ -142,31 +143,23 @@ private Q_SLOTS:
         QVERIFY2(bar->text().startsWith(QStringLiteral("加载失败: ")), qPrintable(bar->text()));
     }
 
-    void refreshFeedsTheWidget()
+    void refreshFeedsTheTrayStatus()
     {
         UiFixture f;
-        QList<QPair<QString, QVariant>> calls;
-        MethodChannel::registerNativeSide(AppleWidgetService::Channel,
-                                          [&calls](const QString &method, const QVariant &args) {
-                                              calls.append({ method, args });
-                                              return QtFuture::makeReadyFuture(QVariant());
-                                          });
+        FakeTrayStatus tray;
+        NativeFeatures::setTrayStatus(&tray);
         const qint64 dated = f.store().addSubject(QStringLiteral("民法"));
         f.store().store().updateSubjectExamDate(dated, QStringLiteral("2026-06-07"));
         makeDue(f.store(), f.store().addSubject(QStringLiteral("刑法")), 5);
         QVERIFY(f.started());
 
-        QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls[0].first, QStringLiteral("update"));
-        const QVariantMap message = calls[0].second.toMap();
-        QCOMPARE(message.value(QStringLiteral("dueCount")).toInt(), 5);
-        const QVariantList exams = message.value(QStringLiteral("exams")).toList();
-        QCOMPARE(exams.size(), 1);
-        QCOMPARE(exams[0].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("民法"));
-        QCOMPARE(exams[0].toMap().value(QStringLiteral("date")).toString(), QStringLiteral("2026-06-07"));
+        // The due count, and only the subject with an exam date, its date as stored.
+        QCOMPARE(
+            tray.shown,
+            (QList<StatusSummary> { { 5, { { QStringLiteral("民法"), QStringLiteral("2026-06-07") } } } }));
 
         QVERIFY(tapChild(f.shell(), QStringLiteral("tabHome")));
-        QCOMPARE(calls.size(), 2);
+        QCOMPARE(tray.shown.size(), 2);
     }
 
     void missingOrFailingNativeSideChangesNothing_data()
@@ -174,29 +167,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("nativeSide");
         QTest::newRow("no native side") << 0;
         QTest::newRow("native side throws") << 1;
-        QTest::newRow("native side fails later") << 2;
     }
 
     void missingOrFailingNativeSideChangesNothing()
     {
         QFETCH(int, nativeSide);
         UiFixture f;
-        if (nativeSide == 1) {
-            MethodChannel::registerNativeSide(
-                AppleWidgetService::Channel, [](const QString &, const QVariant &) -> QFuture<QVariant> {
-                    throw ChannelError(QStringLiteral("error"), QStringLiteral("boom"));
-                });
-        } else if (nativeSide == 2) {
-            MethodChannel::registerNativeSide(
-                AppleWidgetService::Channel, [](const QString &, const QVariant &) {
-                    QPromise<QVariant> promise;
-                    promise.start();
-                    promise.setException(std::make_exception_ptr(
-                        ChannelError(QStringLiteral("error"), QStringLiteral("late"))));
-                    promise.finish();
-                    return promise.future();
-                });
-        }
+        FakeTrayStatus tray;
+        tray.throws = true;
+        if (nativeSide == 1)
+            NativeFeatures::setTrayStatus(&tray);
         const qint64 id = f.store().addSubject(QStringLiteral("民法"));
         f.store().store().updateSubjectExamDate(id, QStringLiteral("2026-03-20"));
         makeDue(f.store(), id, 2);
@@ -211,14 +191,17 @@ private Q_SLOTS:
         QVERIFY(!SnackBar::current(f.app()));
     }
 
-    void widgetTapReachesTheApp()
+    void trayRequestReachesTheApp()
     {
         int opened = 0;
-        AppleWidgetService::onOpenReview([&opened] { ++opened; });
-        MethodChannel::callApp(AppleWidgetService::Channel, QStringLiteral("openReview"));
-        MethodChannel::callApp(AppleWidgetService::Channel, QStringLiteral("somethingElse"));
-        QCOMPARE(opened, 1);
-        MethodChannel::resetAll();
+        QVERIFY(!TrayStatusService::openReview()); // nobody listens yet: the request is lost
+        TrayStatusService::onOpenReview([&opened] { ++opened; });
+        QVERIFY(TrayStatusService::openReview());
+        QVERIFY(TrayStatusService::openReview());
+        QCOMPARE(opened, 2);
+        TrayStatusService::onOpenReview(nullptr);
+        QVERIFY(!TrayStatusService::openReview());
+        QCOMPARE(opened, 2);
     }
 
     void unreadableDatabaseStopsStartup_data()

@@ -86,7 +86,7 @@ class TestVoiceQuizScreen : public QObject
     }
     VoiceQuizScreen *open(int mode)
     {
-        openVoiceQuizScreen(f->home(), subject(), mode);
+        openVoiceQuizScreen(f->home(), subject(), QuizMode(mode));
         auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
         return quiz;
     }
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<VoiceQuizScreen *>(f->nav()->top())->mode(), QuizMode::Keyboard);
 
         // Voice mode is asked for by number only; this computer says it cannot listen.
-        openVoiceQuizScreen(f->home(), subject(), 0);
+        openVoiceQuizScreen(f->home(), subject(), QuizMode::Voice);
         auto *voice = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
         QCOMPARE(voice->mode(), QuizMode::Voice);
         QVERIFY(findShown(page(voice), QStringLiteral("voiceUnavailable")));
@@ -1108,7 +1108,7 @@ private Q_SLOTS:
         for (const Subject &candidate : f->store().store().getSubjects())
             if (candidate.name == subjectName)
                 s = candidate;
-        openVoiceQuizScreen(f->home(), s, 0);
+        openVoiceQuizScreen(f->home(), s, QuizMode::Voice);
         auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
         const bool english = subjectName.contains(QStringLiteral("英"));
         QCOMPARE(quiz->sttLang(), english ? QStringLiteral("en") : QStringLiteral("zh"));

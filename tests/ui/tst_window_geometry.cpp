@@ -1,6 +1,7 @@
 // The first window on a small screen, and the geometry remembered across runs. The program runs on
 // one virtual screen of 1280×800 pixels at 150 % scaling: 853×533 in the app's own units.
 #include "app.h"
+#include "main_window.h"
 #include "platform/preferences.h"
 #include "ui_fixture.h"
 #include "window_geometry.h"
@@ -103,7 +104,7 @@ private Q_SLOTS:
         f.app()->close();
         QCOMPARE(Preferences::getString(WindowGeometry::GeometryKey), QStringLiteral("60,36,400,493"));
 
-        TarnVikApp next;
+        MainWindow next;
         QCOMPARE(next.geometry(), chosen);
     }
 
@@ -112,7 +113,7 @@ private Q_SLOTS:
         UiFixture f;
         // Written on a large monitor that is no longer attached.
         Preferences::setValue(WindowGeometry::GeometryKey, QStringLiteral("2500,1300,900,1400"));
-        TarnVikApp next;
+        MainWindow next;
         const QRect frame = next.geometry().marginsAdded(WindowGeometry::EstimatedFrame);
         QVERIFY(available().contains(frame));
         QCOMPARE(next.width(), 853 - 8);
@@ -122,7 +123,7 @@ private Q_SLOTS:
     {
         UiFixture f;
         Preferences::setValue(WindowGeometry::GeometryKey, QStringLiteral("left,top"));
-        TarnVikApp next;
+        MainWindow next;
         QCOMPARE(next.width(), 480);
         QVERIFY(available().contains(next.geometry()));
     }

@@ -3,7 +3,9 @@
 #include "app.h"
 #include "app_state.h"
 #include "main_shell.h"
-#include "platform/method_channel.h"
+#include "main_window.h"
+#include "platform/native_features.h"
+#include "services/tray_status_service.h"
 #include "widgets/motion.h"
 #include "widgets/navigator.h"
 
@@ -17,7 +19,7 @@ UiFixture::UiFixture(const QDateTime &now)
 {
     // A misspelt icon would show as letters; make it a failure.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("Unknown icon name")));
-    m_app = std::make_unique<TarnVikApp>();
+    m_app = std::make_unique<MainWindow>();
     m_app->show();
 }
 
@@ -25,7 +27,8 @@ UiFixture::~UiFixture()
 {
     m_app.reset();
     AppState::destroyInstance();
-    MethodChannel::resetAll();
+    NativeFeatures::reset();
+    TrayStatusService::onOpenReview(nullptr);
     // Popped screens and closed dialogs go now, while the store they may still name is open.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -33,7 +36,7 @@ UiFixture::~UiFixture()
 void UiFixture::prepareApplication(QApplication &app)
 {
     QStandardPaths::setTestModeEnabled(true);
-    TarnVikApp::prepare(app);
+    MainWindow::prepare(app);
     Motion::setEnabled(false);
 }
 

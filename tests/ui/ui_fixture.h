@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main_window.h"
 #include "store_fixture.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 
 class MainShell;
 class Navigator;
-class TarnVikApp;
 
 /// A fresh store with the clock fixed, and the real root window over it.
 class UiFixture
@@ -27,7 +27,7 @@ public:
     static void prepareApplication(QApplication &app);
 
     StoreFixture &store() { return m_store; }
-    TarnVikApp *app() const { return m_app.get(); }
+    MainWindow *app() const { return m_app.get(); }
     Navigator *nav() const;
     MainShell *shell() const;
     QWidget *home() const;
@@ -39,7 +39,7 @@ public:
 
 private:
     StoreFixture m_store;
-    std::unique_ptr<TarnVikApp> m_app;
+    std::unique_ptr<MainWindow> m_app;
 };
 
 /// Answers the dialogs and sheets a flow opens, one step per modal in the order they appear,

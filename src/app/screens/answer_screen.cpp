@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "app_state.h"
+#include "screens/voice_quiz_screen.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
 #include "text/white_space.h"
@@ -202,7 +203,7 @@ void AnswerScreen::_startRecitation()
     Navigator *nav = Navigator::of(this);
     const Subject subject = m_subject;
     nav->pop();
-    openVoiceQuizScreen(nav, subject, mode->toInt());
+    openVoiceQuizScreen(nav, subject, QuizMode(mode->toInt()));
 }
 
 void AnswerScreen::_showExam()

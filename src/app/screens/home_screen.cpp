@@ -4,6 +4,7 @@
 #include "app_state.h"
 #include "platform/clock.h"
 #include "revision_follower.h"
+#include "screens/voice_quiz_screen.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
 #include "text/format_date.h"
@@ -350,9 +351,9 @@ void HomeScreen::_onSubjectTap(const SubjectOverviewCardData &data)
         return;
     const QString word = choice->toString();
     if (word == QLatin1String("blank"))
-        openVoiceQuizScreen(this, data.subject, 1);
+        openVoiceQuizScreen(this, data.subject, QuizMode::Blank);
     else if (word == QLatin1String("keyboard"))
-        openVoiceQuizScreen(this, data.subject, 2);
+        openVoiceQuizScreen(this, data.subject, QuizMode::Keyboard);
     else if (word == QLatin1String("answer"))
         openAnswerScreen(this, data.subject);
     else if (word == QLatin1String("wrong"))
@@ -390,7 +391,7 @@ void HomeScreen::_startAnswer()
     if (mode->toInt() == 3)
         openAnswerScreen(this, *subject);
     else
-        openVoiceQuizScreen(this, *subject, mode->toInt());
+        openVoiceQuizScreen(this, *subject, QuizMode(mode->toInt()));
 }
 
 void HomeScreen::_createFirstSubject()

@@ -2,8 +2,7 @@
 
 #include "app.h"
 #include "app_state.h"
-#include "platform/method_channel.h"
-#include "services/apple_vision_engine.h"
+#include "platform/native_features.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
 #include "text/bank_reader.h"
@@ -171,11 +170,12 @@ DocumentReader::DocumentReader(QWidget *screen, Done done)
     , m_screen(screen)
     , m_done(std::move(done))
 {
-    connect(&m_watcher, &QFutureWatcher<QVariant>::finished, this, &DocumentReader::_finished);
-    connect(&m_watcher, &QFutureWatcher<QVariant>::progressTextChanged, this, [this](const QString &text) {
-        if (auto *dialog = static_cast<PdfProgressDialog *>(m_dialog.data()))
-            dialog->setPage(text);
-    });
+    connect(&m_watcher, &QFutureWatcher<DocumentText>::finished, this, &DocumentReader::_finished);
+    connect(&m_watcher, &QFutureWatcher<DocumentText>::progressTextChanged, this,
+            [this](const QString &text) {
+                if (auto *dialog = static_cast<PdfProgressDialog *>(m_dialog.data()))
+                    dialog->setPage(text);
+            });
 }
 
 DocumentReader::~DocumentReader()
@@ -213,11 +213,11 @@ void DocumentReader::read(const QString &path)
     }
 
     m_cancelled = false;
-    m_watcher.setFuture(AppleVisionEngine::pdfToText(path));
+    m_watcher.setFuture(NativeFeatures::documents().read(path));
     if (Navigator *nav = Navigator::of(m_screen))
         connect(nav, &Navigator::stackChanged, this, &DocumentReader::_checkShown, Qt::UniqueConnection);
     if (m_watcher.isFinished())
-        return; // failed at once (no native side): the message follows without a dialog
+        return; // failed at once (no reader): the message follows without a dialog
     auto *dialog = new PdfProgressDialog(m_screen);
     connect(dialog, &QDialog::rejected, this, &DocumentReader::_cancel);
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
@@ -256,10 +256,10 @@ void DocumentReader::_finished()
     QString text;
     bool ocr = false;
     try {
-        const QVariantMap result = AppleVisionEngine::result(m_watcher.future());
-        text = WhiteSpace::trim(result.value(QStringLiteral("text")).toString());
-        ocr = result.value(QStringLiteral("ocr")).toBool();
-    } catch (const ChannelError &e) {
+        const DocumentText result = DocumentTextReader::result(m_watcher.future());
+        text = WhiteSpace::trim(result.text);
+        ocr = result.ocr;
+    } catch (const DocumentTextError &e) {
         showSnackBar(m_screen, QStringLiteral("PDF提取失败: %1").arg(e.message()));
         return;
     } catch (const std::exception &e) {

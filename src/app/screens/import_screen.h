@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/document_text_reader.h"
 #include "text/paste_import.h"
 
 #include <QFutureWatcher>
@@ -21,9 +22,9 @@ class ModalOverlay;
 class ScrollPage;
 
 /// Gets the text of a picked or dropped document for an import screen: a .txt file at once
-/// (TextFile), anything else as a PDF through "tarn_vik/apple_vision", behind a progress dialog that
-/// shows the page being read and stops the work on "取消". Failures are shown on the screen; nothing
-/// is handed on once the screen has gone, and destroying the reader cancels its work.
+/// (TextFile), anything else as a PDF through the platform's DocumentTextReader, behind a progress dialog
+/// that shows the page being read and stops the work on "取消". Failures are shown on the screen; nothing is
+/// handed on once the screen has gone, and destroying the reader cancels its work.
 class DocumentReader : public QObject
 {
     Q_OBJECT
@@ -47,7 +48,7 @@ private:
 
     QPointer<QWidget> m_screen;
     Done m_done;
-    QFutureWatcher<QVariant> m_watcher;
+    QFutureWatcher<DocumentText> m_watcher;
     QPointer<ModalOverlay> m_dialog;
     bool m_cancelled = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "app_state.h"
+#include "main_window.h"
 #include "platform/autostart.h"
 #include "platform/clock.h"
 #include "platform/file_write.h"
@@ -351,8 +352,8 @@ void ProfileScreen::_importData()
 
 void ProfileScreen::_showAbout()
 {
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("关于 %1").arg(TarnVikApp::Title),
-                                QStringLiteral("<b>%1</b>").arg(TarnVikApp::Title.toHtmlEscaped()),
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("关于 %1").arg(MainWindow::Title),
+                                QStringLiteral("<b>%1</b>").arg(MainWindow::Title.toHtmlEscaped()),
                                 QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("aboutDialog"));
     box->setInformativeText(QStringLiteral("版本 %1\n自由软件，按 GPL-3.0-or-later 许可发布")

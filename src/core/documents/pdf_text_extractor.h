@@ -1,48 +1,12 @@
 #pragma once
 
+#include "platform/document_text_reader.h"
+
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
 
-/// The text of a document as the import reads it.
-struct DocumentText
-{
-    /// The pages' text in reading order, one line break between lines and between pages.
-    QString text;
-    int pages = 0;
-    /// At least one page was read by character recognition, so the text may hold misread characters.
-    bool ocr = false;
-};
-
-/// A document whose text cannot be had. The message is the student's (Chinese) and names no path.
-class DocumentTextError : public std::runtime_error
-{
-public:
-    enum class Reason
-    {
-        Unreadable,
-        NotPdf,
-        Damaged,
-        Locked,
-        OcrUnavailable,
-        Cancelled
-    };
-
-    DocumentTextError(Reason reason, const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_reason(reason)
-        , m_message(message)
-    { }
-    Reason reason() const { return m_reason; }
-    QString message() const { return m_message; }
-
-private:
-    Reason m_reason;
-    QString m_message;
-};
-
-/// Reads the text of a PDF, for the import hub's native side and the command line alike.
+/// Reads the text of a PDF, for the desktop's document reader and the command line alike.
 /// Each page gives its embedded text in reading order (radical characters turned into the
 /// ideographs they stand for); a page that carries no text is rendered and read by Tesseract.
 /// Blocking: run it off the GUI thread.

@@ -1,11 +1,9 @@
 #include "notification_service.h"
 
 #include "platform/clock.h"
-#include "platform/method_channel.h"
+#include "platform/native_features.h"
 #include "platform/preferences.h"
 #include "store/database_service.h"
-
-#include <QVariantList>
 
 namespace {
 
@@ -92,25 +90,26 @@ QFuture<void> NotificationService::setTime(int hour, int minute)
 
 QFuture<bool> NotificationService::requestPermission()
 {
-    return MethodChannel(Channel)
-        .invoke(QStringLiteral("requestPermission"))
-        .then([](const QVariant &reply) { return reply.typeId() == QMetaType::Bool && reply.toBool(); })
-        .onFailed([] { return false; });
+    try {
+        return NativeFeatures::reminders().requestPermission().onFailed([] { return false; });
+    } catch (const std::exception &) {
+        return QtFuture::makeReadyFuture(false);
+    }
 }
 
 QFuture<bool> NotificationService::sendTest()
 {
     // Only a side that is there and did not say no has taken the test; the screen promises a
     // notification only then.
-    return MethodChannel(Channel)
-        .invoke(QStringLiteral("test"))
-        .then([](const QVariant &reply) { return !(reply.typeId() == QMetaType::Bool && !reply.toBool()); })
-        .onFailed([] { return false; });
+    try {
+        return NativeFeatures::reminders().sendTest().onFailed([] { return false; });
+    } catch (const std::exception &) {
+        return QtFuture::makeReadyFuture(false);
+    }
 }
 
 QFuture<void> NotificationService::refresh()
 {
-    QVariantMap arguments;
     try {
         const ReminderSettings s = settings();
         QList<ReminderItem> items;
@@ -120,15 +119,12 @@ QFuture<void> NotificationService::refresh()
                 return db.countDueQuestionsAt(moments);
             });
         }
-        arguments = toChannelArguments(items);
+        NativeFeatures::reminders().schedule(items);
     } catch (const std::exception &) {
-        // Reminders only inform the native side; without the data there is nothing to send.
-        return QtFuture::makeReadyFuture();
+        // Reminders only inform the platform: without the data, or with a failing side, the last
+        // schedule stays.
     }
-    return MethodChannel(Channel)
-        .invoke(QStringLiteral("schedule"), arguments)
-        .then([](const QVariant &) {})
-        .onFailed([] {});
+    return QtFuture::makeReadyFuture();
 }
 
 QList<ReminderItem> NotificationService::planReminders(const ReminderSettings &settings, const QDateTime &now,
@@ -178,7 +174,7 @@ QList<ReminderItem> NotificationService::planReminders(const ReminderSettings &s
     for (const Subject &subject : subjects) {
         if (!subject.id)
             continue;
-        if (const auto morning = _examMorning(subject, localNow)) {
+        if (const auto morning = examMorning(subject, localNow)) {
             items.append({ QStringLiteral("exam_%1").arg(*subject.id), morning->toMSecsSinceEpoch(),
                            QStringLiteral("Solvane 🍀"),
                            QStringLiteral("今天「%1」考试，旗开得胜，一路绿灯！").arg(subject.name) });
@@ -187,20 +183,7 @@ QList<ReminderItem> NotificationService::planReminders(const ReminderSettings &s
     return items;
 }
 
-QVariantMap NotificationService::toChannelArguments(const QList<ReminderItem> &items)
-{
-    QVariantList list;
-    list.reserve(items.size());
-    for (const ReminderItem &item : items) {
-        list.append(QVariantMap { { QStringLiteral("id"), item.id },
-                                  { QStringLiteral("timestamp"), item.timestamp },
-                                  { QStringLiteral("title"), item.title },
-                                  { QStringLiteral("body"), item.body } });
-    }
-    return { { QStringLiteral("items"), list } };
-}
-
-std::optional<QDateTime> NotificationService::_examMorning(const Subject &subject, const QDateTime &now)
+std::optional<QDateTime> NotificationService::examMorning(const Subject &subject, const QDateTime &now)
 {
     if (!subject.examDate || subject.examDate->size() < 10)
         return std::nullopt;

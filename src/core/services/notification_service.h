@@ -1,12 +1,12 @@
 #pragma once
 
 #include "models/subject.h"
+#include "platform/reminder_notifications.h"
 
 #include <QDateTime>
 #include <QFuture>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -19,24 +19,11 @@ struct ReminderSettings
     int minute = 0;
 };
 
-/// One reminder handed to the native side.
-struct ReminderItem
-{
-    QString id;
-    qint64 timestamp = 0; ///< milliseconds since the Unix epoch
-    QString title;
-    QString body;
-
-    bool operator==(const ReminderItem &) const = default;
-};
-
-/// Daily due-count reminders and exam-morning greetings, planned here and scheduled by the native side
-/// of "tarnvik/notifications". Every "schedule" call carries the whole set for the coming seven days.
+/// Daily due-count reminders and exam-morning greetings, planned here and shown by the platform's
+/// ReminderNotifications. Every schedule carries the whole set for the coming seven days.
 class NotificationService
 {
 public:
-    static inline const QString Channel = QStringLiteral("tarnvik/notifications");
-
     /// Due questions at the end of a day (the store's countDueQuestions).
     using DueCounter = std::function<int(const QDateTime &asOf)>;
     /// The same for several moments at once (the store's countDueQuestionsAt), one count per moment.
@@ -55,12 +42,12 @@ public:
     /// off: reschedules (an empty set) and gives true.
     static QFuture<bool> setEnabled(bool on);
     static QFuture<void> setTime(int hour, int minute);
-    /// True only when the native side answers true; any failure counts as refused.
+    /// True only when the platform grants it; any failure counts as refused.
     static QFuture<bool> requestPermission();
-    /// Asks the native side for a test notification; true when it took the call (failures are never
-    /// raised: a missing side or a refusal gives false).
+    /// Asks the platform for a test notification; true when one will come (failures are never raised:
+    /// no platform side or a refusal gives false).
     static QFuture<bool> sendTest();
-    /// Plans from the preferences and the store and sends "schedule". Never fails.
+    /// Plans from the preferences and the store and hands the plan to the platform. Never fails.
     static QFuture<void> refresh();
 
     /// The reminders wanted from `now` on: daily ones for today and the six following days (each at the
@@ -69,8 +56,6 @@ public:
                                              const QList<Subject> &subjects, const DueCounts &dueCounts);
     static QList<ReminderItem> planReminders(const ReminderSettings &settings, const QDateTime &now,
                                              const QList<Subject> &subjects, const DueCounter &dueCountAsOf);
-    /// {"items": [{"id", "timestamp", "title", "body"}, ...]}, the argument of "schedule".
-    static QVariantMap toChannelArguments(const QList<ReminderItem> &items);
     /// 08:00 on the exam date, when that is later than `now` and at most 60 whole days away.
-    static std::optional<QDateTime> _examMorning(const Subject &subject, const QDateTime &now);
+    static std::optional<QDateTime> examMorning(const Subject &subject, const QDateTime &now);
 };

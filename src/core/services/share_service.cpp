@@ -4,7 +4,8 @@
 #include "platform/file_write.h"
 #include "platform/json_io.h"
 #include "platform/json_stream.h"
-#include "platform/method_channel.h"
+#include "platform/native_features.h"
+#include "platform/opened_files.h"
 #include "store/database_service.h"
 #include "store/sql.h"
 #include "store/store_error.h"
@@ -313,6 +314,12 @@ std::function<void(const QString &)> &openFileHandler()
 {
     static std::function<void(const QString &)> handler;
     return handler;
+}
+
+bool &listening()
+{
+    static bool on = false;
+    return on;
 }
 
 } // namespace
@@ -811,12 +818,7 @@ void ShareService::exportBackup(DatabaseService &db, const QString &path)
 
 void ShareService::init()
 {
-    MethodChannel(Channel).setMethodCallHandler([](const QString &method, const QVariant &arguments) {
-        const auto &handler = openFileHandler();
-        if (method == QLatin1String("openShareFile") && arguments.typeId() == QMetaType::QString && handler)
-            handler(arguments.toString());
-        return QVariant();
-    });
+    listening() = true;
 }
 
 void ShareService::setOnOpenFile(std::function<void(const QString &)> handler)
@@ -824,14 +826,23 @@ void ShareService::setOnOpenFile(std::function<void(const QString &)> handler)
     openFileHandler() = std::move(handler);
 }
 
+bool ShareService::receiveOpenedFile(const QString &path)
+{
+    if (!listening())
+        return false;
+    if (const auto &handler = openFileHandler())
+        handler(path);
+    return true;
+}
+
 QFuture<std::optional<QString>> ShareService::takePendingFile()
 {
-    return MethodChannel(Channel)
-        .invoke(QStringLiteral("pendingFile"))
-        .then([](const QVariant &reply) -> std::optional<QString> {
-            if (reply.typeId() == QMetaType::QString && !reply.toString().isEmpty())
-                return reply.toString();
-            return std::nullopt;
-        })
-        .onFailed([] { return std::optional<QString>(); });
+    try {
+        std::optional<QString> path = NativeFeatures::openedFiles().takePendingFile();
+        if (path && path->isEmpty())
+            path.reset();
+        return QtFuture::makeReadyFuture(path);
+    } catch (const std::exception &) {
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    }
 }

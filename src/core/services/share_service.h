@@ -135,7 +135,6 @@ struct SubjectShareFile
 class ShareService
 {
 public:
-    static inline const QString Channel = QStringLiteral("tarnvik/share");
     static inline const QString ShareMarker = QStringLiteral("tarnvik_share");
     static inline const QString BackupMarker = QStringLiteral("tarn_vik");
     static inline const QString DefaultSubjectName = QStringLiteral("分享题库");
@@ -228,11 +227,16 @@ public:
     /// Writes the full backup to `path`; any failure: ExportFailed.
     static void exportBackup(DatabaseService &db, const QString &path);
 
-    // ---- Files handed over by the platform ("tarnvik/share") ----
+    // ---- Files handed over by the platform ----
 
-    /// Answers "openShareFile" calls from the native side by calling the handler with the path.
+    /// Starts listening to files opened while the app runs: from now on receiveOpenedFile calls the
+    /// handler.
     static void init();
     static void setOnOpenFile(std::function<void(const QString &path)> handler);
-    /// The file the app was started with; none without one or without a native side.
+    /// A file opened from outside while the app runs (the platform's side calls it); false when the
+    /// app does not listen yet.
+    static bool receiveOpenedFile(const QString &path);
+    /// The file the app was started with (NativeFeatures::openedFiles); none without one or without
+    /// a platform side.
     static QFuture<std::optional<QString>> takePendingFile();
 };

@@ -77,7 +77,7 @@ QList<BlankChunk> BlankGenerator::collectChunks(const QString &paragraph)
     return chunks;
 }
 
-BlankParagraph BlankGenerator::_genBlankTokens(const QString &paragraph, int hintLevel, SeededRandom &random)
+BlankParagraph BlankGenerator::genBlankTokens(const QString &paragraph, int hintLevel, SeededRandom &random)
 {
     const qsizetype n = paragraph.size();
     if (n == 0)
@@ -164,7 +164,7 @@ QStringList BlankGenerator::paragraphsOf(const QString &correctAnswer)
     QStringList out;
     const QString split = TextMatcher::splitParagraphs(correctAnswer);
     for (const QStringView raw : QStringView(split).split(QLatin1Char('\n'))) {
-        const QStringView line = TextMatcher::_trimmed(raw);
+        const QStringView line = TextMatcher::trimmed(raw);
         if (!line.isEmpty())
             out.append(line.toString());
     }
@@ -182,7 +182,7 @@ QList<BlankParagraph> BlankGenerator::blankTokensFor(const QString &correctAnswe
     SeededRandom random(seed);
     QList<BlankParagraph> out;
     for (const QString &paragraph : paragraphsOf(correctAnswer))
-        out.append(_genBlankTokens(paragraph, hintLevel, random));
+        out.append(genBlankTokens(paragraph, hintLevel, random));
     return out;
 }
 

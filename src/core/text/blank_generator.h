@@ -73,7 +73,7 @@ public:
 
     // ---- Steps, public for tests and tools. ----
 
-    static BlankParagraph _genBlankTokens(const QString &paragraph, int hintLevel, SeededRandom &random);
+    static BlankParagraph genBlankTokens(const QString &paragraph, int hintLevel, SeededRandom &random);
     /// The clauses of a paragraph, left to right.
     static QList<BlankChunk> collectChunks(const QString &paragraph);
     /// The characters that are never hidden and that separate clauses.

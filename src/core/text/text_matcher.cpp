@@ -185,7 +185,7 @@ QString mergeSounds(QString key)
     return key;
 }
 
-/// `_phoneKey` as a number: equal numbers exactly for equal keys. A key of one code unit is that unit;
+/// `phoneKey` as a number: equal numbers exactly for equal keys. A key of one code unit is that unit;
 /// longer keys (the merged readings) are numbered above the 16-bit range.
 class PhoneIds
 {
@@ -268,7 +268,7 @@ void appendSpans(QList<MatchSpan> &out, QStringView text, const char *marks)
 
 } // namespace
 
-bool TextMatcher::_isSpace(QChar ch)
+bool TextMatcher::isSpace(QChar ch)
 {
     const char16_t u = ch.unicode();
     if (u < 0x80)
@@ -277,7 +277,7 @@ bool TextMatcher::_isSpace(QChar ch)
         || u == 0x202F || u == 0x205F || u == 0x3000 || u == 0xFEFF;
 }
 
-bool TextMatcher::_isPunctuation(QChar ch)
+bool TextMatcher::isPunctuation(QChar ch)
 {
     const char16_t u = ch.unicode();
     if (u < 0x80)
@@ -285,32 +285,32 @@ bool TextMatcher::_isPunctuation(QChar ch)
     // Most text is ideographs: leave early outside the few blocks that hold the marks.
     if (u >= 0x3012 && u < 0xFEFF)
         return false;
-    return _isSpace(ch) || oneOf(ch, u"，。、；：？！“”‘’（）《》【】—…·");
+    return isSpace(ch) || oneOf(ch, u"，。、；：？！“”‘’（）《》【】—…·");
 }
 
-QStringView TextMatcher::_trimmed(QStringView text)
+QStringView TextMatcher::trimmed(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && _isSpace(text[begin]))
+    while (begin < end && isSpace(text[begin]))
         ++begin;
-    while (end > begin && _isSpace(text[end - 1]))
+    while (end > begin && isSpace(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin);
 }
 
-QString TextMatcher::_removePunctuation(QStringView text)
+QString TextMatcher::removePunctuation(QStringView text)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        if (!_isPunctuation(c))
+        if (!isPunctuation(c))
             out += c;
     }
     return out;
 }
 
-qsizetype TextMatcher::_paraPrefixLength(QStringView line)
+qsizetype TextMatcher::paraPrefixLength(QStringView line)
 {
     // ([（(【\[]?[0-9]{1,2}[）)】\]．.、]?) — no look-ahead: 「123」 gives 「12」.
     {
@@ -331,7 +331,7 @@ qsizetype TextMatcher::_paraPrefixLength(QStringView line)
     return numeralEnumLength(line);
 }
 
-qsizetype TextMatcher::_leadNumLength(QStringView line)
+qsizetype TextMatcher::leadNumLength(QStringView line)
 {
     if (const qsizetype n = ordinalLength(line, u"，,、"))
         return n;
@@ -348,7 +348,7 @@ qsizetype TextMatcher::_leadNumLength(QStringView line)
     return numeralEnumLength(line);
 }
 
-int TextMatcher::_cnMarkerValue(QStringView marker)
+int TextMatcher::cnMarkerValue(QStringView marker)
 {
     if (marker.startsWith(u'第'))
         return marker.size() == 2 ? numeralValue(marker[1]) : 0;
@@ -357,7 +357,7 @@ int TextMatcher::_cnMarkerValue(QStringView marker)
     return marker.size() == 1 ? circledValue(marker[0]) : 0;
 }
 
-bool TextMatcher::_cnMarkerAtBoundary(QStringView text, qsizetype start, qsizetype length)
+bool TextMatcher::cnMarkerAtBoundary(QStringView text, qsizetype start, qsizetype length)
 {
     if (start > 0 && !isBoundary(text[start - 1]))
         return false;
@@ -367,7 +367,7 @@ bool TextMatcher::_cnMarkerAtBoundary(QStringView text, qsizetype start, qsizety
     return true;
 }
 
-QString TextMatcher::_splitCnOrdinals(const QString &text)
+QString TextMatcher::splitCnOrdinals(const QString &text)
 {
     std::vector<qsizetype> breaks;
     int next = 1;
@@ -386,8 +386,8 @@ QString TextMatcher::_splitCnOrdinals(const QString &text)
             ++i;
             continue;
         }
-        const int value = _cnMarkerValue(QStringView(text).sliced(i, length));
-        if (value != 0 && value == next && _cnMarkerAtBoundary(text, i, length)) {
+        const int value = cnMarkerValue(QStringView(text).sliced(i, length));
+        if (value != 0 && value == next && cnMarkerAtBoundary(text, i, length)) {
             if (i > 0)
                 breaks.push_back(i);
             ++next;
@@ -400,7 +400,7 @@ QString TextMatcher::_splitCnOrdinals(const QString &text)
 QString TextMatcher::splitParagraphs(const QString &text)
 {
     if (!std::any_of(text.cbegin(), text.cend(), isAsciiDigit))
-        return _splitCnOrdinals(text);
+        return splitCnOrdinals(text);
 
     // Numbered markers: a number of one or two digits is a marker only when it is the next in sequence.
     std::vector<qsizetype> breaks;
@@ -442,7 +442,7 @@ QString TextMatcher::splitParagraphs(const QString &text)
         first = false;
     };
     forEachLine(broken, [&](QStringView raw) {
-        const QStringView line = _trimmed(raw);
+        const QStringView line = trimmed(raw);
         if (isLoneNumber(line)) {
             pending = line;
             return;
@@ -452,10 +452,10 @@ QString TextMatcher::splitParagraphs(const QString &text)
     });
     if (!pending.isEmpty())
         emitLine(pending, QStringView());
-    return _splitCnOrdinals(joined);
+    return splitCnOrdinals(joined);
 }
 
-QString TextMatcher::_normalize(const QString &text)
+QString TextMatcher::normalize(const QString &text)
 {
     const QString split = splitParagraphs(text);
     QString out;
@@ -465,28 +465,28 @@ QString TextMatcher::_normalize(const QString &text)
         if (!first)
             out += QLatin1Char('\n');
         first = false;
-        const QString bare = _removePunctuation(line);
-        out += QStringView(bare).sliced(_leadNumLength(bare));
+        const QString bare = removePunctuation(line);
+        out += QStringView(bare).sliced(leadNumLength(bare));
     });
     return out;
 }
 
-QList<ExpectedParagraph> TextMatcher::_expectedParagraphs(const QString &expected)
+QList<ExpectedParagraph> TextMatcher::expectedParagraphs(const QString &expected)
 {
     QList<ExpectedParagraph> out;
     forEachLine(splitParagraphs(expected), [&](QStringView raw) {
-        const QStringView line = _trimmed(raw);
+        const QStringView line = trimmed(raw);
         if (line.isEmpty())
             return;
-        const qsizetype markerLength = _paraPrefixLength(line);
-        QString body = _removePunctuation(line.sliced(markerLength));
+        const qsizetype markerLength = paraPrefixLength(line);
+        QString body = removePunctuation(line.sliced(markerLength));
         if (!body.isEmpty())
             out.append({ line.first(markerLength).toString(), std::move(body) });
     });
     return out;
 }
 
-QString TextMatcher::_phoneKey(QChar ch)
+QString TextMatcher::phoneKey(QChar ch)
 {
     if (isAsciiAlnum(ch))
         return QString(ch.toLower());
@@ -498,21 +498,21 @@ QString TextMatcher::_phoneKey(QChar ch)
     return mergeSounds(pinyin);
 }
 
-QStringList TextMatcher::_phoneList(const QString &s)
+QStringList TextMatcher::phoneList(const QString &s)
 {
     QStringList out;
     out.reserve(s.size());
     for (const QChar c : s)
-        out.append(_phoneKey(c));
+        out.append(phoneKey(c));
     return out;
 }
 
-quint32 TextMatcher::_phoneId(QChar ch)
+quint32 TextMatcher::phoneId(QChar ch)
 {
     return PhoneIds::instance().of(ch);
 }
 
-QList<MatchSpan> TextMatcher::_buildSpans(const QString &text, const QList<bool> &marks)
+QList<MatchSpan> TextMatcher::buildSpans(const QString &text, const QList<bool> &marks)
 {
     std::vector<char> m(size_t(text.size()), 0);
     for (qsizetype i = 0; i < text.size() && i < marks.size(); ++i)
@@ -524,8 +524,8 @@ QList<MatchSpan> TextMatcher::_buildSpans(const QString &text, const QList<bool>
 
 TextMatchResult TextMatcher::compare(const QString &expected, const QString &actual, bool fuzzy)
 {
-    const QList<ExpectedParagraph> paragraphs = _expectedParagraphs(expected);
-    QString recited = _normalize(actual);
+    const QList<ExpectedParagraph> paragraphs = expectedParagraphs(expected);
+    QString recited = normalize(actual);
     recited.remove(QLatin1Char('\n'));
 
     TextMatchResult result;
@@ -606,8 +606,8 @@ TextMatchResult TextMatcher::compare(const QString &expected, const QString &act
 bool TextMatcher::typedEquals(const QString &typed, const QString &expected)
 {
     // A blank's digits are its content, not a point marker, so they take part in the comparison.
-    const QString t = _removePunctuation(typed);
-    return !t.isEmpty() && t == _removePunctuation(expected);
+    const QString t = removePunctuation(typed);
+    return !t.isEmpty() && t == removePunctuation(expected);
 }
 
 QList<DisplayLine> TextMatcher::toDisplaySpans(const QList<MatchSpan> &spans, bool highlight)

@@ -97,31 +97,31 @@ public:
     // ---- Steps of the operations above, public for tests and tools; not for screens. ----
 
     /// splitParagraphs, then every line without punctuation and without its leading point marker.
-    static QString _normalize(const QString &text);
+    static QString normalize(const QString &text);
     /// The paragraphs of an expected answer that take part in a comparison, in order.
-    static QList<ExpectedParagraph> _expectedParagraphs(const QString &expected);
+    static QList<ExpectedParagraph> expectedParagraphs(const QString &expected);
     /// Comparison key of one character in fuzzy mode.
-    static QString _phoneKey(QChar ch);
-    static QStringList _phoneList(const QString &s);
+    static QString phoneKey(QChar ch);
+    static QStringList phoneList(const QString &s);
     /// The fuzzy key of `ch` as a number: two characters have equal ids exactly when their
-    /// `_phoneKey`s are equal. This is what `compare` uses.
-    static quint32 _phoneId(QChar ch);
+    /// `phoneKey`s are equal. This is what `compare` uses.
+    static quint32 phoneId(QChar ch);
     /// Maximal runs of equal mark; a missing mark counts as false.
-    static QList<MatchSpan> _buildSpans(const QString &text, const QList<bool> &marks);
-    static QString _splitCnOrdinals(const QString &text);
+    static QList<MatchSpan> buildSpans(const QString &text, const QList<bool> &marks);
+    static QString splitCnOrdinals(const QString &text);
     /// Whether the Chinese ordinal at [start, start + length) of `text` may open a new point.
-    static bool _cnMarkerAtBoundary(QStringView text, qsizetype start, qsizetype length);
+    static bool cnMarkerAtBoundary(QStringView text, qsizetype start, qsizetype length);
     /// Value 1 to 10 of a Chinese ordinal marker (第三, ③, 三、), 0 when it has none.
-    static int _cnMarkerValue(QStringView marker);
+    static int cnMarkerValue(QStringView marker);
     /// The text without white space and punctuation.
-    static QString _removePunctuation(QStringView text);
-    static bool _isPunctuation(QChar ch);
+    static QString removePunctuation(QStringView text);
+    static bool isPunctuation(QChar ch);
     /// White space as ECMAScript's \s defines it (U+3000, U+00A0 and U+FEFF included).
-    static bool _isSpace(QChar ch);
-    /// `text` without white space (as _isSpace) at either end.
-    static QStringView _trimmed(QStringView text);
+    static bool isSpace(QChar ch);
+    /// `text` without white space (as isSpace) at either end.
+    static QStringView trimmed(QStringView text);
     /// Length of the point marker at the start of an expected paragraph, 0 when there is none.
-    static qsizetype _paraPrefixLength(QStringView line);
+    static qsizetype paraPrefixLength(QStringView line);
     /// Length of the point marker at the start of a recited line, 0 when there is none.
-    static qsizetype _leadNumLength(QStringView line);
+    static qsizetype leadNumLength(QStringView line);
 };

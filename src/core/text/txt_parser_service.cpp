@@ -69,17 +69,17 @@ void appendOptionLine(OptionMap &options, const QString &letter, QStringView lin
 
 bool TxtParserService::isQuestionLine(QStringView line)
 {
-    return _questionRe().match(WhiteSpace::trimView(line)).hasMatch();
+    return questionRe().match(WhiteSpace::trimView(line)).hasMatch();
 }
 
 bool TxtParserService::isOptionLine(QStringView line)
 {
-    return _optionRe().match(WhiteSpace::trimView(line)).hasMatch();
+    return optionRe().match(WhiteSpace::trimView(line)).hasMatch();
 }
 
 bool TxtParserService::isAnswerLine(QStringView line)
 {
-    return _answerRe().match(WhiteSpace::trimView(line)).hasMatch();
+    return answerRe().match(WhiteSpace::trimView(line)).hasMatch();
 }
 
 bool ParsedQuestion::isEmpty() const
@@ -87,21 +87,21 @@ bool ParsedQuestion::isEmpty() const
     return WhiteSpace::isBlank(stem) && options.isEmpty();
 }
 
-const QRegularExpression &TxtParserService::_answerRe()
+const QRegularExpression &TxtParserService::answerRe()
 {
     static const QRegularExpression re = compile(QStringLiteral("^%1*+答(?:案)?%1*+[：:]%1*+(%2++)\\z")
                                                      .arg(WhiteSpace::regexClass(), anyButLineEnd()));
     return re;
 }
 
-const QRegularExpression &TxtParserService::_questionRe()
+const QRegularExpression &TxtParserService::questionRe()
 {
     static const QRegularExpression re = compile(
         QStringLiteral("^([0-9]+)[.、)）]%1*+(%2*+)\\z").arg(WhiteSpace::regexClass(), anyButLineEnd()));
     return re;
 }
 
-const QRegularExpression &TxtParserService::_optionRe()
+const QRegularExpression &TxtParserService::optionRe()
 {
     static const QRegularExpression re = compile(
         QStringLiteral("^([A-D])[.、)）]%1*+(%2*+)\\z").arg(WhiteSpace::regexClass(), anyButLineEnd()));
@@ -136,7 +136,7 @@ QList<ParsedQuestion> TxtParserService::parse(const QString &text)
         const char16_t first = line.front().unicode();
 
         if (first == u'答') {
-            const QRegularExpressionMatch m = _answerRe().match(subject);
+            const QRegularExpressionMatch m = answerRe().match(subject);
             if (m.hasMatch()) {
                 const QString answer = WhiteSpace::trimView(captured(line, m, 1)).toString();
                 if (current && !current->isEmpty()) {
@@ -151,7 +151,7 @@ QList<ParsedQuestion> TxtParserService::parse(const QString &text)
         }
 
         if (first >= u'0' && first <= u'9') {
-            const QRegularExpressionMatch m = _questionRe().match(subject);
+            const QRegularExpressionMatch m = questionRe().match(subject);
             if (m.hasMatch()) {
                 finishCurrent();
                 current.emplace();
@@ -163,7 +163,7 @@ QList<ParsedQuestion> TxtParserService::parse(const QString &text)
         }
 
         if (current && first >= u'A' && first <= u'D') {
-            const QRegularExpressionMatch m = _optionRe().match(subject);
+            const QRegularExpressionMatch m = optionRe().match(subject);
             if (m.hasMatch()) {
                 lastLetter = captured(line, m, 1).toString();
                 current->options.insert(lastLetter, WhiteSpace::trimView(captured(line, m, 2)).toString());

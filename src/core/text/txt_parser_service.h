@@ -52,7 +52,7 @@ public:
 
 private:
     // Each applies to one trimmed line and is anchored at both ends; compiled once, on first use.
-    static const QRegularExpression &_answerRe();
-    static const QRegularExpression &_questionRe();
-    static const QRegularExpression &_optionRe();
+    static const QRegularExpression &answerRe();
+    static const QRegularExpression &questionRe();
+    static const QRegularExpression &optionRe();
 };
