@@ -6,6 +6,7 @@
 #include "platform/json_io.h"
 #include "store/database_service.h"
 #include "store/sql.h"
+#include "text/answer_page.h"
 #include "text/bank_reader.h"
 #include "text/class_note_text.h"
 #include "text/paste_import.h"
@@ -99,6 +100,46 @@ int parseText(Cli &cli, const QCommandLineParser &parser)
         out["keyConflicts"] = reading.keyConflicts;
     }
     printJson(cli, out);
+    return Cli::Ok;
+}
+
+/// An answer page ("1-5 BCADB", a 题号/答案 table, a photo of one) filled into the questions of the
+/// subject's latest import that still lack answers, by their place on the paper.
+int fillAnswers(Cli &cli, const QCommandLineParser &parser)
+{
+    const QString path = positionals(parser, 1).first();
+    const QString subjectName = WhiteSpace::trim(parser.value(QStringLiteral("subject")));
+    if (subjectName.isEmpty())
+        throw CliError { Cli::Usage, QStringLiteral("give the subject with --subject NAME") };
+    const BankReading reading = BankReader::read(readQuestionText(cli, path).text);
+    if (reading.keys.isEmpty())
+        throw CliError { Cli::Refused,
+                         QStringLiteral("没有识别到答案（答案页应像“1-5 BCADB”或“1．B 2．C”）") };
+    cli.openStore();
+    DatabaseService &store = DatabaseService::instance();
+    const Subject subject = findSubject(subjectName);
+    const AnswerPagePlan plan
+        = AnswerPage::match(reading.keys, store.getLatestImportLackingAnswers(*subject.id));
+    const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
+    int filled = int(plan.fills.size());
+    if (!dryRun && !plan.fills.isEmpty()) {
+        QList<std::pair<qint64, QString>> answers;
+        for (const AnswerFill &fill : plan.fills)
+            answers.append({ fill.questionId, fill.answer });
+        filled = store.fillMissingAnswers(answers);
+    }
+    json matches = json::array();
+    for (const AnswerFill &fill : plan.fills)
+        matches.push_back({ { "number", fill.number },
+                            { "stem", toJsonString(fill.stem) },
+                            { "answer", toJsonString(fill.answer) } });
+    printJson(cli,
+              { { "subject", toJsonString(subject.name) },
+                { "dryRun", dryRun },
+                { "filled", filled },
+                { "unmatched", plan.unmatched },
+                { "skipped", plan.skipped },
+                { "matches", matches } });
     return Cli::Ok;
 }
 
@@ -251,6 +292,19 @@ QList<CliCommand> textCommands()
               addTolerantOption(p);
           },
           QStringLiteral("FILE|-"), importText },
+        { QStringLiteral("answers"),
+          QStringLiteral(
+              "Fill the answers of an answer page (1-5 BCADB, 1．B 2．C, a 题号/答案 table) into the "
+              "questions of the subject's latest import that lack one, by their number on the "
+              "paper; prints JSON."),
+          [](QCommandLineParser &p) {
+              p.addOption(QCommandLineOption(QStringLiteral("subject"),
+                                             QStringLiteral("Subject of the paper."),
+                                             QStringLiteral("name")));
+              p.addOption(QCommandLineOption(QStringLiteral("dry-run"),
+                                             QStringLiteral("Show what would be filled; store nothing.")));
+          },
+          QStringLiteral("FILE|-"), fillAnswers },
         { QStringLiteral("parse"),
           QStringLiteral(
               "Print the questions found in a .txt, .pdf, .docx or .odt file as JSON (with the page count "

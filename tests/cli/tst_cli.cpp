@@ -333,6 +333,42 @@ private Q_SLOTS:
                 == json("100"));
     }
 
+    // A paper imported without its key, then its answer page: answers go by number, an answer the
+    // paper had is kept, a dry run stores nothing, and a second run finds nothing left to fill.
+    void answerPageFillsTheLatestImport()
+    {
+        const QString paper = writeFile(
+            QStringLiteral("paper.txt"),
+            QStringLiteral("1．甲\nA．a B．b\n2．乙\nA．a B．b\n答案：A\n3．丙\nA．a B．b\n").toUtf8());
+        QCOMPARE(run({ QStringLiteral("import"), paper, QStringLiteral("--subject"), QStringLiteral("物理"),
+                       QStringLiteral("--create"), QStringLiteral("--tolerant") })
+                     .exit,
+                 0);
+        const QString page
+            = writeFile(QStringLiteral("key.txt"), QStringLiteral("参考答案\n1-3 BBA\n4．C").toUtf8());
+        Result r = run({ QStringLiteral("answers"), page, QStringLiteral("--subject"), QStringLiteral("物理"),
+                         QStringLiteral("--dry-run") });
+        QCOMPARE(r.exit, 0);
+        json doc = r.outJson();
+        QVERIFY(doc["filled"] == 2 && doc["dryRun"] == true);
+        QVERIFY(doc["unmatched"] == json::parse("[4]") && doc["skipped"] == json::parse("[2]"));
+        QVERIFY(doc["matches"][0]["stem"] == "甲" && doc["matches"][0]["answer"] == "B");
+        const QString before = snapshot();
+
+        r = run({ QStringLiteral("answers"), page, QStringLiteral("--subject"), QStringLiteral("物理") });
+        QCOMPARE(r.exit, 0);
+        QVERIFY(r.outJson()["filled"] == 2);
+        QVERIFY(snapshot() != before);
+        r = run({ QStringLiteral("answers"), page, QStringLiteral("--subject"), QStringLiteral("物理") });
+        QCOMPARE(r.exit, 0);
+        QVERIFY(r.outJson()["filled"] == 0);
+
+        // A text with no answers in it is refused with a hint.
+        r = run({ QStringLiteral("answers"), paper, QStringLiteral("--subject"), QStringLiteral("物理") });
+        QVERIFY(r.exit != 0);
+        QVERIFY2(r.err.contains(QStringLiteral("没有识别到答案")), qPrintable(r.err));
+    }
+
     void tolerantReading()
     {
         // Worked examples copied from a web page: 【例 N】, (A) options, 【答案】 and 【解析】.

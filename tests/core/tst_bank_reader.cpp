@@ -491,6 +491,10 @@ void TestBankReader::numbering_data()
         << lines({ u"Directions: choose the best answer from A), B), C) and D).", u"1. She ___ here.",
                    u"A) is B) are C) am D) be", u"Answer: A" })
         << list({ u"She ___ here. | A=is,B=are,C=am,D=be | A" });
+    // Found by fuzzing: text after an answer box of a question taken back had no option to go to.
+    QTest::newRow("text after the answer box of a finished question")
+        << lines({ u"1．题", u"A. 甲", u"一、选择题", u"::: tip 答案", u"A", u":::", u"续行" })
+        << list({ u"题 | A=甲⏎续行 | A" });
     QTest::newRow("containers titled 题目, each its own question")
         << lines({ u"# 面试题", u"::: tip 题目", u"甲", u"A. 对", u"B. 错", u":::", u"::: details 答案", u"B",
                    u":::", u"::: tip 题目", u"乙", u":::", u"::: details 答案", u"二", u":::" })

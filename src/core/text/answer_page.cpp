@@ -4,6 +4,13 @@
 
 #include <QSet>
 
+namespace {
+const OptionMap AllLetters { { QStringLiteral("A"), {} }, { QStringLiteral("B"), {} },
+                             { QStringLiteral("C"), {} }, { QStringLiteral("D"), {} },
+                             { QStringLiteral("E"), {} }, { QStringLiteral("F"), {} },
+                             { QStringLiteral("G"), {} }, { QStringLiteral("H"), {} } };
+} // namespace
+
 namespace AnswerPage {
 
 AnswerPagePlan match(const QList<KeyEntry> &keys, const QList<Question> &questions)
@@ -34,8 +41,9 @@ AnswerPagePlan match(const QList<KeyEntry> &keys, const QList<Question> &questio
                 plan.skipped.append(k.number); // "E" for a question of A–D
                 continue;
             }
-        } else if (AnswerKey::judgeLetter(answer) && answer.size() <= 2) {
-            // A mark for a question that is no true/false choice: it cannot answer it.
+        } else if ((AnswerKey::judgeLetter(answer) && answer.size() <= 2)
+                   || AnswerKey::choiceLetters(answer, AllLetters)) {
+            // A mark or letters for a question with no options: the page and the paper disagree.
             plan.skipped.append(k.number);
             continue;
         }

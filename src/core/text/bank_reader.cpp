@@ -853,6 +853,14 @@ void Reader::assemble()
             appendLine(m_current->q.stem, l.text);
             break;
         case Mode::Options: {
+            // The last option read goes on; one taken back from a finished question is its last.
+            if (!m_current->q.options.contains(m_lastLetter)) {
+                if (m_current->q.options.isEmpty()) {
+                    appendLine(m_current->q.stem, l.text);
+                    break;
+                }
+                m_lastLetter = (m_current->q.options.end() - 1)->first;
+            }
             QString text = m_current->q.options.value(m_lastLetter);
             appendLine(text, l.text);
             m_current->q.options.insert(m_lastLetter, text);
@@ -1072,6 +1080,8 @@ BankReading Reader::read()
     chooseStarts();
     assemble();
     applyKeys();
+    for (const PlacedKey &k : std::as_const(m_keys))
+        m_reading.keys.append(k.entry);
     for (Built &b : m_built) {
         finish(b);
         if (!b.q.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "text/answer_key.h"
 #include "text/txt_parser_service.h"
 
 #include <QList>
@@ -15,6 +16,9 @@ struct BankReading
     int keyAnswers = 0;
     /// Questions whose own answer disagrees with the key; each keeps its own and is marked.
     int keyConflicts = 0;
+    /// Every answer-key entry found, in the order of the text: with no questions beside them they
+    /// are an answer page for questions stored before.
+    QList<KeyEntry> keys;
 };
 
 /// Reads question banks laid out as papers, study sites, word processors and chat groups lay them
