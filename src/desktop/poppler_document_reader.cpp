@@ -1,6 +1,7 @@
 #include "poppler_document_reader.h"
 
 #include "documents/pdf_text_extractor.h"
+#include "documents/word_document.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -17,7 +18,10 @@ void extract(QPromise<DocumentText> &promise, const QString &path)
     };
     hooks.isCancelled = [&promise] { return promise.isCanceled(); };
     try {
-        promise.addResult(PdfTextExtractor::extract(path, hooks));
+        if (WordDocument::handles(path) || WordDocument::isLegacyWord(path))
+            promise.addResult(WordDocument::extract(path));
+        else
+            promise.addResult(PdfTextExtractor::extract(path, hooks));
     } catch (const DocumentTextError &e) {
         // A cancelled read ends without a result and without a failure.
         if (e.reason() != DocumentTextError::Reason::Cancelled)

@@ -617,6 +617,30 @@ private Q_SLOTS:
         QVERIFY(box->toPlainText().startsWith(QStringLiteral("9、已有的题\n答案：有\n\n1、")));
     }
 
+    // A Word file dropped on the hub goes to the document reader, and its failure names the document,
+    // not a PDF.
+    void droppedWordFilesAreRead()
+    {
+        fakeDocuments([] { return QtFuture::makeReadyFuture(DocumentText { kBank, 0, false }); });
+        const QString path = writeFile(QStringLiteral("题库.docx"), QByteArray("PK"));
+        dropFile(openHub(), path);
+        QTRY_COMPARE(route(), QStringLiteral("TextPasteImportScreen"));
+        QTRY_COMPARE(qobject_cast<TextPasteImportScreen *>(top())->draftCount(), 3);
+
+        f->nav()->popToRoot();
+        fakeDocuments([] {
+            return documentFailure(
+                DocumentTextError::Reason::Unreadable,
+                QStringLiteral("暂不支持 .doc 文件，请用 Word 或 WPS 另存为 .docx 后再导入"));
+        });
+        ImportScreen *hub = openHub();
+        dropFile(hub, writeFile(QStringLiteral("旧题库.doc"), QByteArray("\xD0\xCF")));
+        QTRY_COMPARE(
+            snackText(f->app()),
+            QStringLiteral("文档读取失败: 暂不支持 .doc 文件，请用 Word 或 WPS 另存为 .docx 后再导入"));
+        QCOMPARE(top(), hub);
+    }
+
     void keyboard()
     {
         TextPasteImportScreen *screen = openPaste();

@@ -88,6 +88,14 @@ bool isTextFile(const QString &path)
     return path.toLower().endsWith(QLatin1String(".txt"));
 }
 
+/// Word and OpenDocument files (and the legacy .doc, which the reader refuses with a way out).
+bool isWordFile(const QString &path)
+{
+    const QString lower = path.toLower();
+    return lower.endsWith(QLatin1String(".docx")) || lower.endsWith(QLatin1String(".odt"))
+        || lower.endsWith(QLatin1String(".doc"));
+}
+
 /// The progress of a PDF extraction: spinner, the promise of patience, the page being read, and
 /// "取消". It cannot be dismissed by a tap beside it; Escape cancels like the button.
 class PdfProgressDialog : public ModalOverlay
@@ -191,7 +199,7 @@ std::optional<QString> DocumentReader::documentIn(const QMimeData *data)
         return std::nullopt;
     const QString path = data->urls().first().toLocalFile();
     const QString lower = path.toLower();
-    if (!lower.endsWith(QLatin1String(".txt")) && !lower.endsWith(QLatin1String(".pdf")))
+    if (!lower.endsWith(QLatin1String(".txt")) && !lower.endsWith(QLatin1String(".pdf")) && !isWordFile(path))
         return std::nullopt;
     return path;
 }
@@ -213,6 +221,7 @@ void DocumentReader::read(const QString &path)
     }
 
     m_cancelled = false;
+    m_word = isWordFile(path);
     m_watcher.setFuture(NativeFeatures::documents().read(path));
     if (Navigator *nav = Navigator::of(m_screen))
         connect(nav, &Navigator::stackChanged, this, &DocumentReader::_checkShown, Qt::UniqueConnection);
@@ -260,14 +269,20 @@ void DocumentReader::_finished()
         text = WhiteSpace::trim(result.text);
         ocr = result.ocr;
     } catch (const DocumentTextError &e) {
-        showSnackBar(m_screen, QStringLiteral("PDF提取失败: %1").arg(e.message()));
+        showSnackBar(m_screen,
+                     (m_word ? QStringLiteral("文档读取失败: %1") : QStringLiteral("PDF提取失败: %1"))
+                         .arg(e.message()));
         return;
     } catch (const std::exception &e) {
-        showSnackBar(m_screen, QStringLiteral("PDF提取失败: %1").arg(QString::fromLocal8Bit(e.what())));
+        showSnackBar(m_screen,
+                     (m_word ? QStringLiteral("文档读取失败: %1") : QStringLiteral("PDF提取失败: %1"))
+                         .arg(QString::fromLocal8Bit(e.what())));
         return;
     }
     if (text.isEmpty()) {
-        showSnackBar(m_screen, QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）"));
+        showSnackBar(m_screen,
+                     m_word ? QStringLiteral("文档里没有文字（可能只有图片）")
+                            : QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）"));
         return;
     }
     m_done(text, ocr);
@@ -319,10 +334,10 @@ ImportScreen::ImportScreen(QWidget *parent)
     helpCol->addWidget(steps);
     col->addWidget(help);
 
-    Card *pick
-        = photoActionButton(QStringLiteral("picture_as_pdf"), QStringLiteral("从文件导入（PDF / TXT）"),
-                            QStringLiteral("按上方步骤把微信资料存到电脑后，从这里选择"),
-                            QStringLiteral("pickDocumentCard"), content);
+    Card *pick = photoActionButton(QStringLiteral("picture_as_pdf"),
+                                   QStringLiteral("从文件导入（Word / PDF / TXT）"),
+                                   QStringLiteral("按上方步骤把微信资料存到电脑后，从这里选择"),
+                                   QStringLiteral("pickDocumentCard"), content);
     connect(pick, &Card::clicked, this, &ImportScreen::_pickDocument);
     col->addWidget(pick);
     Card *paste = photoActionButton(QStringLiteral("content_paste"), QStringLiteral("粘贴文本批量导入"),
@@ -369,8 +384,9 @@ void ImportScreen::_pickDocument()
             folder = QDir::homePath();
     }
     // Upper-case extensions too: file names from Windows and chat apps often are.
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("选择 PDF 或 TXT 文件"), folder,
-                                                      QStringLiteral("PDF / TXT (*.pdf *.txt *.PDF *.TXT)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("选择 Word、PDF 或 TXT 文件"), folder,
+        QStringLiteral("Word / PDF / TXT (*.docx *.odt *.doc *.pdf *.txt *.DOCX *.ODT *.DOC *.PDF *.TXT)"));
     if (path.isEmpty() || !mounted(self))
         return;
     lastFolder = QFileInfo(path).absolutePath();
@@ -542,7 +558,8 @@ void TextPasteImportScreen::showEvent(QShowEvent *event)
 
 bool TextPasteImportScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    // A .txt or .pdf dropped on the box is read as if picked on the hub; other drops are the box's.
+    // A .txt, .pdf or Word file dropped on the box is read as if picked on the hub; other drops are the
+    // box's.
     if (watched == m_box->viewport()) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDragMoveEvent *>(event);

@@ -51,6 +51,7 @@ private:
     QFutureWatcher<DocumentText> m_watcher;
     QPointer<ModalOverlay> m_dialog;
     bool m_cancelled = false;
+    bool m_word = false; // the document being read is a word processor's, not a PDF
 };
 
 /// The import hub: help for files received in a chat app, "从文件导入（PDF / TXT）" and
