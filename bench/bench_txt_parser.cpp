@@ -128,8 +128,9 @@ QString paperWithKey(int count)
                     "A．①②　　B．①\nC．②　　D．都不对\n")
                     .arg(i);
         if (i % 20 == 0)
-            text += QStringLiteral("第%1页 共%2页\n").arg(i / 20).arg(count / 20);
-        key += QStringLiteral("%1．%2  ").arg(i).arg(QChar(u'A' + i % 4));
+            text += QStringLiteral("第%1页 共%2页\n")
+                        .arg(QString::number(i / 20), QString::number(count / 20));
+        key += QStringLiteral("%1．%2  ").arg(QString::number(i), QString(QChar(u'A' + i % 4)));
         if (i % 5 == 0)
             key += u'\n';
     }

@@ -93,7 +93,7 @@ private Q_SLOTS:
         const AnswerPagePlan plan = AnswerPage::match(reading.keys, paper);
         QStringList got;
         for (const AnswerFill &f : plan.fills) {
-            got.append(QStringLiteral("%1:%2").arg(f.number).arg(f.answer));
+            got.append(QStringLiteral("%1:%2").arg(QString::number(f.number), f.answer));
             QCOMPARE(f.questionId, paper[f.number - 1].id.value());
         }
         QCOMPARE(got, fills);

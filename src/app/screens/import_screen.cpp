@@ -505,7 +505,7 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
         barRow->addWidget(b, 0, Qt::AlignVCenter);
     }
     connect(m_tolerantButton, &QPushButton::clicked, this, &TextPasteImportScreen::_parseTolerant);
-    connect(m_plainButton, &QPushButton::clicked, this, &TextPasteImportScreen::_parsePlain);
+    connect(m_plainButton, &QPushButton::clicked, this, &TextPasteImportScreen::parsePlain);
     col->addWidget(m_tolerantBar);
 
     m_summary = label(QString(), Metrics::Caption, QFont::Normal, Colors::TextSecondary, content);
@@ -632,24 +632,19 @@ void TextPasteImportScreen::_parse()
     // The bank reader's drafts are shown at once when they are the better reading: a student who
     // imports without looking must not store a whole paper as one question.
     if (BankReader::prefer(parsed, reading.questions)) {
-        _showReading(reading);
+        showReading(reading);
         return;
     }
-    if (parsed.isEmpty()) {
-        showSnackBar(this, QStringLiteral("未解析出题目，请检查格式"));
-        return;
-    }
-    m_tolerant = false;
-    m_droppedExplanations = 0;
-    m_keyConflicts = 0;
-    m_tolerantOffered = !reading.questions.isEmpty() && reading.questions != parsed;
-    _showDrafts(parsed);
+    showPlain(parsed, !reading.questions.isEmpty() && reading.questions != parsed);
 }
 
-void TextPasteImportScreen::_parsePlain()
+void TextPasteImportScreen::parsePlain()
 {
-    const QString text = WhiteSpace::trim(m_box->toPlainText());
-    const QList<ParsedQuestion> parsed = TxtParserService::parse(text);
+    showPlain(TxtParserService::parse(WhiteSpace::trim(m_box->toPlainText())), true);
+}
+
+void TextPasteImportScreen::showPlain(const QList<ParsedQuestion> &parsed, bool offerSmart)
+{
     if (parsed.isEmpty()) {
         showSnackBar(this, QStringLiteral("未解析出题目，请检查格式"));
         return;
@@ -657,7 +652,7 @@ void TextPasteImportScreen::_parsePlain()
     m_tolerant = false;
     m_droppedExplanations = 0;
     m_keyConflicts = 0;
-    m_tolerantOffered = true;
+    m_tolerantOffered = offerSmart;
     _showDrafts(parsed);
 }
 
@@ -668,10 +663,10 @@ void TextPasteImportScreen::_parseTolerant()
         showSnackBar(this, QStringLiteral("请先粘贴题目文本"));
         return;
     }
-    _showReading(BankReader::read(text));
+    showReading(BankReader::read(text));
 }
 
-void TextPasteImportScreen::_showReading(const BankReading &reading)
+void TextPasteImportScreen::showReading(const BankReading &reading)
 {
     if (reading.questions.isEmpty()) {
         showSnackBar(this, QStringLiteral("未解析出题目，请检查格式"));
@@ -684,7 +679,7 @@ void TextPasteImportScreen::_showReading(const BankReading &reading)
     _showDrafts(reading.questions);
 }
 
-void TextPasteImportScreen::_updateCheck(QaDraft &d)
+void TextPasteImportScreen::updateCheck(QaDraft &d)
 {
     if (!d.check)
         return;
@@ -805,11 +800,11 @@ void TextPasteImportScreen::_buildCard(QaDraft &d)
     checkPalette.setColor(QPalette::WindowText, Colors::YellowDark);
     d.check->setPalette(checkPalette);
     col->addWidget(d.check);
-    _updateCheck(d);
+    updateCheck(d);
     connect(d.answer, &QPlainTextEdit::textChanged, this, [this, card = d.card] {
         for (QaDraft &draft : m_drafts) {
             if (draft.card == card)
-                _updateCheck(draft);
+                updateCheck(draft);
         }
     });
 

@@ -116,11 +116,13 @@ private:
     };
 
     void _parse();
-    void _showReading(const BankReading &reading);
+    void showReading(const BankReading &reading);
+    /// The parser's drafts; `offerSmart` shows the offer to read the text as a bank.
+    void showPlain(const QList<ParsedQuestion> &parsed, bool offerSmart);
     /// Shows what a draft lacks or contradicts, or hides the line.
-    void _updateCheck(QaDraft &d);
+    void updateCheck(QaDraft &d);
     /// Reads the box with the parser alone ("改回普通解析"), offering the bank reader again.
-    void _parsePlain();
+    void parsePlain();
     /// Re-reads the box with the bank reader (the offer's "智能识别").
     void _parseTolerant();
     void _showDrafts(const QList<ParsedQuestion> &parsed);
