@@ -1111,34 +1111,148 @@ bool endsWithLetters(QStringView t)
     return letter;
 }
 
+/// Whether one line reads in the parser's grammar with nothing else in it: -1 no, 0 yes, 1 yes and
+/// it starts a question.
+int grammarVerdict(const BankLine &l, bool questionSeen)
+{
+    if (l.decorated || l.code || l.inAnswerBox || l.inExplanationBox)
+        return -1;
+    if (l.grammarStart && l.options.isEmpty() && !BankLines::trailingJudgeMark(l.foldedRest())
+        && !endsWithLetters(l.folded))
+        return 1;
+    if (l.grammarOption && l.options.size() == 1)
+        return 0;
+    if (l.kind == LineKind::Answer && l.grammarAnswer && l.keys.isEmpty()) {
+        qsizetype end = 0;
+        return BankLines::explanationInside(l.folded, &end) >= 0 ? -1 : 0;
+    }
+    if (l.kind != LineKind::Text || l.numbering != Numbering::None || !l.options.isEmpty())
+        return -1;
+    if (BankLines::trailingJudgeMark(l.folded) || BankLines::gluedLabel(l.folded)
+        || BankLines::introducesQuestions(l.folded))
+        return -1;
+    if (!questionSeen && BankLines::isTitleLike(l.folded))
+        return -1;
+    return 0;
+}
+
 /// True when every line reads in the parser's grammar with nothing else in it: such text is read
 /// by the parser itself, so it gives exactly what the parser gives.
 bool isParserGrammar(const QList<BankLine> &lines)
 {
     bool questionSeen = false;
     for (const BankLine &l : lines) {
-        if (l.decorated || l.code || l.inAnswerBox || l.inExplanationBox)
+        const int verdict = grammarVerdict(l, questionSeen);
+        if (verdict < 0)
             return false;
-        if (l.grammarStart && l.options.isEmpty() && !BankLines::trailingJudgeMark(l.foldedRest())
-            && !endsWithLetters(l.folded)) {
+        questionSeen = questionSeen || verdict > 0;
+    }
+    return true;
+}
+
+// ---- a quick look at plain banks ---------------------------------------------------------
+
+enum class Quick
+{
+    Unsure, // classify the line in full
+    Grammar,
+    Start
+};
+
+/// A stretch of a line that no pattern of the bank reader can take: no marker or furniture
+/// character, no option letter, no brackets or cells, no time of day.
+bool inert(QStringView s)
+{
+    static const QString markers = QStringLiteral("题页线撤群答解析名级号场校|\t<*【】[()（）");
+    bool digit = false;
+    bool colon = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const char16_t u = c.unicode();
+        // Full-width digits, letters A–H, stops, brackets, colons and bars read as markers once folded.
+        const bool wideMarker = (u >= 0xFF10 && u <= 0xFF1A) || (u >= 0xFF21 && u <= 0xFF28) || u == 0xFF08
+            || u == 0xFF09 || u == 0xFF0E || u == 0xFF3B || u == 0xFF5C;
+        if ((u >= u'A' && u <= u'H') || c.isSurrogate() || wideMarker || markers.contains(c))
+            return false;
+        if (WhiteSpace::isSpace(u) && i + 1 < s.size() && WhiteSpace::isSpace(s[i + 1].unicode()))
+            return false;
+        digit = digit || (u >= u'0' && u <= u'9');
+        colon = colon || u == u':' || u == u'：';
+    }
+    return !(digit && colon);
+}
+
+/// Most lines of a bank in the parser's grammar, judged without building them: a numbered start, an
+/// option, an answer, or a line of plain Chinese text. Unsure of anything else.
+Quick quickGrammar(QStringView t, bool questionSeen)
+{
+    const QChar c = t[0];
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') {
+        qsizetype i = 0;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+            ++i;
+        if (i >= t.size() || !QStringView(u".、)）").contains(t[i]))
+            return Quick::Unsure;
+        if (i + 1 < t.size() && (t[i + 1].isDigit() || t[i + 1] == u'.'))
+            return Quick::Unsure; // "1.5 秒"
+        return inert(t.sliced(i + 1)) ? Quick::Start : Quick::Unsure;
+    }
+    if (u >= u'A' && u <= u'D' && t.size() > 1 && QStringView(u".、)）").contains(t[1]))
+        return inert(t.sliced(2)) ? Quick::Grammar : Quick::Unsure;
+    if (u == u'答') {
+        qsizetype i = t.size() > 1 && t[1] == u'案' ? 2 : 1;
+        while (i < t.size() && WhiteSpace::isSpace(t[i].unicode()))
+            ++i;
+        if (i >= t.size() || (t[i] != u':' && t[i] != u'：'))
+            return Quick::Unsure;
+        const QStringView answer = WhiteSpace::trimView(t.sliced(i + 1));
+        for (const QChar a : answer) {
+            if ((a >= u'0' && a <= u'9') || QStringView(u"解析【睛评").contains(a))
+                return Quick::Unsure;
+        }
+        return !answer.isEmpty() ? Quick::Grammar : Quick::Unsure;
+    }
+    static const QString unsureFirsts
+        = QStringLiteral("第题例参正标答解官注考说姓得评阅核复命审收好嗯谢感辛老已明共单多不选判是填简问论名"
+                         "计材辨案分综完作写听实证应"
+                         "翻改查点试本详故温一二三四五六七八九十");
+    if (u < 0x4E00 || u > 0x9FFF || unsureFirsts.contains(c) || !questionSeen)
+        return Quick::Unsure;
+    return inert(t) ? Quick::Grammar : Quick::Unsure;
+}
+
+/// isParserGrammar() without building every line: lines that quickGrammar() vouches for are not
+/// classified at all.
+bool looksLikeParserGrammar(const QString &text)
+{
+    bool questionSeen = false;
+    const QStringView all(text);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= all.size(); ++i) {
+        if (i < all.size() && all[i] != u'\n' && all[i] != u'\r')
+            continue;
+        const QStringView line = WhiteSpace::trimView(all.sliced(start, i - start));
+        start = i + 1;
+        if (line.isEmpty())
+            continue;
+        switch (quickGrammar(line, questionSeen)) {
+        case Quick::Start:
             questionSeen = true;
             continue;
-        }
-        if (l.grammarOption && l.options.size() == 1)
+        case Quick::Grammar:
             continue;
-        if (l.kind == LineKind::Answer && l.grammarAnswer && l.keys.isEmpty()) {
-            qsizetype end = 0;
-            if (BankLines::explanationInside(l.folded, &end) >= 0)
-                return false;
-            continue;
+        case Quick::Unsure:
+            break;
         }
-        if (l.kind != LineKind::Text || l.numbering != Numbering::None || !l.options.isEmpty())
+        bool dropped = false;
+        const QList<BankLine> one = BankLines::split(line.toString(), &dropped);
+        if (dropped || one.size() != 1)
             return false;
-        if (BankLines::trailingJudgeMark(l.folded) || BankLines::gluedLabel(l.folded)
-            || BankLines::introducesQuestions(l.folded))
+        const int verdict = grammarVerdict(one.first(), questionSeen);
+        if (verdict < 0)
             return false;
-        if (!questionSeen && BankLines::isTitleLike(l.folded))
-            return false;
+        questionSeen = questionSeen || verdict > 0;
     }
     return true;
 }
@@ -1167,6 +1281,11 @@ Counts countsOf(const QList<ParsedQuestion> &parsed)
 
 BankReading BankReader::read(const QString &text)
 {
+    if (looksLikeParserGrammar(text)) {
+        BankReading plain;
+        plain.questions = TxtParserService::parse(text);
+        return plain;
+    }
     bool dropped = false;
     QList<BankLine> lines = BankLines::split(text, &dropped);
     if (!dropped && isParserGrammar(lines)) {
