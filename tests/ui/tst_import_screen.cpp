@@ -617,6 +617,43 @@ private Q_SLOTS:
         QVERIFY(box->toPlainText().startsWith(QStringLiteral("9、已有的题\n答案：有\n\n1、")));
     }
 
+    // A paper imported without its key, then the key pasted as an answer page: the match is shown
+    // before anything is written, an answer the paper had is kept, and the rest fills by number.
+    void answerPageFillsTheLatestImport()
+    {
+        const qint64 subject = f->store().addSubject(QStringLiteral("生物"));
+        f->refresh();
+        TextPasteImportScreen *screen
+            = openPaste(QStringLiteral("1．甲\nA．a B．b\n2．乙\nA．a B．b\n答案：A\n3．丙\nA．a B．b"));
+        QCOMPARE(screen->draftCount(), 3);
+        ModalDriver driver;
+        driver.then([&](QWidget *sheet) {
+            tap(findWithProperty(sheet, QStringLiteral("pickerSubject"), "subjectId", subject));
+        });
+        QVERIFY(tapChild(screen, QStringLiteral("importButton")));
+        QVERIFY(driver.done());
+
+        screen = openPaste(QStringLiteral("参考答案\n1-3 BBA\n4．C"));
+        QCOMPARE(screen->draftCount(), 0);
+        QCOMPARE(labelText(screen, QStringLiteral("tolerantText")), QStringLiteral("识别到答案页：4 个答案"));
+        QString shown;
+        driver.then([&](QWidget *sheet) {
+            QCOMPARE(labelText(sheet, QStringLiteral("sheetTitle")), QStringLiteral("补哪个科目的题目？"));
+            tap(findWithProperty(sheet, QStringLiteral("pickerSubject"), "subjectId", subject));
+        });
+        driver.then([&](QWidget *dialog) {
+            QCOMPARE(labelText(dialog, QStringLiteral("dialogTitle")), QStringLiteral("补上 2 道题的答案？"));
+            shown = labelText(dialog, QStringLiteral("dialogMessage"));
+            QVERIFY(tapChild(dialog, QStringLiteral("dialogConfirm")));
+        });
+        QVERIFY(tapChild(screen, QStringLiteral("answersButton")));
+        QVERIFY(driver.done());
+        QCOMPARE(shown, QStringLiteral("第1题 甲 → B\n第3题 丙 → A"));
+        QCOMPARE(rows(QStringLiteral("SELECT content, correct_answer FROM questions ORDER BY id")),
+                 QStringList({ QStringLiteral("甲|B"), QStringLiteral("乙|A"), QStringLiteral("丙|A") }));
+        QCOMPARE(snackText(f->app()), QStringLiteral("已补 2 道题的答案，2 个未匹配"));
+    }
+
     // A Word file dropped on the hub goes to the document reader, and its failure names the document,
     // not a PDF.
     void droppedWordFilesAreRead()

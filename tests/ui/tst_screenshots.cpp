@@ -582,6 +582,10 @@ private Q_SLOTS:
         screen = f->nav()->top();
         f->app()->resize(480, 860);
         save(f->app(), QStringLiteral("39d_import_screen_paste_paper_to_check"));
+        f->nav()->pop();
+        openTextPasteImportScreen(f->home(),
+                                  QStringLiteral("参考答案\n一、1-5 ACACA\n二、6．√ 7．× 8．√ 9．×"), false);
+        save(f->app(), QStringLiteral("39e_import_screen_paste_answer_page"));
     }
 
     // A subject's questions: all, the formal ones, the staging area, the selection mode, a swipe,

@@ -5,6 +5,7 @@
 #include "platform/native_features.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
+#include "text/answer_page.h"
 #include "text/bank_reader.h"
 #include "text/paste_import.h"
 #include "text/text_file.h"
@@ -499,13 +500,18 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     m_plainButton = new QPushButton(QStringLiteral("改回普通解析"), m_tolerantBar);
     m_plainButton->setObjectName(QStringLiteral("plainButton"));
     m_plainButton->setProperty("variant", QStringLiteral("text"));
-    for (QPushButton *b : { m_tolerantButton, m_plainButton }) {
+    m_answersButton = new QPushButton(Icons::icon(QStringLiteral("playlist_add_check"), Colors::White, 18),
+                                      QStringLiteral("补到科目…"), m_tolerantBar);
+    m_answersButton->setObjectName(QStringLiteral("answersButton"));
+    m_answersButton->setVisible(false);
+    for (QPushButton *b : { m_tolerantButton, m_plainButton, m_answersButton }) {
         b->setCursor(Qt::PointingHandCursor);
         b->setAutoDefault(false);
         barRow->addWidget(b, 0, Qt::AlignVCenter);
     }
     connect(m_tolerantButton, &QPushButton::clicked, this, &TextPasteImportScreen::_parseTolerant);
     connect(m_plainButton, &QPushButton::clicked, this, &TextPasteImportScreen::parsePlain);
+    connect(m_answersButton, &QPushButton::clicked, this, &TextPasteImportScreen::fillAnswers);
     col->addWidget(m_tolerantBar);
 
     m_summary = label(QString(), Metrics::Caption, QFont::Normal, Colors::TextSecondary, content);
@@ -629,6 +635,10 @@ void TextPasteImportScreen::_parse()
     }
     const QList<ParsedQuestion> parsed = TxtParserService::parse(text);
     const BankReading reading = BankReader::read(text);
+    if (reading.questions.isEmpty() && !reading.keys.isEmpty()) {
+        showAnswerPage(reading.keys);
+        return;
+    }
     // The bank reader's drafts are shown at once when they are the better reading: a student who
     // imports without looking must not store a whole paper as one question.
     if (BankReader::prefer(parsed, reading.questions)) {
@@ -705,11 +715,91 @@ void TextPasteImportScreen::_showDrafts(const QList<ParsedQuestion> &parsed)
 
 void TextPasteImportScreen::_updateTolerantBar()
 {
+    m_answerKeys.clear();
+    m_answersButton->setVisible(false);
     m_tolerantBar->setVisible(m_tolerant || m_tolerantOffered);
     m_tolerantText->setText(m_tolerant ? QStringLiteral("已按智能识别解析")
                                        : QStringLiteral("识别到其他题库格式，可按智能识别重新解析"));
     m_tolerantButton->setVisible(!m_tolerant);
     m_plainButton->setVisible(m_tolerant);
+}
+
+void TextPasteImportScreen::showAnswerPage(const QList<KeyEntry> &keys)
+{
+    _clearDrafts();
+    m_tolerant = false;
+    m_tolerantOffered = false;
+    _updateDrafts();
+    m_summary->setVisible(false);
+    m_answerKeys = keys;
+    m_tolerantBar->setVisible(true);
+    m_tolerantText->setText(QStringLiteral("识别到答案页：%1 个答案").arg(keys.size()));
+    m_tolerantButton->setVisible(false);
+    m_plainButton->setVisible(false);
+    m_answersButton->setVisible(true);
+}
+
+void TextPasteImportScreen::fillAnswers()
+{
+    if (m_answerKeys.isEmpty())
+        return;
+    QPointer<TextPasteImportScreen> self(this);
+    const std::optional<Subject> subject
+        = showSubjectPickerDialog(this, QStringLiteral("补哪个科目的题目？"));
+    if (!subject || !subject->id || !mounted(self))
+        return;
+    DatabaseService &store = DatabaseService::instance();
+    AnswerPagePlan plan;
+    try {
+        plan = AnswerPage::match(m_answerKeys, store.getLatestImportLackingAnswers(*subject->id));
+    } catch (const StoreError &e) {
+        showSnackBar(this, QStringLiteral("加载失败: %1").arg(e.message()));
+        return;
+    }
+    if (plan.fills.isEmpty()) {
+        showSnackBar(this, QStringLiteral("「%1」最近导入的题目里没有能补上的答案").arg(subject->name));
+        return;
+    }
+    // What will be written, question by question, before anything is.
+    QStringList lines;
+    for (const AnswerFill &fill : std::as_const(plan.fills)) {
+        if (lines.size() == 12) {
+            lines.append(QStringLiteral("……"));
+            break;
+        }
+        QString stem = fill.stem.simplified();
+        if (stem.size() > 14)
+            stem = stem.left(14) + QStringLiteral("…");
+        lines.append(QStringLiteral("第%1题 %2 → %3").arg(QString::number(fill.number), stem, fill.answer));
+    }
+    if (!showConfirmDialog(this, QStringLiteral("补上 %1 道题的答案？").arg(plan.fills.size()),
+                           lines.join(u'\n'), QStringLiteral("补上"), false)
+        || !mounted(self))
+        return;
+    QList<std::pair<qint64, QString>> answers;
+    for (const AnswerFill &fill : std::as_const(plan.fills))
+        answers.append({ fill.questionId, fill.answer });
+    int filled = 0;
+    try {
+        filled = store.fillMissingAnswers(answers);
+    } catch (const StoreError &e) {
+        showSnackBar(this, QStringLiteral("补答案失败: %1").arg(e.message()));
+        return;
+    }
+    try {
+        AppState::instance().refresh();
+    } catch (const StoreError &) {
+        AppState::instance().refreshLater();
+    }
+    m_imported = true; // nothing typed is left to lose
+    const qsizetype unmatched = m_answerKeys.size() - filled;
+    QString message = QStringLiteral("已补 %1 道题的答案").arg(filled);
+    if (unmatched > 0)
+        message += QStringLiteral("，%1 个未匹配").arg(unmatched);
+    QWidget *window = this->window();
+    if (Navigator *nav = Navigator::of(this))
+        nav->pop();
+    showSnackBar(window, message);
 }
 
 ImportDraft TextPasteImportScreen::QaDraft::current() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/document_text_reader.h"
+#include "text/answer_key.h"
 #include "text/paste_import.h"
 
 #include <QFutureWatcher>
@@ -117,6 +118,9 @@ private:
 
     void _parse();
     void showReading(const BankReading &reading);
+    /// The box holds an answer page: offers to fill the answers of a subject's latest import.
+    void showAnswerPage(const QList<KeyEntry> &keys);
+    void fillAnswers();
     /// The parser's drafts; `offerSmart` shows the offer to read the text as a bank.
     void showPlain(const QList<ParsedQuestion> &parsed, bool offerSmart);
     /// Shows what a draft lacks or contradicts, or hides the line.
@@ -159,6 +163,9 @@ private:
     QLabel *m_tolerantText;
     QPushButton *m_tolerantButton;
     QPushButton *m_plainButton;
+    QPushButton *m_answersButton;
+    /// An answer page's entries while the box holds one (a key and no questions).
+    QList<KeyEntry> m_answerKeys;
     bool m_tolerantOffered = false;
     bool m_tolerant = false; // the drafts come from the tolerant reading
     int m_droppedExplanations = 0;
