@@ -155,9 +155,9 @@ void AnswerScreen::_showEmpty(const QList<Question> &all)
         QString message = QStringLiteral("有 %1 道选择题缺少答案").arg(missing);
         if (others > 0)
             message += QStringLiteral(", %1 道问答题").arg(others);
-        message += QStringLiteral("\n答题模式需要“选择题＋答案”\n拍一下答案页即可自动补上");
+        message += QStringLiteral("\n答题模式需要“选择题＋答案”\n导入答案页（文本、PDF 或 Word）即可补上");
         empty = new EmptyState(
-            QStringLiteral("help_outline"), message, QStringLiteral("去拍答案页补答案"),
+            QStringLiteral("help_outline"), message, QStringLiteral("去导入答案页补答案"),
             [this] { gotoImportScreen(this); }, m_body);
     } else if (others > 0) {
         empty = new EmptyState(

@@ -358,9 +358,9 @@ ImportScreen::ImportScreen(QWidget *parent)
     tipsHead->addWidget(label(QStringLiteral("使用提示"), Metrics::Body, QFont::DemiBold, Colors::Text, tips),
                         1);
     tipsCol->addLayout(tipsHead);
-    QLabel *tipsText = label(QStringLiteral("1. 拍摄时尽量让题目占满画面、光线充足\n"
+    QLabel *tipsText = label(QStringLiteral("1. 扫描件尽量清晰端正，光线均匀，识别更准\n"
                                             "2. OCR识别结果可手动编辑修正\n"
-                                            "3. 答案页会按题号自动匹配到科目中缺少答案的题目\n"
+                                            "3. 答案页（如\"1-5 BCADB\"）按题号补到最近导入缺答案的题\n"
                                             "4. 批量文本格式：每题\"数字、题干\"换行\"答案：…\""),
                              Metrics::Small, QFont::Normal, Colors::TextSecondary, tips);
     tipsText->setObjectName(QStringLiteral("importTipsText"));
