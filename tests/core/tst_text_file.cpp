@@ -71,6 +71,13 @@ void TestTextFile::decodes_data()
     QTest::newRow("tab and form feed are text") << QByteArray("a\tb\fc") << QStringLiteral("a\tb\fc");
     QTest::newRow("DOS end-of-file mark is dropped") << QByteArray("1、a\x1A") << QStringLiteral("1、a");
     QTest::newRow("empty") << QByteArray() << QString();
+    // A damaged byte is marked, not a reason to refuse a file whose every other character reads.
+    QTest::newRow("UTF-8 with one damaged byte")
+        << kBank.toUtf8().replace(QByteArray("中国"), QByteArray("中\xFF国"))
+        << QString(kBank).replace(QStringLiteral("中国"), QStringLiteral("中\uFFFD国"));
+    QTest::newRow("UTF-8 with a BOM and a character cut short: a mark for each byte")
+        << "\xEF\xBB\xBF" + kBank.repeated(3).toUtf8() + QByteArray("\xE4\xB8")
+        << kBank.repeated(3) + QStringLiteral("\uFFFD\uFFFD");
     QTest::newRow("BOM only") << QByteArray("\xEF\xBB\xBF") << QString();
 }
 

@@ -654,6 +654,19 @@ private Q_SLOTS:
         QCOMPARE(snackText(f->app()), QStringLiteral("已补 2 道题的答案，2 个未匹配"));
     }
 
+    // A text file with a damaged byte is read with a mark in its place, and the preview says so.
+    void damagedBytesAreMarkedAndCounted()
+    {
+        QByteArray bytes = kBank.toUtf8();
+        bytes.replace(QByteArray("北京"), QByteArray("北\xFF京"));
+        dropFile(openHub(), writeFile(QStringLiteral("bank.txt"), bytes));
+        QTRY_COMPARE(route(), QStringLiteral("TextPasteImportScreen"));
+        auto *screen = qobject_cast<TextPasteImportScreen *>(top());
+        QTRY_COMPARE(screen->draftCount(), 3);
+        QCOMPARE(labelText(screen, QStringLiteral("draftSummary")).section(u'\n', 0, 0),
+                 QStringLiteral("有 1 处字符无法识别，已用 � 标出"));
+    }
+
     // A Word file dropped on the hub goes to the document reader, and its failure names the document,
     // not a PDF.
     void droppedWordFilesAreRead()

@@ -958,9 +958,15 @@ void TextPasteImportScreen::_updateDrafts()
         : QString();
     if (m_tolerant && m_keyConflicts > 0)
         dropped += QStringLiteral("，%1 题与文末答案不一致").arg(m_keyConflicts);
+    // A file with damaged bytes was read with a mark in each one's place: say how many to look for.
+    const qsizetype unreadable = m_box->toPlainText().count(QChar(0xFFFD));
+    const QString marks
+        = unreadable > 0 ? QStringLiteral("有 %1 处字符无法识别，已用 � 标出\n").arg(unreadable) : QString();
     m_summary->setText(
-        QStringLiteral("解析出 %1 道题（选择题 %2 · 问答 %3）%4\n题干、答案均可修改，不要的题点右上角删除：")
-            .arg(QString::number(n), QString::number(choice), QString::number(n - choice), dropped));
+        marks
+        + QStringLiteral(
+              "解析出 %1 道题（选择题 %2 · 问答 %3）%4\n题干、答案均可修改，不要的题点右上角删除：")
+              .arg(QString::number(n), QString::number(choice), QString::number(n - choice), dropped));
     _setImporting(m_importing);
 }
 

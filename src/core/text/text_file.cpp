@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -66,6 +67,31 @@ std::optional<QString> decodeAs(QStringConverter::Encoding encoding, QByteArrayV
     return decodeStrictly(d, bytes);
 }
 
+/// UTF-8 with a few damaged bytes (a copy cut short, a bad sector): each undecodable byte becomes
+/// U+FFFD instead of the whole file being refused, as long as the rest is plainly UTF-8 — at most
+/// one character in a hundred lost (three in a short text), and ten good non-ASCII characters for
+/// each one lost.
+std::optional<QString> decodeMostlyUtf8(QByteArrayView bytes)
+{
+    QStringDecoder d(QStringConverter::Utf8,
+                     QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = d.decode(bytes);
+    // A sequence cut short at the very end is dropped without a mark: mark it.
+    if (d.hasError() && !text.contains(QChar(0xFFFD)))
+        text += QChar(0xFFFD);
+    qsizetype lost = 0;
+    qsizetype wide = 0;
+    for (const QChar c : text) {
+        if (c.unicode() == 0xFFFD)
+            ++lost;
+        else if (c.unicode() >= 0x80)
+            ++wide;
+    }
+    if (lost == 0 || lost > std::max<qsizetype>(3, text.size() / 100) || wide < lost * 10)
+        return std::nullopt;
+    return text;
+}
+
 /// Control characters do not occur in question text; they mean a binary file read as text.
 /// Tab, line breaks and form feed do occur, and so does a DOS end-of-file mark at the very end.
 void refuseControls(QString &text)
@@ -86,6 +112,8 @@ QString TextFile::decode(QByteArrayView bytes)
     switch (bomOf(bytes)) {
     case Bom::Utf8:
         text = decodeAs(QStringConverter::Utf8, bytes.sliced(3));
+        if (!text)
+            text = decodeMostlyUtf8(bytes.sliced(3));
         break;
     case Bom::Utf16Le:
     case Bom::Utf16Be:
@@ -100,6 +128,10 @@ QString TextFile::decode(QByteArrayView bytes)
         if (bytes.contains('\0'))
             refuse(TextFileError::Reason::Binary, BinaryText);
         text = decodeAs(QStringConverter::Utf8, bytes);
+        // Mostly UTF-8 before GB18030: GB18030 takes almost any byte pairs, and would turn a UTF-8
+        // file with one damaged byte into nonsense.
+        if (!text)
+            text = decodeMostlyUtf8(bytes);
         if (!text) {
             // Chinese Windows saves .txt files in GB18030 (GBK); random bytes rarely decode cleanly.
             QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
