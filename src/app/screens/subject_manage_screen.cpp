@@ -127,19 +127,18 @@ SubjectManageScreen::SubjectManageScreen(QWidget *parent)
 
     m_rows = std::make_unique<KeyedWidgets<qint64, Entry>>(
         m_list,
-        KeyedWidgets<qint64, Entry>::Hooks {
-            [](const Entry &e) { return e.subject.id.value_or(0); },
-            [this](const Entry &e) { return _entry(e); },
-            [this](QWidget *card, const Entry &e) { _fillEntry(card, e); } });
+        KeyedWidgets<qint64, Entry>::Hooks { [](const Entry &e) { return e.subject.id.value_or(0); },
+                                             [this](const Entry &e) { return makeEntry(e); },
+                                             [this](QWidget *card, const Entry &e) { fillEntry(card, e); } });
     // Tab walks the entries in their shown order, right after the add row.
     m_rows->setTabAnchor(add);
-    connect(&AppState::instance(), &AppState::changed, this, &SubjectManageScreen::_update);
-    _update();
+    connect(&AppState::instance(), &AppState::changed, this, &SubjectManageScreen::updateEntries);
+    updateEntries();
 }
 
 SubjectManageScreen::~SubjectManageScreen() = default;
 
-void SubjectManageScreen::_update()
+void SubjectManageScreen::updateEntries()
 {
     // The control that had focus keeps it when its entry stays; when its subject went, the same
     // control of the entry now in that place takes it, else the name field.
@@ -182,7 +181,7 @@ std::optional<Subject> SubjectManageScreen::_current(qint64 id) const
     return e ? std::optional<Subject>(e->subject) : std::nullopt;
 }
 
-QWidget *SubjectManageScreen::_entry(const Entry &entry)
+QWidget *SubjectManageScreen::makeEntry(const Entry &entry)
 {
     auto *card = new Card(m_list->parentWidget());
     card->setObjectName(QStringLiteral("subjectEntry"));
@@ -242,11 +241,11 @@ QWidget *SubjectManageScreen::_entry(const Entry &entry)
         if (const std::optional<Subject> s = _current(id))
             _deleteSubject(*s);
     });
-    _fillEntry(card, entry);
+    fillEntry(card, entry);
     return card;
 }
 
-void SubjectManageScreen::_fillEntry(QWidget *card, const Entry &entry)
+void SubjectManageScreen::fillEntry(QWidget *card, const Entry &entry)
 {
     const Subject &subject = entry.subject;
     card->setProperty("subjectId", subject.id ? QVariant(*subject.id) : QVariant());

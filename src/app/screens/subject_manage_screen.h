@@ -31,9 +31,9 @@ public:
     };
 
 private:
-    void _update();
-    QWidget *_entry(const Entry &entry);
-    void _fillEntry(QWidget *card, const Entry &entry);
+    void updateEntries();
+    QWidget *makeEntry(const Entry &entry);
+    void fillEntry(QWidget *card, const Entry &entry);
     /// The subject as the entry of `id` shows it now, for the actions of its buttons.
     std::optional<Subject> _current(qint64 id) const;
     void _addSubject();
