@@ -175,7 +175,7 @@ void SubjectManageScreen::updateEntries()
     (control ? control : m_field)->setFocus(Qt::OtherFocusReason);
 }
 
-std::optional<Subject> SubjectManageScreen::_current(qint64 id) const
+std::optional<Subject> SubjectManageScreen::currentSubject(qint64 id) const
 {
     const Entry *e = m_rows->data(id);
     return e ? std::optional<Subject>(e->subject) : std::nullopt;
@@ -226,19 +226,19 @@ QWidget *SubjectManageScreen::makeEntry(const Entry &entry)
     // The buttons act on the subject as the entry shows it now, not as it was when it was made.
     const qint64 id = entry.subject.id.value_or(0);
     connect(date, &QToolButton::clicked, this, [this, id] {
-        if (const std::optional<Subject> s = _current(id))
+        if (const std::optional<Subject> s = currentSubject(id))
             _editExamDate(*s);
     });
     connect(rename, &QToolButton::clicked, this, [this, id] {
-        if (const std::optional<Subject> s = _current(id))
+        if (const std::optional<Subject> s = currentSubject(id))
             _editSubject(*s);
     });
     connect(share, &QToolButton::clicked, this, [this, id] {
-        if (const std::optional<Subject> s = _current(id); s && s->id)
+        if (const std::optional<Subject> s = currentSubject(id); s && s->id)
             shareSubject(this, s->name, *s->id);
     });
     connect(remove, &QToolButton::clicked, this, [this, id] {
-        if (const std::optional<Subject> s = _current(id))
+        if (const std::optional<Subject> s = currentSubject(id))
             _deleteSubject(*s);
     });
     fillEntry(card, entry);

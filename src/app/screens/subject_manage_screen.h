@@ -35,7 +35,7 @@ private:
     QWidget *makeEntry(const Entry &entry);
     void fillEntry(QWidget *card, const Entry &entry);
     /// The subject as the entry of `id` shows it now, for the actions of its buttons.
-    std::optional<Subject> _current(qint64 id) const;
+    std::optional<Subject> currentSubject(qint64 id) const;
     void _addSubject();
     void _editSubject(const Subject &subject);
     void _editExamDate(const Subject &subject);
