@@ -225,7 +225,7 @@ void ShareServiceTest::shareDocument_readsBackAsWritten()
         QCOMPARE(r.content, q.content);
         QCOMPARE(r.options, q.options);
         QCOMPARE(r.answer, q.correctAnswer);
-        QCOMPARE(ShareService::_qKey(r), ShareService::_qKey(q));
+        QCOMPARE(ShareService::questionKey(r), ShareService::questionKey(q));
     }
 }
 
@@ -269,9 +269,9 @@ void ShareServiceTest::qKey()
 {
     QFETCH(SharedQuestion, question);
     QFETCH(QString, key);
-    QCOMPARE(ShareService::_qKey(question), key);
+    QCOMPARE(ShareService::questionKey(question), key);
     // The question once stored has the same key.
-    QCOMPARE(ShareService::_qKey(question.toQuestion(1)), key);
+    QCOMPARE(ShareService::questionKey(question.toQuestion(1)), key);
 }
 
 void ShareServiceTest::duplicates_data()
@@ -685,7 +685,7 @@ void ShareServiceTest::fuzzedBytesNeverEscape()
             const OpenedFile file = ShareService::readOpenedFile(input);
             if (file.kind == OpenedFile::Kind::Share) {
                 for (const SharedQuestion &q : file.share.questions)
-                    ShareService::_qKey(q);
+                    ShareService::questionKey(q);
             }
         } catch (const ShareError &e) {
             QVERIFY2(e.kind() == Kind::Corrupt || e.kind() == Kind::NotShareFile

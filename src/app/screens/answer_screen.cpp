@@ -88,9 +88,9 @@ AnswerScreen::AnswerScreen(const Subject &subject, QWidget *parent)
     loadingCol->addStretch(1);
     m_body->addWidget(m_loading);
 
-    _installKeys();
+    installKeys();
     // The screen is on the navigator and shown before the store is read.
-    QTimer::singleShot(0, this, &AnswerScreen::_loadQuestions);
+    QTimer::singleShot(0, this, &AnswerScreen::loadQuestions);
 }
 
 int AnswerScreen::currentIndex() const
@@ -98,7 +98,7 @@ int AnswerScreen::currentIndex() const
     return m_pager ? m_pager->currentIndex() : -1;
 }
 
-void AnswerScreen::_loadQuestions()
+void AnswerScreen::loadQuestions()
 {
     QList<Question> questions;
     QList<Question> all;
@@ -111,23 +111,23 @@ void AnswerScreen::_loadQuestions()
                 all = store.getQuestionsBySubject(*m_subject.id);
         }
     } catch (const StoreError &e) {
-        _showFailure(e.message());
+        showFailure(e.message());
         return;
     }
     m_questions = questions;
     if (m_questions.isEmpty()) {
-        _showEmpty(all);
+        showEmpty(all);
     } else {
         // A fresh unseeded generator: the option order differs from one exam to the next.
         QRandomGenerator rng = QRandomGenerator::securelySeeded();
         m_plan = GradeService::planExam(m_questions, rng);
-        _showExam();
+        showExam();
     }
     m_loaded = true;
     Q_EMIT loaded();
 }
 
-void AnswerScreen::_showFailure(const QString &error)
+void AnswerScreen::showFailure(const QString &error)
 {
     const QString message = QStringLiteral("加载失败: %1").arg(error);
     auto *failure = new EmptyState(QStringLiteral("error_outline"), message, {}, {}, m_body);
@@ -140,7 +140,7 @@ void AnswerScreen::_showFailure(const QString &error)
     Q_EMIT loaded();
 }
 
-void AnswerScreen::_showEmpty(const QList<Question> &all)
+void AnswerScreen::showEmpty(const QList<Question> &all)
 {
     int missing = 0;
     int others = 0;
@@ -163,7 +163,7 @@ void AnswerScreen::_showEmpty(const QList<Question> &all)
         empty = new EmptyState(
             QStringLiteral("mic"),
             QStringLiteral("该科目只有问答题（%1 道）\n点击下方按钮开始答题").arg(others),
-            QStringLiteral("开始答题"), [this] { _startRecitation(); }, m_body);
+            QStringLiteral("开始答题"), [this] { startRecitation(); }, m_body);
     } else {
         empty = new EmptyState(
             QStringLiteral("quiz"), QStringLiteral("该科目还没有题目\n请先拍题目页导入题目"),
@@ -179,7 +179,7 @@ void AnswerScreen::_showEmpty(const QList<Question> &all)
         setFocus();
 }
 
-void AnswerScreen::_startRecitation()
+void AnswerScreen::startRecitation()
 {
     QPointer<AnswerScreen> self(this);
     const std::optional<QVariant> mode = showBottomSheet(this,
@@ -206,7 +206,7 @@ void AnswerScreen::_startRecitation()
     openVoiceQuizScreen(nav, subject, QuizMode(mode->toInt()));
 }
 
-void AnswerScreen::_showExam()
+void AnswerScreen::showExam()
 {
     m_exam = new QWidget(m_body);
     m_exam->setObjectName(QStringLiteral("answerExam"));
@@ -266,19 +266,19 @@ void AnswerScreen::_showExam()
 
     connect(m_previous, &QPushButton::clicked, this, [this] { moveTo(currentIndex() - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { moveTo(currentIndex() + 1); });
-    connect(m_submitButton, &QPushButton::clicked, this, &AnswerScreen::_submit);
+    connect(m_submitButton, &QPushButton::clicked, this, &AnswerScreen::submitExam);
 
     m_body->addWidget(m_exam);
     m_body->setCurrentWidget(m_exam);
-    connect(m_pager, &Pager::currentChanged, this, &AnswerScreen::_updateChrome);
+    connect(m_pager, &Pager::currentChanged, this, &AnswerScreen::updateChrome);
     setFocusProxy(m_pager);
-    m_pager->reset(int(m_questions.size()), [this](int index) { return _buildPage(index); });
-    _updateChrome();
+    m_pager->reset(int(m_questions.size()), [this](int index) { return buildPage(index); });
+    updateChrome();
     if (isVisible())
         setFocus();
 }
 
-QWidget *AnswerScreen::_buildPage(int index)
+QWidget *AnswerScreen::buildPage(int index)
 {
     const Question &q = m_questions.at(index);
     const qint64 id = q.id.value_or(0);
@@ -309,7 +309,7 @@ QWidget *AnswerScreen::_buildPage(int index)
         tile->setSelected(!chosen.isEmpty() && chosen == option.key);
         connect(tile, &OptionTile::clicked, this, [this, index, k] {
             if (index == currentIndex())
-                _selectOption(k);
+                selectOption(k);
         });
         connect(tile, &OptionTile::clicked, tile, [tile] { tile->setFocus(Qt::MouseFocusReason); });
         col->addWidget(tile);
@@ -335,7 +335,7 @@ void AnswerScreen::moveTo(int index)
     }
 }
 
-void AnswerScreen::_selectOption(qsizetype position)
+void AnswerScreen::selectOption(qsizetype position)
 {
     const int index = currentIndex();
     if (index < 0 || index >= m_questions.size())
@@ -348,10 +348,10 @@ void AnswerScreen::_selectOption(qsizetype position)
     m_selections.insert(id, key);
     for (OptionTile *tile : tilesOf(m_pager->currentPage()))
         tile->setSelected(tile->property("optionKey").toString() == key);
-    _updateChrome();
+    updateChrome();
 }
 
-void AnswerScreen::_selectLabel(const QString &label)
+void AnswerScreen::selectLabel(const QString &label)
 {
     const int index = currentIndex();
     if (index < 0 || m_body->currentWidget() != m_exam)
@@ -359,13 +359,13 @@ void AnswerScreen::_selectLabel(const QString &label)
     const QList<ShownOption> shown = m_plan.shown.value(m_questions.at(index).id.value_or(0));
     for (qsizetype k = 0; k < shown.size(); ++k) {
         if (shown.at(k).label == label) {
-            _selectOption(k);
+            selectOption(k);
             return;
         }
     }
 }
 
-void AnswerScreen::_updateChrome()
+void AnswerScreen::updateChrome()
 {
     const int n = int(m_questions.size());
     const int i = currentIndex();
@@ -388,7 +388,7 @@ void AnswerScreen::_updateChrome()
         m_next->setFocus();
 }
 
-void AnswerScreen::_installKeys()
+void AnswerScreen::installKeys()
 {
     const auto bind = [this](const QKeySequence &keys, auto handler) {
         auto *shortcut = new QShortcut(keys, this);
@@ -398,13 +398,13 @@ void AnswerScreen::_installKeys()
     const auto exam = [this] { return m_exam && m_body->currentWidget() == m_exam; };
     for (int k = 0; k < 26; ++k) {
         const QString label(QChar(char16_t(u'A' + k)));
-        bind(QKeySequence(Qt::Key(Qt::Key_A + k)), [this, label] { _selectLabel(label); });
+        bind(QKeySequence(Qt::Key(Qt::Key_A + k)), [this, label] { selectLabel(label); });
     }
     for (int k = 0; k < 8; ++k) {
         const QString label = GradeService::shownLabel(k);
-        bind(QKeySequence(Qt::Key(Qt::Key_1 + k)), [this, label] { _selectLabel(label); });
+        bind(QKeySequence(Qt::Key(Qt::Key_1 + k)), [this, label] { selectLabel(label); });
         bind(QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key(Qt::Key_1 + k))),
-             [this, label] { _selectLabel(label); });
+             [this, label] { selectLabel(label); });
     }
     for (const QKeySequence &keys :
          { QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_PageUp), QKeySequence(Qt::CTRL | Qt::Key_Left) })
@@ -423,7 +423,7 @@ void AnswerScreen::_installKeys()
            QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)) })
         bind(keys, [this, exam] {
             if (exam())
-                _submit();
+                submitExam();
         });
     // Up and Down walk the options of the shown question, whatever has the focus.
     for (const int step : { -1, 1 })
@@ -442,7 +442,7 @@ void AnswerScreen::_installKeys()
         });
 }
 
-bool AnswerScreen::_confirmUnanswered(int unanswered)
+bool AnswerScreen::confirmUnanswered(int unanswered)
 {
     auto *dialog = new AppDialog(this, QStringLiteral("还有未作答的题"));
     dialog->setObjectName(QStringLiteral("unansweredDialog"));
@@ -467,7 +467,7 @@ void AnswerScreen::closeEvent(QCloseEvent *event)
                                          QStringLiteral("放弃")));
 }
 
-void AnswerScreen::_submit()
+void AnswerScreen::submitExam()
 {
     // One submission at a time: a second "提交" or Ctrl+Enter while one runs would store the exam twice.
     if (m_submitting || m_questions.isEmpty() || !m_subject.id)
@@ -482,7 +482,7 @@ void AnswerScreen::_submit()
 
     const int unanswered = int(m_questions.size() - m_selections.size());
     if (unanswered > 0) {
-        const bool confirmed = _confirmUnanswered(unanswered);
+        const bool confirmed = confirmUnanswered(unanswered);
         if (!mounted(self))
             return;
         if (!confirmed) {

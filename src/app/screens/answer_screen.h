@@ -44,18 +44,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void _loadQuestions();
-    void _showExam();
-    void _showEmpty(const QList<Question> &all);
-    void _showFailure(const QString &error);
-    QWidget *_buildPage(int index);
-    void _selectOption(qsizetype position);
-    void _selectLabel(const QString &label);
-    void _updateChrome();
-    void _submit();
-    bool _confirmUnanswered(int unanswered);
-    void _startRecitation();
-    void _installKeys();
+    void loadQuestions();
+    void showExam();
+    void showEmpty(const QList<Question> &all);
+    void showFailure(const QString &error);
+    QWidget *buildPage(int index);
+    void selectOption(qsizetype position);
+    void selectLabel(const QString &label);
+    void updateChrome();
+    void submitExam();
+    bool confirmUnanswered(int unanswered);
+    void startRecitation();
+    void installKeys();
 
     Subject m_subject;
     QList<Question> m_questions;

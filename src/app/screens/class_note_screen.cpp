@@ -131,22 +131,22 @@ ClassNoteScreen::ClassNoteScreen(QWidget *parent)
     buttons->addWidget(generate, 3);
     root->addLayout(buttons);
     connect(add, &QPushButton::clicked, this, [this] {
-        _addEntry();
+        addEntry();
         m_entries.last().editor->setFocus();
     });
-    connect(generate, &QPushButton::clicked, this, &ClassNoteScreen::_generate);
+    connect(generate, &QPushButton::clicked, this, &ClassNoteScreen::generateBlanks);
     for (const int key : { int(Qt::Key_Return), int(Qt::Key_Enter) }) {
         auto *s = new QShortcut(QKeySequence(int(Qt::CTRL) | key), this);
         s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, &ClassNoteScreen::_generate);
+        connect(s, &QShortcut::activated, this, &ClassNoteScreen::generateBlanks);
     }
 
-    connect(&AppState::instance(), &AppState::changed, this, &ClassNoteScreen::_updateExamStrip);
-    _updateExamStrip();
-    _addEntry();
+    connect(&AppState::instance(), &AppState::changed, this, &ClassNoteScreen::updateExamStrip);
+    updateExamStrip();
+    addEntry();
 }
 
-void ClassNoteScreen::_updateExamStrip()
+void ClassNoteScreen::updateExamStrip()
 {
     QLayout *flow = m_examStrip->layout();
     while (QLayoutItem *item = flow->takeAt(0)) {
@@ -178,7 +178,7 @@ void ClassNoteScreen::_updateExamStrip()
     m_examStrip->setVisible(!exams.isEmpty());
 }
 
-void ClassNoteScreen::_addEntry()
+void ClassNoteScreen::addEntry()
 {
     Entry e;
     e.card = new Card(m_list->parentWidget());
@@ -209,22 +209,22 @@ void ClassNoteScreen::_addEntry()
 
     GrowingTextEdit *editor = e.editor;
     Card *card = e.card;
-    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] { _onEntryEdited(editor); });
-    connect(bracket, &QToolButton::clicked, this, [this, editor] { _insertBracket(editor); });
-    connect(remove, &QToolButton::clicked, this, [this, card] { _removeEntry(_indexOf(card)); });
+    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] { onEntryEdited(editor); });
+    connect(bracket, &QToolButton::clicked, this, [this, editor] { insertBracket(editor); });
+    connect(remove, &QToolButton::clicked, this, [this, card] { removeEntry(indexOf(card)); });
     m_entries.append(e);
     m_list->addWidget(e.card);
-    _renumber();
+    renumber();
 }
 
-void ClassNoteScreen::_onEntryEdited(GrowingTextEdit *entry)
+void ClassNoteScreen::onEntryEdited(GrowingTextEdit *entry)
 {
     // There is always an empty entry to type into below the last one.
     if (!m_entries.isEmpty() && m_entries.last().editor == entry && !entry->toPlainText().isEmpty())
-        _addEntry();
+        addEntry();
 }
 
-void ClassNoteScreen::_removeEntry(int index)
+void ClassNoteScreen::removeEntry(int index)
 {
     if (m_entries.size() <= 1 || index < 0 || index >= m_entries.size())
         return;
@@ -233,16 +233,16 @@ void ClassNoteScreen::_removeEntry(int index)
     card->hide();
     card->setParent(nullptr);
     card->deleteLater();
-    _renumber();
+    renumber();
 }
 
-void ClassNoteScreen::_renumber()
+void ClassNoteScreen::renumber()
 {
     for (qsizetype i = 0; i < m_entries.size(); ++i)
         m_entries[i].number->setText(QStringLiteral("%1.").arg(i + 1));
 }
 
-int ClassNoteScreen::_indexOf(const QObject *editorOrCard) const
+int ClassNoteScreen::indexOf(const QObject *editorOrCard) const
 {
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].card == editorOrCard || m_entries[i].editor == editorOrCard)
@@ -251,7 +251,7 @@ int ClassNoteScreen::_indexOf(const QObject *editorOrCard) const
     return -1;
 }
 
-void ClassNoteScreen::_insertBracket(GrowingTextEdit *entry)
+void ClassNoteScreen::insertBracket(GrowingTextEdit *entry)
 {
     // Where the selection began (or the cursor); at the end when the entry never had a cursor.
     // A selection is not replaced.
@@ -265,7 +265,7 @@ void ClassNoteScreen::_insertBracket(GrowingTextEdit *entry)
     entry->setTextCursor(cursor);
 }
 
-QStringList ClassNoteScreen::_texts() const
+QStringList ClassNoteScreen::pageTexts() const
 {
     QStringList texts;
     for (const Entry &e : m_entries)
@@ -273,24 +273,24 @@ QStringList ClassNoteScreen::_texts() const
     return texts;
 }
 
-int ClassNoteScreen::_noMarkCount() const
+int ClassNoteScreen::countUnmarked() const
 {
-    return ClassNoteText::noMarkCount(_texts());
+    return ClassNoteText::noMarkCount(pageTexts());
 }
 
-std::optional<QString> ClassNoteScreen::_buildImportText() const
+std::optional<QString> ClassNoteScreen::composeImportText() const
 {
-    return ClassNoteText::buildImportText(_texts());
+    return ClassNoteText::buildImportText(pageTexts());
 }
 
-void ClassNoteScreen::_generate()
+void ClassNoteScreen::generateBlanks()
 {
-    const std::optional<QString> text = _buildImportText();
+    const std::optional<QString> text = composeImportText();
     if (!text) {
         showSnackBar(this, QStringLiteral("还没有可转换的条目：请把考点用【】括起来"));
         return;
     }
-    const int unmarked = _noMarkCount();
+    const int unmarked = countUnmarked();
     QPointer<ClassNoteScreen> self(this);
     openTextPasteImportScreen(this, *text, false);
     if (Navigator *nav = Navigator::of(this)) {
@@ -298,7 +298,7 @@ void ClassNoteScreen::_generate()
             paste->setPreferredSubject(m_shownSubject);
             // Imported notes are kept as questions: leaving them is no loss, until more is typed.
             connect(paste, &TextPasteImportScreen::imported, this,
-                    [this, texts = _texts()] { m_importedTexts = texts; });
+                    [this, texts = pageTexts()] { m_importedTexts = texts; });
         }
     }
     if (unmarked > 0 && mounted(self))
@@ -312,7 +312,7 @@ bool ClassNoteScreen::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && !(key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
-            const int index = _indexOf(watched);
+            const int index = indexOf(watched);
             if (index >= 0 && index + 1 < m_entries.size())
                 m_entries[index + 1].editor->setFocus();
             return index >= 0;
@@ -326,7 +326,7 @@ void ClassNoteScreen::closeEvent(QCloseEvent *event)
     const bool typed = std::any_of(m_entries.cbegin(), m_entries.cend(), [](const Entry &e) {
         return !WhiteSpace::isBlank(e.editor->toPlainText());
     });
-    if (!typed || (m_importedTexts && *m_importedTexts == _texts())) {
+    if (!typed || (m_importedTexts && *m_importedTexts == pageTexts())) {
         event->accept();
         return;
     }

@@ -38,17 +38,17 @@ private:
         GrowingTextEdit *editor = nullptr;
     };
 
-    void _addEntry();
-    void _removeEntry(int index);
-    void _insertBracket(GrowingTextEdit *entry);
-    int _noMarkCount() const;
-    std::optional<QString> _buildImportText() const;
-    void _generate();
-    void _updateExamStrip();
-    void _renumber();
-    void _onEntryEdited(GrowingTextEdit *entry);
-    int _indexOf(const QObject *editorOrCard) const;
-    QStringList _texts() const;
+    void addEntry();
+    void removeEntry(int index);
+    void insertBracket(GrowingTextEdit *entry);
+    int countUnmarked() const;
+    std::optional<QString> composeImportText() const;
+    void generateBlanks();
+    void updateExamStrip();
+    void renumber();
+    void onEntryEdited(GrowingTextEdit *entry);
+    int indexOf(const QObject *editorOrCard) const;
+    QStringList pageTexts() const;
 
     QWidget *m_examStrip;
     QVBoxLayout *m_list;

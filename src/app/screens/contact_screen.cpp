@@ -146,8 +146,8 @@ ContactScreen::ContactScreen(QWidget *parent)
         b->setMinimumHeight(Metrics::ButtonHeight);
         buttons->addWidget(b, 1);
     }
-    connect(copy, &QPushButton::clicked, this, &ContactScreen::_copy);
-    connect(send, &QPushButton::clicked, this, &ContactScreen::_sendMail);
+    connect(copy, &QPushButton::clicked, this, &ContactScreen::copyAddress);
+    connect(send, &QPushButton::clicked, this, &ContactScreen::sendMail);
     mailCol->addLayout(buttons);
     col->addWidget(mail);
 
@@ -160,14 +160,14 @@ ContactScreen::ContactScreen(QWidget *parent)
     col->addStretch(1);
 }
 
-void ContactScreen::_copy()
+void ContactScreen::copyAddress()
 {
     const QString address = ContactLink::supportAddress();
     QApplication::clipboard()->setText(address);
     showSnackBar(this, QStringLiteral("邮箱已复制：%1").arg(address));
 }
 
-void ContactScreen::_sendMail()
+void ContactScreen::sendMail()
 {
     QPointer<ContactScreen> self(this);
     const bool opened = launcher()(ContactLink::mailTo());

@@ -18,6 +18,6 @@ public:
     static void setLauncher(Launcher launcher);
 
 private:
-    void _copy();
-    void _sendMail();
+    void copyAddress();
+    void sendMail();
 };

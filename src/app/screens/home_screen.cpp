@@ -143,7 +143,7 @@ HomeScreen::HomeScreen(QWidget *parent)
                               QStringLiteral("quickStart"), content);
     connect(note, &Card::clicked, this, [this] { openClassNoteScreen(this); });
     connect(import, &Card::clicked, this, [this] { gotoImportScreen(this); });
-    connect(start, &Card::clicked, this, &HomeScreen::_startAnswer);
+    connect(start, &Card::clicked, this, &HomeScreen::startAnswer);
     for (Card *c : { note, import, start })
         actions->addWidget(c, 1);
     col->addLayout(actions);
@@ -171,7 +171,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     col->addWidget(list);
     m_subjectsEmpty = new EmptyState(
         QStringLiteral("library_books"), QStringLiteral("还没有科目，先创建一个科目并导入题目吧"),
-        QStringLiteral("新建科目"), [this] { _createFirstSubject(); }, content);
+        QStringLiteral("新建科目"), [this] { createFirstSubject(); }, content);
     m_subjectsEmpty->setObjectName(QStringLiteral("subjectsEmptyState"));
     m_subjectsEmpty->hide();
     col->addWidget(m_subjectsEmpty);
@@ -186,27 +186,27 @@ HomeScreen::HomeScreen(QWidget *parent)
         m_subjects,
         KeyedWidgets<qint64, SubjectOverviewCardData>::Hooks {
             [](const SubjectOverviewCardData &d) { return d.subject.id.value_or(0); },
-            [this](const SubjectOverviewCardData &d) { return _createCard(d); },
-            [this](QWidget *card, const SubjectOverviewCardData &d) { _updateCard(card, d); } });
+            [this](const SubjectOverviewCardData &d) { return createCard(d); },
+            [this](QWidget *card, const SubjectOverviewCardData &d) { updateCard(card, d); } });
     // Tab reaches the cards right after "管理", before the tab bar, in the order shown.
     m_cards->setTabAnchor(manage);
     // The first refresh comes from the event loop, after the first frame: nothing is loaded here.
-    _showReview(0);
-    m_follower = new RevisionFollower(this, [this] { _update(); });
+    showReview(0);
+    m_follower = new RevisionFollower(this, [this] { updateView(); });
 }
 
 HomeScreen::~HomeScreen() = default;
 
-void HomeScreen::_update()
+void HomeScreen::updateView()
 {
     const AppState &state = AppState::instance();
     m_totals->setTotals(state.totalAnswered(), state.totalCorrect(), state.wrongPending());
 
-    _showReview(state.dueCount());
-    _showSubjects();
+    showReview(state.dueCount());
+    showSubjects();
 }
 
-void HomeScreen::_showReview(int due)
+void HomeScreen::showReview(int due)
 {
     const bool hasDue = due > 0;
     m_reviewTitle->setText(hasDue ? QStringLiteral("今日该背 %1 题").arg(due)
@@ -226,7 +226,7 @@ void HomeScreen::_showReview(int due)
     }
 }
 
-QList<SubjectOverviewCardData> HomeScreen::_loadOverviews()
+QList<SubjectOverviewCardData> HomeScreen::loadOverviews()
 {
     QList<SubjectOverviewCardData> cards;
     const QDate today = Clock::now().date();
@@ -236,11 +236,11 @@ QList<SubjectOverviewCardData> HomeScreen::_loadOverviews()
     return cards;
 }
 
-void HomeScreen::_showSubjects()
+void HomeScreen::showSubjects()
 {
     QList<SubjectOverviewCardData> cards;
     try {
-        cards = _loadOverviews();
+        cards = loadOverviews();
     } catch (const StoreError &e) {
         // The cards of the last good load stay; the failure is said above them.
         m_subjectsError->setText(QStringLiteral("加载失败: %1").arg(e.message()));
@@ -252,7 +252,7 @@ void HomeScreen::_showSubjects()
     m_subjectsEmpty->setVisible(cards.isEmpty());
 }
 
-QWidget *HomeScreen::_createCard(const SubjectOverviewCardData &data)
+QWidget *HomeScreen::createCard(const SubjectOverviewCardData &data)
 {
     auto *card = new Card(m_subjects->parentWidget());
     card->setObjectName(QStringLiteral("subjectCard"));
@@ -287,13 +287,13 @@ QWidget *HomeScreen::_createCard(const SubjectOverviewCardData &data)
     connect(card, &Card::clicked, this, [this, id] {
         // A copy: the sheet is modal, and a refresh meanwhile may replace the card's data.
         if (const SubjectOverviewCardData *current = m_cards->data(id))
-            _onSubjectTap(SubjectOverviewCardData(*current));
+            onSubjectTap(SubjectOverviewCardData(*current));
     });
-    _updateCard(card, data);
+    updateCard(card, data);
     return card;
 }
 
-void HomeScreen::_updateCard(QWidget *card, const SubjectOverviewCardData &data)
+void HomeScreen::updateCard(QWidget *card, const SubjectOverviewCardData &data)
 {
     card->setProperty("subjectId", data.subject.id ? QVariant(*data.subject.id) : QVariant());
     card->setAccessibleName(data.subject.name);
@@ -311,7 +311,7 @@ void HomeScreen::_updateCard(QWidget *card, const SubjectOverviewCardData &data)
     chip->setVisible(data.examDays.has_value());
 }
 
-void HomeScreen::_onSubjectTap(const SubjectOverviewCardData &data)
+void HomeScreen::onSubjectTap(const SubjectOverviewCardData &data)
 {
     QPointer<HomeScreen> self(this);
     const std::optional<QVariant> choice
@@ -362,7 +362,7 @@ void HomeScreen::_onSubjectTap(const SubjectOverviewCardData &data)
         openQuestionListScreen(this, data.subject);
 }
 
-void HomeScreen::_startAnswer()
+void HomeScreen::startAnswer()
 {
     QPointer<HomeScreen> self(this);
     const std::optional<QVariant> mode = showBottomSheet(
@@ -394,7 +394,7 @@ void HomeScreen::_startAnswer()
         openVoiceQuizScreen(this, *subject, QuizMode(mode->toInt()));
 }
 
-void HomeScreen::_createFirstSubject()
+void HomeScreen::createFirstSubject()
 {
     QPointer<HomeScreen> self(this);
     const std::optional<Subject> subject = showCreateSubjectDialog(this);

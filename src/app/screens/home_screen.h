@@ -40,15 +40,15 @@ public:
     ~HomeScreen() override;
 
 private:
-    void _update();
-    void _showReview(int due);
-    QList<SubjectOverviewCardData> _loadOverviews();
-    void _showSubjects();
-    QWidget *_createCard(const SubjectOverviewCardData &data);
-    void _updateCard(QWidget *card, const SubjectOverviewCardData &data);
-    void _onSubjectTap(const SubjectOverviewCardData &data);
-    void _startAnswer();
-    void _createFirstSubject();
+    void updateView();
+    void showReview(int due);
+    QList<SubjectOverviewCardData> loadOverviews();
+    void showSubjects();
+    QWidget *createCard(const SubjectOverviewCardData &data);
+    void updateCard(QWidget *card, const SubjectOverviewCardData &data);
+    void onSubjectTap(const SubjectOverviewCardData &data);
+    void startAnswer();
+    void createFirstSubject();
 
     QScrollArea *m_scroll;
     TotalsRow *m_totals;

@@ -179,7 +179,7 @@ DocumentReader::DocumentReader(QWidget *screen, Done done)
     , m_screen(screen)
     , m_done(std::move(done))
 {
-    connect(&m_watcher, &QFutureWatcher<DocumentText>::finished, this, &DocumentReader::_finished);
+    connect(&m_watcher, &QFutureWatcher<DocumentText>::finished, this, &DocumentReader::readingFinished);
     connect(&m_watcher, &QFutureWatcher<DocumentText>::progressTextChanged, this,
             [this](const QString &text) {
                 if (auto *dialog = static_cast<PdfProgressDialog *>(m_dialog.data()))
@@ -191,7 +191,7 @@ DocumentReader::~DocumentReader()
 {
     // The worker ends at its next page (or inside recognition); nobody waits for it.
     m_watcher.future().cancel();
-    _closeDialog();
+    closeDialog();
 }
 
 std::optional<QString> DocumentReader::documentIn(const QMimeData *data)
@@ -225,24 +225,24 @@ void DocumentReader::read(const QString &path)
     m_word = isWordFile(path);
     m_watcher.setFuture(NativeFeatures::documents().read(path));
     if (Navigator *nav = Navigator::of(m_screen))
-        connect(nav, &Navigator::stackChanged, this, &DocumentReader::_checkShown, Qt::UniqueConnection);
+        connect(nav, &Navigator::stackChanged, this, &DocumentReader::checkShown, Qt::UniqueConnection);
     if (m_watcher.isFinished())
         return; // failed at once (no reader): the message follows without a dialog
     auto *dialog = new PdfProgressDialog(m_screen);
-    connect(dialog, &QDialog::rejected, this, &DocumentReader::_cancel);
+    connect(dialog, &QDialog::rejected, this, &DocumentReader::cancelReading);
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     m_dialog = dialog;
     dialog->open();
 }
 
-void DocumentReader::_cancel()
+void DocumentReader::cancelReading()
 {
     m_cancelled = true;
     m_watcher.future().cancel();
-    _closeDialog();
+    closeDialog();
 }
 
-void DocumentReader::_closeDialog()
+void DocumentReader::closeDialog()
 {
     if (QPointer<ModalOverlay> dialog = m_dialog) {
         m_dialog.clear();
@@ -251,16 +251,16 @@ void DocumentReader::_closeDialog()
     }
 }
 
-void DocumentReader::_checkShown()
+void DocumentReader::checkShown()
 {
     // The screen was left while a PDF was being read: stop, and open nothing afterwards.
     if (isReading() && !mounted(m_screen))
-        _cancel();
+        cancelReading();
 }
 
-void DocumentReader::_finished()
+void DocumentReader::readingFinished()
 {
-    _closeDialog();
+    closeDialog();
     if (m_cancelled || !mounted(m_screen))
         return;
     QString text;
@@ -339,7 +339,7 @@ ImportScreen::ImportScreen(QWidget *parent)
                                    QStringLiteral("从文件导入（Word / PDF / TXT）"),
                                    QStringLiteral("按上方步骤把微信资料存到电脑后，从这里选择"),
                                    QStringLiteral("pickDocumentCard"), content);
-    connect(pick, &Card::clicked, this, &ImportScreen::_pickDocument);
+    connect(pick, &Card::clicked, this, &ImportScreen::pickDocument);
     col->addWidget(pick);
     Card *paste = photoActionButton(QStringLiteral("content_paste"), QStringLiteral("粘贴文本批量导入"),
                                     QStringLiteral("适用于复制来的题库文本，如\"1、题目… 答案：…\""),
@@ -372,7 +372,7 @@ ImportScreen::ImportScreen(QWidget *parent)
         this, [this](const QString &text, bool fromOcr) { openTextPasteImportScreen(this, text, fromOcr); });
 }
 
-void ImportScreen::_pickDocument()
+void ImportScreen::pickDocument()
 {
     QPointer<ImportScreen> self(this);
     // Where the last file came from, else the documents folder when there is one (a folder that
@@ -475,8 +475,8 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
         b->setAutoDefault(false);
         buttons->addWidget(b, 1);
     }
-    connect(m_parseButton, &QPushButton::clicked, this, &TextPasteImportScreen::_parse);
-    connect(m_importButton, &QPushButton::clicked, this, &TextPasteImportScreen::_import);
+    connect(m_parseButton, &QPushButton::clicked, this, &TextPasteImportScreen::parseText);
+    connect(m_importButton, &QPushButton::clicked, this, &TextPasteImportScreen::importDrafts);
     col->addLayout(buttons);
 
     // One line over the drafts when the box reads better as another bank format, and the way back.
@@ -509,7 +509,7 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
         b->setAutoDefault(false);
         barRow->addWidget(b, 0, Qt::AlignVCenter);
     }
-    connect(m_tolerantButton, &QPushButton::clicked, this, &TextPasteImportScreen::_parseTolerant);
+    connect(m_tolerantButton, &QPushButton::clicked, this, &TextPasteImportScreen::parseTolerant);
     connect(m_plainButton, &QPushButton::clicked, this, &TextPasteImportScreen::parsePlain);
     connect(m_answersButton, &QPushButton::clicked, this, &TextPasteImportScreen::fillAnswers);
     col->addWidget(m_tolerantBar);
@@ -534,20 +534,20 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     const auto nearEnd = [this] {
         const QScrollBar *bar = m_scroll->verticalScrollBar();
         if (m_built < m_drafts.size() && bar->value() >= bar->maximum() - m_scroll->viewport()->height())
-            _buildMoreCards();
+            buildMoreCards();
     };
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, nearEnd);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, nearEnd);
 
-    onCtrlEnter(this, [this] { _primaryAction(); });
+    onCtrlEnter(this, [this] { primaryAction(); });
     auto *paste = new QShortcut(QKeySequence::Paste, this);
     paste->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(paste, &QShortcut::activated, this, &TextPasteImportScreen::_pasteIntoEmptyBox);
+    connect(paste, &QShortcut::activated, this, &TextPasteImportScreen::pasteIntoEmptyBox);
 
     m_reader
-        = new DocumentReader(this, [this](const QString &text, bool ocr) { _addDocumentText(text, ocr); });
-    _updateDrafts();
-    _updateTolerantBar();
+        = new DocumentReader(this, [this](const QString &text, bool ocr) { addDocumentText(text, ocr); });
+    updateDrafts();
+    updateTolerantBar();
 }
 
 TextPasteImportScreen::~TextPasteImportScreen() = default;
@@ -559,7 +559,7 @@ void TextPasteImportScreen::showEvent(QShowEvent *event)
         return;
     m_parsedOnShow = true;
     if (!m_initialText.isEmpty())
-        QTimer::singleShot(0, this, &TextPasteImportScreen::_parse);
+        QTimer::singleShot(0, this, &TextPasteImportScreen::parseText);
 }
 
 bool TextPasteImportScreen::eventFilter(QObject *watched, QEvent *event)
@@ -585,23 +585,23 @@ bool TextPasteImportScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TextPasteImportScreen::_addDocumentText(const QString &text, bool fromOcr)
+void TextPasteImportScreen::addDocumentText(const QString &text, bool fromOcr)
 {
     // Typed text stays: the document's text goes after it.
     const QString current = m_box->toPlainText();
     m_box->setPlainText(WhiteSpace::isBlank(current) ? text : current + QStringLiteral("\n\n") + text);
     m_box->document()->setModified(true);
     if (fromOcr)
-        _showOcrWarning();
-    _parse();
+        showOcrWarning();
+    parseText();
 }
 
-void TextPasteImportScreen::_showOcrWarning()
+void TextPasteImportScreen::showOcrWarning()
 {
     m_ocrWarning->show();
 }
 
-void TextPasteImportScreen::_pasteIntoEmptyBox()
+void TextPasteImportScreen::pasteIntoEmptyBox()
 {
     // Reached only when no text field has the focus (a focused field pastes by itself).
     const QString text = QApplication::clipboard()->text();
@@ -613,7 +613,7 @@ void TextPasteImportScreen::_pasteIntoEmptyBox()
     m_box->moveCursor(QTextCursor::End);
 }
 
-void TextPasteImportScreen::_primaryAction()
+void TextPasteImportScreen::primaryAction()
 {
     // Once previewed, Ctrl+Enter imports, wherever the cursor is; it previews again only when the
     // box was changed since (a new preview replaces the drafts and their edits). In a draft it
@@ -621,12 +621,12 @@ void TextPasteImportScreen::_primaryAction()
     QWidget *focus = QApplication::focusWidget();
     const bool inDraft = focus && m_draftList->parentWidget()->isAncestorOf(focus);
     if (!m_drafts.isEmpty() && (inDraft || m_box->toPlainText() == m_previewedText))
-        _import();
+        importDrafts();
     else
-        _parse();
+        parseText();
 }
 
-void TextPasteImportScreen::_parse()
+void TextPasteImportScreen::parseText()
 {
     const QString text = WhiteSpace::trim(m_box->toPlainText());
     if (text.isEmpty()) {
@@ -663,10 +663,10 @@ void TextPasteImportScreen::showPlain(const QList<ParsedQuestion> &parsed, bool 
     m_droppedExplanations = 0;
     m_keyConflicts = 0;
     m_tolerantOffered = offerSmart;
-    _showDrafts(parsed);
+    showDrafts(parsed);
 }
 
-void TextPasteImportScreen::_parseTolerant()
+void TextPasteImportScreen::parseTolerant()
 {
     const QString text = WhiteSpace::trim(m_box->toPlainText());
     if (text.isEmpty()) {
@@ -686,7 +686,7 @@ void TextPasteImportScreen::showReading(const BankReading &reading)
     m_tolerantOffered = false;
     m_droppedExplanations = reading.explanations;
     m_keyConflicts = reading.keyConflicts;
-    _showDrafts(reading.questions);
+    showDrafts(reading.questions);
 }
 
 void TextPasteImportScreen::updateCheck(QaDraft &d)
@@ -702,18 +702,18 @@ void TextPasteImportScreen::updateCheck(QaDraft &d)
     d.check->setVisible(!text.isEmpty());
 }
 
-void TextPasteImportScreen::_showDrafts(const QList<ParsedQuestion> &parsed)
+void TextPasteImportScreen::showDrafts(const QList<ParsedQuestion> &parsed)
 {
-    _clearDrafts();
+    clearDrafts();
     m_previewedText = m_box->toPlainText();
     for (const ImportDraft &d : PasteImport::draftsFrom(parsed))
         m_drafts.append({ d });
-    _buildMoreCards();
-    _updateDrafts();
-    _updateTolerantBar();
+    buildMoreCards();
+    updateDrafts();
+    updateTolerantBar();
 }
 
-void TextPasteImportScreen::_updateTolerantBar()
+void TextPasteImportScreen::updateTolerantBar()
 {
     m_answerKeys.clear();
     m_answersButton->setVisible(false);
@@ -726,10 +726,10 @@ void TextPasteImportScreen::_updateTolerantBar()
 
 void TextPasteImportScreen::showAnswerPage(const QList<KeyEntry> &keys)
 {
-    _clearDrafts();
+    clearDrafts();
     m_tolerant = false;
     m_tolerantOffered = false;
-    _updateDrafts();
+    updateDrafts();
     m_summary->setVisible(false);
     m_answerKeys = keys;
     m_tolerantBar->setVisible(true);
@@ -809,19 +809,19 @@ ImportDraft TextPasteImportScreen::QaDraft::current() const
     return { stem->toPlainText(), answer->toPlainText(), parsed.options };
 }
 
-void TextPasteImportScreen::_buildMoreCards()
+void TextPasteImportScreen::buildMoreCards()
 {
     // A bank of hundreds of questions would take seconds to lay out as cards: they are built a
     // screenful at a time, as the list is scrolled towards its end.
     constexpr qsizetype Batch = 30;
     const qsizetype end = std::min(m_drafts.size(), m_built + Batch);
     for (; m_built < end; ++m_built) {
-        _buildCard(m_drafts[m_built]);
+        buildCard(m_drafts[m_built]);
         m_drafts[m_built].number->setText(QStringLiteral("%1.").arg(m_built + 1));
     }
 }
 
-void TextPasteImportScreen::_buildCard(QaDraft &d)
+void TextPasteImportScreen::buildCard(QaDraft &d)
 {
     const QString stem = d.parsed.stem;
     const QString answer = d.parsed.answer;
@@ -903,7 +903,7 @@ void TextPasteImportScreen::_buildCard(QaDraft &d)
     connect(remove, &QToolButton::clicked, this, [this, card] {
         for (qsizetype i = 0; i < m_drafts.size(); ++i) {
             if (m_drafts[i].card == card) {
-                _removeDraft(int(i));
+                removeDraft(int(i));
                 return;
             }
         }
@@ -912,17 +912,17 @@ void TextPasteImportScreen::_buildCard(QaDraft &d)
     d.card->show();
 }
 
-void TextPasteImportScreen::_clearDrafts()
+void TextPasteImportScreen::clearDrafts()
 {
     for (const QaDraft &d : std::as_const(m_drafts)) {
         if (d.card)
-            _discard(d.card);
+            discard(d.card);
     }
     m_drafts.clear();
     m_built = 0;
 }
 
-void TextPasteImportScreen::_discard(QWidget *card)
+void TextPasteImportScreen::discard(QWidget *card)
 {
     // Out of the screen at once (its editors go with it); deleted later, as the tap that removes it
     // may still be running in its own button.
@@ -931,18 +931,18 @@ void TextPasteImportScreen::_discard(QWidget *card)
     card->deleteLater();
 }
 
-void TextPasteImportScreen::_removeDraft(int index)
+void TextPasteImportScreen::removeDraft(int index)
 {
     if (index < 0 || index >= m_drafts.size())
         return;
     if (QWidget *card = m_drafts.takeAt(index).card) {
-        _discard(card);
+        discard(card);
         --m_built;
     }
-    _updateDrafts();
+    updateDrafts();
 }
 
-void TextPasteImportScreen::_updateDrafts()
+void TextPasteImportScreen::updateDrafts()
 {
     const int n = int(m_drafts.size());
     int choice = 0;
@@ -967,10 +967,10 @@ void TextPasteImportScreen::_updateDrafts()
         + QStringLiteral(
               "解析出 %1 道题（选择题 %2 · 问答 %3）%4\n题干、答案均可修改，不要的题点右上角删除：")
               .arg(QString::number(n), QString::number(choice), QString::number(n - choice), dropped));
-    _setImporting(m_importing);
+    setImporting(m_importing);
 }
 
-void TextPasteImportScreen::_setImporting(bool importing)
+void TextPasteImportScreen::setImporting(bool importing)
 {
     m_importing = importing;
     const int n = int(m_drafts.size());
@@ -980,7 +980,7 @@ void TextPasteImportScreen::_setImporting(bool importing)
     m_importButton->setEnabled(n > 0 && !importing);
 }
 
-void TextPasteImportScreen::_import()
+void TextPasteImportScreen::importDrafts()
 {
     if (m_drafts.isEmpty() || m_importing)
         return;
@@ -989,7 +989,7 @@ void TextPasteImportScreen::_import()
         this, QStringLiteral("导入 %1 道题到哪个科目？").arg(m_drafts.size()), m_preferredSubject);
     if (!choice || (choice->existing && !choice->existing->id) || !mounted(self))
         return;
-    _setImporting(true);
+    setImporting(true);
 
     QList<ImportDraft> drafts;
     for (const QaDraft &d : std::as_const(m_drafts))
@@ -999,7 +999,7 @@ void TextPasteImportScreen::_import()
         = PasteImport::questionsFrom(drafts, choice->existing ? *choice->existing->id : 0);
     if (questions.isEmpty()) {
         showSnackBar(this, QStringLiteral("没有可导入的题目（题干都是空的）"));
-        _setImporting(false);
+        setImporting(false);
         return;
     }
     Subject subject = choice->existing.value_or(Subject {});
@@ -1013,14 +1013,14 @@ void TextPasteImportScreen::_import()
                 = DatabaseService::instance().insertSubjectWithQuestions(choice->newName, questions);
             if (!made) {
                 showSnackBar(this, QStringLiteral("没有可导入的题目（题干都是空的）"));
-                _setImporting(false);
+                setImporting(false);
                 return;
             }
             subject = made->subject;
         }
     } catch (const StoreError &e) {
         // One transaction: nothing was stored, and the student can try again.
-        _setImporting(false);
+        setImporting(false);
         showSnackBar(this, QStringLiteral("导入失败: %1").arg(e.message()));
         return;
     }
@@ -1043,7 +1043,7 @@ void TextPasteImportScreen::_import()
     showSnackBar(window, message);
 }
 
-bool TextPasteImportScreen::_hasUnsavedText() const
+bool TextPasteImportScreen::hasUnsavedText() const
 {
     if (m_imported)
         return false;
@@ -1059,7 +1059,7 @@ bool TextPasteImportScreen::_hasUnsavedText() const
 
 void TextPasteImportScreen::closeEvent(QCloseEvent *event)
 {
-    if (!_hasUnsavedText()) {
+    if (!hasUnsavedText()) {
         event->accept();
         return;
     }

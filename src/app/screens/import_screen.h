@@ -42,10 +42,10 @@ public:
     static std::optional<QString> documentIn(const QMimeData *data);
 
 private:
-    void _finished();
-    void _cancel();
-    void _closeDialog();
-    void _checkShown();
+    void readingFinished();
+    void cancelReading();
+    void closeDialog();
+    void checkShown();
 
     QPointer<QWidget> m_screen;
     Done m_done;
@@ -71,7 +71,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void _pickDocument();
+    void pickDocument();
 
     DocumentReader *m_reader;
 };
@@ -116,7 +116,7 @@ private:
         ImportDraft current() const;
     };
 
-    void _parse();
+    void parseText();
     void showReading(const BankReading &reading);
     /// The box holds an answer page: offers to fill the answers of a subject's latest import.
     void showAnswerPage(const QList<KeyEntry> &keys);
@@ -128,22 +128,22 @@ private:
     /// Reads the box with the parser alone ("改回普通解析"), offering the bank reader again.
     void parsePlain();
     /// Re-reads the box with the bank reader (the offer's "智能识别").
-    void _parseTolerant();
-    void _showDrafts(const QList<ParsedQuestion> &parsed);
-    void _removeDraft(int index);
-    void _import();
-    void _primaryAction();
-    void _pasteIntoEmptyBox();
-    void _addDocumentText(const QString &text, bool fromOcr);
-    void _showOcrWarning();
-    void _clearDrafts();
-    static void _discard(QWidget *card);
-    void _buildCard(QaDraft &draft);
-    void _buildMoreCards();
-    void _updateDrafts();
-    void _updateTolerantBar();
-    void _setImporting(bool importing);
-    bool _hasUnsavedText() const;
+    void parseTolerant();
+    void showDrafts(const QList<ParsedQuestion> &parsed);
+    void removeDraft(int index);
+    void importDrafts();
+    void primaryAction();
+    void pasteIntoEmptyBox();
+    void addDocumentText(const QString &text, bool fromOcr);
+    void showOcrWarning();
+    void clearDrafts();
+    static void discard(QWidget *card);
+    void buildCard(QaDraft &draft);
+    void buildMoreCards();
+    void updateDrafts();
+    void updateTolerantBar();
+    void setImporting(bool importing);
+    bool hasUnsavedText() const;
 
     QString m_initialText;
     bool m_parsedOnShow = false;

@@ -157,7 +157,7 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     // The row and its switch are one control: a tap anywhere on it flips the switch.
     m_notifTile->setFocusPolicy(Qt::NoFocus);
     connect(m_notifTile, &ListTile::clicked, m_switch, &ToggleSwitch::click);
-    connect(m_switch, &ToggleSwitch::clicked, this, [this](bool on) { _toggleNotif(on); });
+    connect(m_switch, &ToggleSwitch::clicked, this, [this](bool on) { toggleNotif(on); });
 
     ListTile *timeTile = tile(QStringLiteral("提醒时间"), QStringLiteral("schedule"), {},
                               QStringLiteral("notifTimeTile"), false);
@@ -167,12 +167,12 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     m_time->setStyleSheet(QStringLiteral("color: %1;").arg(Colors::TealDark.name()));
     m_time->setAttribute(Qt::WA_TransparentForMouseEvents);
     addTrailing(timeTile, m_time);
-    connect(timeTile, &ListTile::clicked, this, &ProfileScreen::_pickTime);
+    connect(timeTile, &ListTile::clicked, this, &ProfileScreen::pickTime);
 
     ListTile *testTile
         = tile(QStringLiteral("发送测试通知"), QStringLiteral("flash_on"),
                QStringLiteral("3秒后弹一条，检查通知是否正常"), QStringLiteral("notifTestTile"), false);
-    connect(testTile, &ListTile::clicked, this, &ProfileScreen::_sendTest);
+    connect(testTile, &ListTile::clicked, this, &ProfileScreen::sendTestReminder);
     QList<QWidget *> reminderTiles { m_notifTile, timeTile, testTile };
 #if defined(Q_OS_LINUX)
     // Reminders come only while the app runs: started at login, it waits in the tray.
@@ -207,22 +207,22 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     ListTile *exportTile = tile(QStringLiteral("导出备份"), QStringLiteral("backup"),
                                 QStringLiteral("全部数据导出为 .qorvel 文件，换机不丢数据"),
                                 QStringLiteral("exportBackupTile"), true);
-    connect(exportTile, &ListTile::clicked, this, &ProfileScreen::_exportData);
+    connect(exportTile, &ListTile::clicked, this, &ProfileScreen::exportData);
     ListTile *restoreTile
         = tile(QStringLiteral("恢复备份"), QStringLiteral("restore"),
                QStringLiteral("从备份文件恢复（会覆盖当前数据）"), QStringLiteral("restoreBackupTile"), true);
-    connect(restoreTile, &ListTile::clicked, this, &ProfileScreen::_importData);
+    connect(restoreTile, &ListTile::clicked, this, &ProfileScreen::importData);
     ListTile *about
         = tile(QStringLiteral("关于"), QStringLiteral("info_outline"), {}, QStringLiteral("aboutTile"), true);
-    connect(about, &ListTile::clicked, this, &ProfileScreen::_showAbout);
+    connect(about, &ListTile::clicked, this, &ProfileScreen::showAbout);
     Card *data = listCard({ manage, exportTile, restoreTile, about }, content);
     data->setObjectName(QStringLiteral("dataCard"));
     col->addWidget(data);
     col->addStretch(1);
 
-    _showReminders();
-    _loadNotifSettings();
-    m_follower = new RevisionFollower(this, [this] { _update(); });
+    showReminders();
+    loadNotifSettings();
+    m_follower = new RevisionFollower(this, [this] { updateView(); });
 }
 
 QString ProfileScreen::timeText(int hour, int minute)
@@ -231,13 +231,13 @@ QString ProfileScreen::timeText(int hour, int minute)
                                        QString::number(minute).rightJustified(2, QLatin1Char('0')));
 }
 
-void ProfileScreen::_update()
+void ProfileScreen::updateView()
 {
     const AppState &state = AppState::instance();
     m_totals->setTotals(state.totalAnswered(), state.totalCorrect(), state.wrongPending());
 }
 
-void ProfileScreen::_showReminders()
+void ProfileScreen::showReminders()
 {
     const QString time = timeText(m_hour, m_minute);
     m_switch->setChecked(m_on);
@@ -245,14 +245,14 @@ void ProfileScreen::_showReminders()
     m_time->setText(time);
 }
 
-void ProfileScreen::_loadNotifSettings()
+void ProfileScreen::loadNotifSettings()
 {
     const ReminderSettings s = NotificationService::settings();
     m_hour = s.hour;
     m_minute = s.minute;
     if (!s.enabled)
         m_on = false;
-    _showReminders();
+    showReminders();
     if (!s.enabled)
         return;
     // The switch shows on only when something can show a reminder.
@@ -261,7 +261,7 @@ void ProfileScreen::_loadNotifSettings()
         if (!mounted(self))
             return;
         self->m_on = canShow && NotificationService::enabled();
-        self->_showReminders();
+        self->showReminders();
     });
 }
 
@@ -270,23 +270,23 @@ void ProfileScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // The first-start question may have changed the setting since the screen was built.
     if (!event->spontaneous())
-        _loadNotifSettings();
+        loadNotifSettings();
 }
 
-void ProfileScreen::_toggleNotif(bool on)
+void ProfileScreen::toggleNotif(bool on)
 {
     QPointer<ProfileScreen> self(this);
     NotificationService::setEnabled(on).then(this, [self, on](bool ok) {
         if (!mounted(self))
             return;
         self->m_on = on && ok;
-        self->_showReminders();
+        self->showReminders();
         if (on && !ok)
             showSnackBar(self, unavailableMessage());
     });
 }
 
-void ProfileScreen::_pickTime()
+void ProfileScreen::pickTime()
 {
     QPointer<ProfileScreen> self(this);
     const std::optional<QTime> picked = showTimePickerDialog(this, QTime(m_hour, m_minute));
@@ -295,10 +295,10 @@ void ProfileScreen::_pickTime()
     NotificationService::setTime(picked->hour(), picked->minute());
     m_hour = picked->hour();
     m_minute = picked->minute();
-    _showReminders();
+    showReminders();
 }
 
-void ProfileScreen::_sendTest()
+void ProfileScreen::sendTestReminder()
 {
     QPointer<ProfileScreen> self(this);
     NotificationService::sendTest().then(this, [self](bool taken) {
@@ -309,7 +309,7 @@ void ProfileScreen::_sendTest()
     });
 }
 
-void ProfileScreen::_exportData()
+void ProfileScreen::exportData()
 {
     QPointer<ProfileScreen> self(this);
     const QString suggested
@@ -329,7 +329,7 @@ void ProfileScreen::_exportData()
         showSnackBar(this, QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
 }
 
-void ProfileScreen::_importData()
+void ProfileScreen::importData()
 {
     QPointer<ProfileScreen> self(this);
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("恢复备份"),
@@ -350,7 +350,7 @@ void ProfileScreen::_importData()
         QStringLiteral("恢复完成"));
 }
 
-void ProfileScreen::_showAbout()
+void ProfileScreen::showAbout()
 {
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("关于 %1").arg(MainWindow::Title),
                                 QStringLiteral("<b>%1</b>").arg(MainWindow::Title.toHtmlEscaped()),

@@ -30,15 +30,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void _update();
-    void _loadNotifSettings();
-    void _toggleNotif(bool on);
-    void _pickTime();
-    void _sendTest();
-    void _exportData();
-    void _importData();
-    void _showAbout();
-    void _showReminders();
+    void updateView();
+    void loadNotifSettings();
+    void toggleNotif(bool on);
+    void pickTime();
+    void sendTestReminder();
+    void exportData();
+    void importData();
+    void showAbout();
+    void showReminders();
 
     bool m_on = false;
     int m_hour = 20;

@@ -74,7 +74,7 @@ QuestionEditScreen::QuestionEditScreen(const Question &question, QWidget *parent
     m_saveButton->setProperty("focusRadius", 20);
     bar->addActionWidget(m_saveButton);
     root->addWidget(bar);
-    connect(m_saveButton, &QPushButton::clicked, this, &QuestionEditScreen::_save);
+    connect(m_saveButton, &QPushButton::clicked, this, &QuestionEditScreen::saveEdit);
 
     auto *page = new ScrollPage(this);
     page->setObjectName(QStringLiteral("questionEditScroll"));
@@ -83,21 +83,21 @@ QuestionEditScreen::QuestionEditScreen(const Question &question, QWidget *parent
     col->setSpacing(8);
 
     col->addWidget(heading(QStringLiteral("题目内容"), content));
-    _contentCtrl = new GrowingTextEdit(3, 6, content);
-    _contentCtrl->setObjectName(QStringLiteral("contentEdit"));
-    _contentCtrl->setStyleSheet(editStyle(QStringLiteral("contentEdit")));
-    _contentCtrl->setFont(Theme::font(15));
-    _contentCtrl->setPlainText(question.content);
-    col->addWidget(_contentCtrl);
+    contentCtrl = new GrowingTextEdit(3, 6, content);
+    contentCtrl->setObjectName(QStringLiteral("contentEdit"));
+    contentCtrl->setStyleSheet(editStyle(QStringLiteral("contentEdit")));
+    contentCtrl->setFont(Theme::font(15));
+    contentCtrl->setPlainText(question.content);
+    col->addWidget(contentCtrl);
     col->addSpacing(12);
 
     col->addWidget(heading(QStringLiteral("标准答案"), content));
-    _answerCtrl = new GrowingTextEdit(3, 8, content);
-    _answerCtrl->setObjectName(QStringLiteral("answerEdit"));
-    _answerCtrl->setStyleSheet(editStyle(QStringLiteral("answerEdit")));
-    _answerCtrl->setFont(Theme::font(15));
-    _answerCtrl->setPlainText(question.correctAnswer.value_or(QString()));
-    col->addWidget(_answerCtrl);
+    answerCtrl = new GrowingTextEdit(3, 8, content);
+    answerCtrl->setObjectName(QStringLiteral("answerEdit"));
+    answerCtrl->setStyleSheet(editStyle(QStringLiteral("answerEdit")));
+    answerCtrl->setFont(Theme::font(15));
+    answerCtrl->setPlainText(question.correctAnswer.value_or(QString()));
+    col->addWidget(answerCtrl);
     col->addSpacing(12);
 
     col->addWidget(heading(QStringLiteral("掌握度"), content));
@@ -116,28 +116,28 @@ QuestionEditScreen::QuestionEditScreen(const Question &question, QWidget *parent
         m_chips[level]->setProperty("mastery", level);
         m_chips[level]->setAccent(masteryColor(level), true);
         flow->addWidget(m_chips[level]);
-        connect(m_chips[level], &FilterChip::clicked, this, [this, level] { _setMastery(level); });
+        connect(m_chips[level], &FilterChip::clicked, this, [this, level] { setMastery(level); });
     }
     col->addWidget(chipRow);
     col->addStretch(1);
     root->addWidget(page, 1);
-    _setMastery(m_mastery);
+    setMastery(m_mastery);
 
     auto *save = new QShortcut(QKeySequence::Save, this);
     save->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(save, &QShortcut::activated, this, &QuestionEditScreen::_save);
+    connect(save, &QShortcut::activated, this, &QuestionEditScreen::saveEdit);
 }
 
 QuestionEditScreen::~QuestionEditScreen() = default;
 
 bool QuestionEditScreen::hasChanges() const
 {
-    return _contentCtrl->toPlainText() != m_question.content
-        || _answerCtrl->toPlainText() != m_question.correctAnswer.value_or(QString())
+    return contentCtrl->toPlainText() != m_question.content
+        || answerCtrl->toPlainText() != m_question.correctAnswer.value_or(QString())
         || m_mastery != m_question.mastery;
 }
 
-void QuestionEditScreen::_setMastery(int level)
+void QuestionEditScreen::setMastery(int level)
 {
     // A stored level outside 0 to 2 selects no chip until one is tapped.
     m_mastery = level;
@@ -145,7 +145,7 @@ void QuestionEditScreen::_setMastery(int level)
         m_chips[i]->setSelected(i == level);
 }
 
-void QuestionEditScreen::_setSaving(bool saving)
+void QuestionEditScreen::setSaving(bool saving)
 {
     m_saving = saving;
     m_saveButton->setEnabled(!saving);
@@ -153,21 +153,21 @@ void QuestionEditScreen::_setSaving(bool saving)
     m_saveButton->setIcon(saving ? QIcon(Spinner::pixmap(20, Colors::White)) : QIcon());
 }
 
-void QuestionEditScreen::_toast(const QString &text)
+void QuestionEditScreen::toast(const QString &text)
 {
     showSnackBar(this, text);
 }
 
-void QuestionEditScreen::_save()
+void QuestionEditScreen::saveEdit()
 {
     if (m_saving || !m_question.id)
         return;
-    const QString content = WhiteSpace::trim(_contentCtrl->toPlainText());
+    const QString content = WhiteSpace::trim(contentCtrl->toPlainText());
     if (content.isEmpty()) {
-        _toast(QStringLiteral("题目不能为空"));
+        toast(QStringLiteral("题目不能为空"));
         return;
     }
-    QString answer = WhiteSpace::trim(_answerCtrl->toPlainText());
+    QString answer = WhiteSpace::trim(answerCtrl->toPlainText());
     // As the paste import stores it: "B." would otherwise count as an answer and never grade right.
     if (m_question.isMultipleChoice())
         answer = TxtParserService::normalizeChoiceAnswer(answer).value_or(QString());
@@ -175,12 +175,12 @@ void QuestionEditScreen::_save()
         = m_mastery != m_question.mastery ? std::optional<int>(m_mastery) : std::nullopt;
 
     QPointer<QuestionEditScreen> self(this);
-    _setSaving(true);
+    setSaving(true);
     try {
         DatabaseService::instance().saveQuestionEdit(*m_question.id, content, answer, mastery);
     } catch (const StoreError &e) {
-        _setSaving(false);
-        _toast(QStringLiteral("保存失败: %1").arg(e.message()));
+        setSaving(false);
+        toast(QStringLiteral("保存失败: %1").arg(e.message()));
         return;
     }
     // Stored: the counts follow whether or not this screen is still shown.
@@ -188,7 +188,7 @@ void QuestionEditScreen::_save()
     if (!mounted(self))
         return;
     m_saved = true;
-    _setSaving(false);
+    setSaving(false);
     Q_EMIT saved(*m_question.id);
     showSnackBar(this,
                  refreshError.isEmpty() ? QStringLiteral("已保存")

@@ -31,17 +31,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void _save();
-    void _setMastery(int level);
-    void _setSaving(bool saving);
-    void _toast(const QString &text);
+    void saveEdit();
+    void setMastery(int level);
+    void setSaving(bool saving);
+    void toast(const QString &text);
 
     Question m_question;
     int m_mastery;
     bool m_saving = false;
     bool m_saved = false;
-    GrowingTextEdit *_contentCtrl;
-    GrowingTextEdit *_answerCtrl;
+    GrowingTextEdit *contentCtrl;
+    GrowingTextEdit *answerCtrl;
     FilterChip *m_chips[3];
     QPushButton *m_saveButton;
 };

@@ -567,7 +567,7 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     m_selectAllButton = barTextButton(QStringLiteral("全选"), QStringLiteral("selectAllButton"), this);
     m_bar->addActionWidget(m_selectAllButton);
     root->addWidget(m_bar);
-    connect(m_clearAction, &QToolButton::clicked, this, &QuestionListScreen::_clearStaging);
+    connect(m_clearAction, &QToolButton::clicked, this, &QuestionListScreen::clearStaging);
     connect(m_selectAction, &QToolButton::clicked, this, [this] { setSelectionMode(true); });
     connect(m_selectAllButton, &QPushButton::clicked, this, [this] {
         if (m_model->selection().size() == m_model->rowCount())
@@ -577,7 +577,7 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     });
 
     m_model = new QuestionListModel(this);
-    connect(m_model, &QuestionListModel::selectionChanged, this, &QuestionListScreen::_update);
+    connect(m_model, &QuestionListModel::selectionChanged, this, &QuestionListScreen::updateView);
 
     m_pages = new QStackedWidget(this);
     root->addWidget(m_pages, 1);
@@ -673,7 +673,7 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListView::clicked, this,
-            [this](const QModelIndex &index) { _clicked(index, m_swipe.modifiers); });
+            [this](const QModelIndex &index) { onClicked(index, m_swipe.modifiers); });
     m_body->addWidget(m_list);
 
     m_noneShown = label(QString(), Metrics::Small, QFont::Normal, Colors::Grey, m_body);
@@ -713,7 +713,7 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     barRow->addWidget(m_deleteSelected);
     root->addWidget(m_selectionBar);
     connect(exit, &QPushButton::clicked, this, [this] { setSelectionMode(false); });
-    connect(m_deleteSelected, &QPushButton::clicked, this, &QuestionListScreen::_deleteSelected);
+    connect(m_deleteSelected, &QPushButton::clicked, this, &QuestionListScreen::deleteSelected);
 
     auto *selectAll = new QShortcut(QKeySequence::SelectAll, this);
     selectAll->setContext(Qt::WidgetWithChildrenShortcut);
@@ -732,9 +732,9 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
 
     setFocusProxy(m_list);
     m_pages->setCurrentWidget(m_loadingPage);
-    _update();
+    updateView();
     // Loaded when shown, and again whenever a refresh lands while shown or before it shows again.
-    m_follower = new RevisionFollower(this, [this] { _load(); });
+    m_follower = new RevisionFollower(this, [this] { reloadRows(); });
 }
 
 QuestionListScreen::~QuestionListScreen() = default;
@@ -754,7 +754,7 @@ void QuestionListScreen::setFilter(int filter)
     m_model->setFilter(filter);
     m_anchor = -1;
     m_list->scrollToTop();
-    _update();
+    updateView();
 }
 
 bool QuestionListScreen::selectionMode() const
@@ -769,7 +769,7 @@ void QuestionListScreen::setSelectionMode(bool on)
         setFilter(QuestionListModel::Staging);
     m_anchor = -1;
     m_model->setSelectionMode(on);
-    _update();
+    updateView();
 }
 
 QList<qint64> QuestionListScreen::listedIds() const
@@ -787,10 +787,10 @@ void QuestionListScreen::showEvent(QShowEvent *event)
     // Before the app state's first refresh the follower has nothing to follow; after a saved edit
     // whose refresh failed, nothing told the follower.
     if (!m_loaded || m_stale)
-        _load();
+        reloadRows();
 }
 
-void QuestionListScreen::_load()
+void QuestionListScreen::reloadRows()
 {
     ++m_loads;
     m_stale = false;
@@ -811,16 +811,16 @@ void QuestionListScreen::_load()
             m_loadFailed = true;
         }
         showSnackBar(this, message);
-        _update();
+        updateView();
         return;
     }
     m_loaded = true;
     m_loadFailed = false;
     m_model->setQuestions(questions);
-    _update();
+    updateView();
 }
 
-void QuestionListScreen::_update()
+void QuestionListScreen::updateView()
 {
     const bool selecting = m_model->selectionMode();
     const int total = m_model->total();
@@ -868,30 +868,30 @@ void QuestionListScreen::_update()
     m_deleteSelected->setEnabled(selected > 0);
 }
 
-void QuestionListScreen::_toggleSelect(qint64 id)
+void QuestionListScreen::toggleSelect(qint64 id)
 {
     m_model->toggle(id);
 }
 
-void QuestionListScreen::_clicked(const QModelIndex &index, Qt::KeyboardModifiers modifiers)
+void QuestionListScreen::onClicked(const QModelIndex &index, Qt::KeyboardModifiers modifiers)
 {
     if (!index.isValid())
         return;
     const Question q = m_model->at(index.row());
     if (!m_model->selectionMode()) {
-        _openEditor(q);
+        openEditor(q);
         return;
     }
     const int anchorRow = m_anchor >= 0 ? m_model->rowOf(m_anchor) : -1;
     if ((modifiers & Qt::ShiftModifier) && anchorRow >= 0) {
         m_model->selectRange(anchorRow, index.row());
     } else {
-        _toggleSelect(idOf(q));
+        toggleSelect(idOf(q));
         m_anchor = idOf(q);
     }
 }
 
-void QuestionListScreen::_openEditor(const Question &question)
+void QuestionListScreen::openEditor(const Question &question)
 {
     Navigator *nav = Navigator::of(this);
     if (!nav)
@@ -902,7 +902,7 @@ void QuestionListScreen::_openEditor(const Question &question)
               { { QStringLiteral("questionId"), idOf(question) } });
 }
 
-void QuestionListScreen::_deleteOne(const Question &question)
+void QuestionListScreen::deleteOne(const Question &question)
 {
     QPointer<QuestionListScreen> self(this);
     const bool confirmed
@@ -918,10 +918,10 @@ void QuestionListScreen::_deleteOne(const Question &question)
         showSnackBar(this, QStringLiteral("删除失败: %1").arg(e.message()));
         return;
     }
-    _afterWrite(self);
+    afterWrite(self);
 }
 
-void QuestionListScreen::_deleteSelected()
+void QuestionListScreen::deleteSelected()
 {
     if (m_model->selection().isEmpty())
         return;
@@ -947,12 +947,12 @@ void QuestionListScreen::_deleteSelected()
         return;
     }
     m_model->clearSelection();
-    _afterWrite(self);
+    afterWrite(self);
     if (mounted(self))
         showSnackBar(this, QStringLiteral("已清理"), 1000);
 }
 
-void QuestionListScreen::_clearStaging()
+void QuestionListScreen::clearStaging()
 {
     const QList<qint64> ids = m_model->stagingIds();
     if (ids.isEmpty())
@@ -973,12 +973,12 @@ void QuestionListScreen::_clearStaging()
         return;
     }
     m_model->clearSelection();
-    _afterWrite(self);
+    afterWrite(self);
     if (mounted(self))
         showSnackBar(this, QStringLiteral("预备区已清空（%1 题）").arg(n), 1000);
 }
 
-void QuestionListScreen::_afterWrite(const QPointer<QuestionListScreen> &self)
+void QuestionListScreen::afterWrite(const QPointer<QuestionListScreen> &self)
 {
     const int loads = m_loads;
     // Stored: the counts follow whether or not this screen is still shown.
@@ -987,12 +987,12 @@ void QuestionListScreen::_afterWrite(const QPointer<QuestionListScreen> &self)
         return;
     // The refresh reloads a shown list through the follower; otherwise load here.
     if (m_loads == loads)
-        _load();
+        reloadRows();
     if (!refreshError.isEmpty())
         showSnackBar(this, QStringLiteral("加载失败: %1").arg(refreshError));
 }
 
-void QuestionListScreen::_showMenu(const QModelIndex &index, const QPoint &globalPos)
+void QuestionListScreen::showMenu(const QModelIndex &index, const QPoint &globalPos)
 {
     if (!index.isValid() || m_model->selectionMode())
         return;
@@ -1010,9 +1010,9 @@ void QuestionListScreen::_showMenu(const QModelIndex &index, const QPoint &globa
     if (!mounted(self) || !chosen)
         return;
     if (chosen == remove)
-        _deleteOne(q);
+        deleteOne(q);
     else if (chosen == edit)
-        _openEditor(q);
+        openEditor(q);
 }
 
 bool QuestionListScreen::event(QEvent *event)
@@ -1040,7 +1040,7 @@ void QuestionListScreen::keyPressEvent(QKeyEvent *event)
 bool QuestionListScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list->viewport())
-        return _swipeEvent(event) || QWidget::eventFilter(watched, event);
+        return swipeEvent(event) || QWidget::eventFilter(watched, event);
     if (watched != m_list)
         return QWidget::eventFilter(watched, event);
 
@@ -1056,7 +1056,7 @@ bool QuestionListScreen::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex current = m_list->currentIndex();
         if (current.isValid()) {
             const QRect r = m_list->visualRect(current);
-            _showMenu(current, m_list->viewport()->mapToGlobal(QPoint(r.left() + 40, r.center().y())));
+            showMenu(current, m_list->viewport()->mapToGlobal(QPoint(r.left() + 40, r.center().y())));
         }
         return true;
     }
@@ -1077,13 +1077,13 @@ bool QuestionListScreen::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Enter:
     case Qt::Key_Space:
         if (current.isValid())
-            _clicked(current, Qt::NoModifier);
+            onClicked(current, Qt::NoModifier);
         return true;
     case Qt::Key_Delete:
         if (selecting)
-            _deleteSelected();
+            deleteSelected();
         else if (current.isValid())
-            _deleteOne(m_model->at(current.row()));
+            deleteOne(m_model->at(current.row()));
         return true;
     case Qt::Key_Escape:
         if (selecting) {
@@ -1097,7 +1097,7 @@ bool QuestionListScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool QuestionListScreen::_swipeEvent(QEvent *event)
+bool QuestionListScreen::swipeEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -1143,13 +1143,13 @@ bool QuestionListScreen::_swipeEvent(QEvent *event)
         const int width = QuestionEntryDelegate::cardRect(m_list->viewport()->rect()).width();
         const bool remove = row >= 0 && -m_swipe.offset >= kSwipeThreshold * width;
         // The entry springs back; a deletion shows through the reload that follows it.
-        _springBack();
+        springBack();
         if (remove) {
             const Question q = m_model->at(row);
             QPointer<QuestionListScreen> self(this);
             QTimer::singleShot(0, this, [this, self, q] {
                 if (mounted(self))
-                    _deleteOne(q);
+                    deleteOne(q);
             });
         }
         // Swallowed: the release of a swipe is no tap.
@@ -1157,7 +1157,7 @@ bool QuestionListScreen::_swipeEvent(QEvent *event)
     }
     case QEvent::ContextMenu: {
         auto *menu = static_cast<QContextMenuEvent *>(event);
-        _showMenu(m_list->indexAt(menu->pos()), menu->globalPos());
+        showMenu(m_list->indexAt(menu->pos()), menu->globalPos());
         return true;
     }
     default:
@@ -1165,7 +1165,7 @@ bool QuestionListScreen::_swipeEvent(QEvent *event)
     }
 }
 
-void QuestionListScreen::_springBack()
+void QuestionListScreen::springBack()
 {
     m_spring->stop();
     const int duration = Motion::duration(220);

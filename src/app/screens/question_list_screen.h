@@ -138,22 +138,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void _load();
-    void _toggleSelect(qint64 id);
-    void _deleteOne(const Question &question);
-    void _deleteSelected();
-    void _clearStaging();
-    void _openEditor(const Question &question);
+    void reloadRows();
+    void toggleSelect(qint64 id);
+    void deleteOne(const Question &question);
+    void deleteSelected();
+    void clearStaging();
+    void openEditor(const Question &question);
     /// After a stored deletion: the refresh (whose failure is only reported), then a reload unless
     /// the refresh already brought one.
-    void _afterWrite(const QPointer<QuestionListScreen> &self);
-    void _update();
-    void _showMenu(const QModelIndex &index, const QPoint &globalPos);
-    void _clicked(const QModelIndex &index, Qt::KeyboardModifiers modifiers);
+    void afterWrite(const QPointer<QuestionListScreen> &self);
+    void updateView();
+    void showMenu(const QModelIndex &index, const QPoint &globalPos);
+    void onClicked(const QModelIndex &index, Qt::KeyboardModifiers modifiers);
 
     // The drag that deletes an entry.
-    bool _swipeEvent(QEvent *event);
-    void _springBack();
+    bool swipeEvent(QEvent *event);
+    void springBack();
 
     Subject m_subject;
     bool m_loaded = false;

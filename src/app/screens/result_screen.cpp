@@ -271,7 +271,7 @@ ResultScreen::ResultScreen(const Subject &subject, const GradeResult &result,
     auto *home = new QPushButton(QStringLiteral("返回首页"), footer);
     home->setObjectName(QStringLiteral("backHomeButton"));
     home->setCursor(Qt::PointingHandCursor);
-    connect(home, &QPushButton::clicked, this, &ResultScreen::_backHome);
+    connect(home, &QPushButton::clicked, this, &ResultScreen::backHome);
     footerCol->addWidget(home);
     root->addWidget(footer);
 
@@ -300,13 +300,13 @@ bool ResultScreen::event(QEvent *event)
 void ResultScreen::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        _backHome();
+        backHome();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-void ResultScreen::_backHome()
+void ResultScreen::backHome()
 {
     if (Navigator *nav = Navigator::of(this))
         nav->popToRoot();

@@ -36,7 +36,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void _backHome();
+    void backHome();
 
     QListView *m_list;
 };

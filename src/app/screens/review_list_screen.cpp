@@ -227,7 +227,7 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     m_list->setProperty("focusRing", false);
     root->addWidget(m_list, 1);
     auto openRow = [this](const QModelIndex &index) {
-        _openReview({ index.data(DueQuestionModel::IdRole).toLongLong() });
+        openReview({ index.data(DueQuestionModel::IdRole).toLongLong() });
     };
     connect(m_list, &QListView::clicked, this, openRow);
     connect(m_list, &QListView::activated, this, [this, openRow](const QModelIndex &index) {
@@ -258,7 +258,7 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     emptyCol->addStretch(2);
     root->addWidget(m_empty, 1);
 
-    connect(m_startAll, &QPushButton::clicked, this, [this] { _openReview(listedIds()); });
+    connect(m_startAll, &QPushButton::clicked, this, [this] { openReview(listedIds()); });
     auto *startKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     startKey->setContext(Qt::WidgetWithChildrenShortcut);
     auto *startKeypad = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
@@ -266,7 +266,7 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     for (QShortcut *key : { startKey, startKeypad }) {
         connect(key, &QShortcut::activated, this, [this] {
             if (m_model->rowCount() > 0)
-                _openReview(listedIds());
+                openReview(listedIds());
         });
     }
 
@@ -275,7 +275,7 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     m_empty->hide();
     // Loaded when shown, and again whenever a refresh lands while shown or before it is shown again:
     // a run that recorded answers (or was replaced by one in another mode) leaves no stale entries.
-    m_follower = new RevisionFollower(this, [this] { _load(); });
+    m_follower = new RevisionFollower(this, [this] { reloadRows(); });
 }
 
 ReviewListScreen::~ReviewListScreen() = default;
@@ -296,10 +296,10 @@ void ReviewListScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Before the app state's first refresh the follower has nothing to follow.
     if (!m_loaded)
-        _load();
+        reloadRows();
 }
 
-void ReviewListScreen::_load()
+void ReviewListScreen::reloadRows()
 {
     QList<Question> due;
     try {
@@ -321,7 +321,7 @@ void ReviewListScreen::_load()
     m_empty->setVisible(!any);
 }
 
-void ReviewListScreen::_openReview(const QList<qint64> &ids)
+void ReviewListScreen::openReview(const QList<qint64> &ids)
 {
     Navigator *nav = Navigator::of(this);
     if (!nav || ids.isEmpty())

@@ -55,8 +55,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void _load();
-    void _openReview(const QList<qint64> &ids);
+    void reloadRows();
+    void openReview(const QList<qint64> &ids);
 
     bool m_loaded = false;
     DueQuestionModel *m_model;

@@ -63,7 +63,7 @@ ShareImportDialog::ShareImportDialog(QWidget *context, const ShareFile &file,
         m_intoExisting->setChecked(true);
         connect(group, &QButtonGroup::buttonToggled, this, [this](QAbstractButton *, bool on) {
             if (on)
-                _recount();
+                recount();
         });
         m_safety = smallLabel(ShareFlow::safetyLine(copyPath), Colors::TextSecondary, nullptr);
         m_safety->setObjectName(QStringLiteral("shareImportSafety"));
@@ -81,7 +81,7 @@ ShareImportDialog::ShareImportDialog(QWidget *context, const ShareFile &file,
 
     addButton(QStringLiteral("取消"), false, ButtonStyle::Text, QStringLiteral("dialogCancel"));
     addButton(QStringLiteral("导入"), true, ButtonStyle::Filled, QStringLiteral("shareImportConfirm"));
-    _recount();
+    recount();
 }
 
 bool ShareImportDialog::importsIntoExisting() const
@@ -89,7 +89,7 @@ bool ShareImportDialog::importsIntoExisting() const
     return m_intoExisting && m_intoExisting->isChecked();
 }
 
-void ShareImportDialog::_recount()
+void ShareImportDialog::recount()
 {
     const bool intoExisting = importsIntoExisting();
     if (m_countedExisting == intoExisting)
@@ -114,7 +114,7 @@ void ShareImportDialog::_recount()
     m_count->setText(text);
 }
 
-ShareImportChoice ShareImportDialog::_choice() const
+ShareImportChoice ShareImportDialog::choiceMade() const
 {
     return { importsIntoExisting() ? m_existing->id : std::nullopt, m_skip->isChecked() };
 }
@@ -126,7 +126,7 @@ std::optional<ShareImportChoice> ShareImportDialog::ask(QWidget *context, const 
     auto *dialog = new ShareImportDialog(context, file, existing, copyPath);
     std::optional<ShareImportChoice> choice;
     // Read before the dialog deletes itself.
-    connect(dialog, &QDialog::accepted, dialog, [dialog, &choice] { choice = dialog->_choice(); });
+    connect(dialog, &QDialog::accepted, dialog, [dialog, &choice] { choice = dialog->choiceMade(); });
     const std::optional<QVariant> pressed = dialog->run();
     if (!pressed || !pressed->toBool())
         return std::nullopt;

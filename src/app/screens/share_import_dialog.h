@@ -44,8 +44,8 @@ public:
     int recounts() const { return m_recounts; }
 
 private:
-    void _recount();
-    ShareImportChoice _choice() const;
+    void recount();
+    ShareImportChoice choiceMade() const;
 
     const ShareFile &m_file;
     std::optional<Subject> m_existing;

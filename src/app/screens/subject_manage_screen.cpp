@@ -102,8 +102,8 @@ SubjectManageScreen::SubjectManageScreen(QWidget *parent)
     addRow->addWidget(m_field, 1);
     addRow->addWidget(add);
     root->addLayout(addRow);
-    connect(add, &QPushButton::clicked, this, &SubjectManageScreen::_addSubject);
-    connect(m_field, &QLineEdit::returnPressed, this, &SubjectManageScreen::_addSubject);
+    connect(add, &QPushButton::clicked, this, &SubjectManageScreen::addSubject);
+    connect(m_field, &QLineEdit::returnPressed, this, &SubjectManageScreen::addSubject);
 
     auto *scroll = new ScrollPage(this);
     scroll->setObjectName(QStringLiteral("subjectManageScroll"));
@@ -227,11 +227,11 @@ QWidget *SubjectManageScreen::makeEntry(const Entry &entry)
     const qint64 id = entry.subject.id.value_or(0);
     connect(date, &QToolButton::clicked, this, [this, id] {
         if (const std::optional<Subject> s = currentSubject(id))
-            _editExamDate(*s);
+            editExamDate(*s);
     });
     connect(rename, &QToolButton::clicked, this, [this, id] {
         if (const std::optional<Subject> s = currentSubject(id))
-            _editSubject(*s);
+            editSubject(*s);
     });
     connect(share, &QToolButton::clicked, this, [this, id] {
         if (const std::optional<Subject> s = currentSubject(id); s && s->id)
@@ -239,7 +239,7 @@ QWidget *SubjectManageScreen::makeEntry(const Entry &entry)
     });
     connect(remove, &QToolButton::clicked, this, [this, id] {
         if (const std::optional<Subject> s = currentSubject(id))
-            _deleteSubject(*s);
+            confirmDeleteSubject(*s);
     });
     fillEntry(card, entry);
     return card;
@@ -260,7 +260,7 @@ void SubjectManageScreen::fillEntry(QWidget *card, const Entry &entry)
                               dated ? Colors::Teal : Colors::Grey, 22));
 }
 
-void SubjectManageScreen::_addSubject()
+void SubjectManageScreen::addSubject()
 {
     const QString name = m_field->text().trimmed();
     if (name.isEmpty())
@@ -280,7 +280,7 @@ void SubjectManageScreen::_addSubject()
     }
 }
 
-void SubjectManageScreen::_editSubject(const Subject &subject)
+void SubjectManageScreen::editSubject(const Subject &subject)
 {
     QPointer<SubjectManageScreen> self(this);
     auto *dialog = new AppDialog(this, QStringLiteral("重命名科目"));
@@ -306,7 +306,7 @@ void SubjectManageScreen::_editSubject(const Subject &subject)
             [&] { DatabaseService::instance().updateSubjectName(*subject.id, name); });
 }
 
-void SubjectManageScreen::_editExamDate(const Subject &subject)
+void SubjectManageScreen::editExamDate(const Subject &subject)
 {
     if (!subject.id)
         return;
@@ -326,7 +326,7 @@ void SubjectManageScreen::_editExamDate(const Subject &subject)
         if (!word || !mounted(self))
             return;
         if (word->toString() == QLatin1String("clear")) {
-            _clearExamDate(subject);
+            clearExamDate(subject);
             return;
         }
         if (word->toString() != QLatin1String("edit"))
@@ -354,7 +354,7 @@ void SubjectManageScreen::_editExamDate(const Subject &subject)
             [&] { DatabaseService::instance().updateSubjectExamDate(*subject.id, text); });
 }
 
-void SubjectManageScreen::_clearExamDate(const Subject &subject)
+void SubjectManageScreen::clearExamDate(const Subject &subject)
 {
     if (!subject.id)
         return;
@@ -362,7 +362,7 @@ void SubjectManageScreen::_clearExamDate(const Subject &subject)
             [&] { DatabaseService::instance().updateSubjectExamDate(*subject.id, std::nullopt); });
 }
 
-void SubjectManageScreen::_deleteSubject(const Subject &subject)
+void SubjectManageScreen::confirmDeleteSubject(const Subject &subject)
 {
     QPointer<SubjectManageScreen> self(this);
     const bool confirmed = showConfirmDialog(

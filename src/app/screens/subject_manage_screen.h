@@ -36,11 +36,11 @@ private:
     void fillEntry(QWidget *card, const Entry &entry);
     /// The subject as the entry of `id` shows it now, for the actions of its buttons.
     std::optional<Subject> currentSubject(qint64 id) const;
-    void _addSubject();
-    void _editSubject(const Subject &subject);
-    void _editExamDate(const Subject &subject);
-    void _clearExamDate(const Subject &subject);
-    void _deleteSubject(const Subject &subject);
+    void addSubject();
+    void editSubject(const Subject &subject);
+    void editExamDate(const Subject &subject);
+    void clearExamDate(const Subject &subject);
+    void confirmDeleteSubject(const Subject &subject);
 
     QLineEdit *m_field;
     QVBoxLayout *m_list;

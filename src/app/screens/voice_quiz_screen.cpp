@@ -280,12 +280,12 @@ VoiceQuizScreen::VoiceQuizScreen(const Subject &subject, std::optional<int> init
         = m_subject.name.contains(QStringLiteral("英语")) || m_subject.name.contains(QStringLiteral("英文"))
         ? QStringLiteral("en")
         : QStringLiteral("zh");
-    _initTts();
-    _loadPrefs();
+    initTts();
+    loadPrefs();
     if (m_mode == QuizMode::Voice)
-        _initStt();
-    _loadQuestions();
-    _buildBody();
+        initStt();
+    loadQuestions();
+    buildBody();
     // Space anywhere on the screen holds the talk bar, unless a text field takes the key.
     if (m_mode == QuizMode::Voice && m_talkBar)
         qApp->installEventFilter(this);
@@ -293,8 +293,8 @@ VoiceQuizScreen::VoiceQuizScreen(const Subject &subject, std::optional<int> init
 
 VoiceQuizScreen::~VoiceQuizScreen()
 {
-    _stopSpeaking();
-    _abandonRecognition();
+    stopSpeaking();
+    abandonRecognition();
 }
 
 QVariantMap VoiceQuizScreen::routeArguments(const Subject &subject, std::optional<int> initialMode,
@@ -316,7 +316,7 @@ int VoiceQuizScreen::currentIndex() const
     return m_current;
 }
 
-void VoiceQuizScreen::_loadPrefs()
+void VoiceQuizScreen::loadPrefs()
 {
     m_continuous = Preferences::getBool(ContinuousKey, false);
     // A damaged value (out of range, or not a number) reads as the default level.
@@ -330,7 +330,7 @@ void VoiceQuizScreen::_loadPrefs()
     m_prefsLoaded = true;
 }
 
-void VoiceQuizScreen::_loadQuestions()
+void VoiceQuizScreen::loadQuestions()
 {
     try {
         DatabaseService &store = DatabaseService::instance();
@@ -350,7 +350,7 @@ void VoiceQuizScreen::_loadQuestions()
     }
 }
 
-void VoiceQuizScreen::_buildBody()
+void VoiceQuizScreen::buildBody()
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -398,12 +398,12 @@ void VoiceQuizScreen::_buildBody()
     m_continuousButton->setChecked(m_continuous);
     m_continuousButton->setIcon(
         Icons::icon(QStringLiteral("fast_forward"), m_continuous ? ReciteColors::Amber : Colors::White));
-    connect(m_continuousButton, &QToolButton::clicked, this, &VoiceQuizScreen::_toggleContinuous);
+    connect(m_continuousButton, &QToolButton::clicked, this, &VoiceQuizScreen::toggleContinuous);
     if (m_mode == QuizMode::Voice) {
         m_speedButton = m_bar->addAction(QStringLiteral("speed"), QStringLiteral("朗读语速"),
                                          QStringLiteral("speedButton"));
         m_speedButton->setEnabled(m_prefsLoaded);
-        connect(m_speedButton, &QToolButton::clicked, this, &VoiceQuizScreen::_showSpeedSheet);
+        connect(m_speedButton, &QToolButton::clicked, this, &VoiceQuizScreen::showSpeedSheet);
         m_langButton = m_bar->addAction(QStringLiteral("language"), QStringLiteral("识别语言"),
                                         QStringLiteral("langToggle"));
         m_langButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -413,7 +413,7 @@ void VoiceQuizScreen::_buildBody()
             QStringLiteral("QToolButton { color: white; padding: 8px 8px 8px 4px; }"));
         m_langButton->setText(m_sttLang == QLatin1String("en") ? QStringLiteral("英文")
                                                                : QStringLiteral("中文"));
-        connect(m_langButton, &QToolButton::clicked, this, &VoiceQuizScreen::_toggleLang);
+        connect(m_langButton, &QToolButton::clicked, this, &VoiceQuizScreen::toggleLang);
     }
 
     m_pager = new Pager(this);
@@ -433,8 +433,8 @@ void VoiceQuizScreen::_buildBody()
         // The talk bar takes the width; the page buttons beside it are icons alone.
         m_talkBar = new TalkBar(m_bottomBar);
         m_talkBar->setAvailable(m_sttAvailable);
-        connect(m_talkBar, &TalkBar::pressed, this, &VoiceQuizScreen::_talkPressed);
-        connect(m_talkBar, &TalkBar::released, this, &VoiceQuizScreen::_talkReleased);
+        connect(m_talkBar, &TalkBar::pressed, this, &VoiceQuizScreen::talkPressed);
+        connect(m_talkBar, &TalkBar::released, this, &VoiceQuizScreen::talkReleased);
         m_previous = new QPushButton(Icons::icon(QStringLiteral("chevron_left"), Colors::Teal, 26), QString(),
                                      m_bottomBar);
         m_previous->setObjectName(QStringLiteral("previousQuestion"));
@@ -462,38 +462,38 @@ void VoiceQuizScreen::_buildBody()
     }
 
     // Keys work wherever the focus is on this screen; the answer field passes them on itself.
-    _addShortcut(QKeySequence(Qt::Key_PageDown), [this] { m_pager->next(); });
-    _addShortcut(QKeySequence(Qt::Key_PageUp), [this] { m_pager->previous(); });
-    _addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { m_pager->next(); });
-    _addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { m_pager->previous(); });
+    addShortcut(QKeySequence(Qt::Key_PageDown), [this] { m_pager->next(); });
+    addShortcut(QKeySequence(Qt::Key_PageUp), [this] { m_pager->previous(); });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { m_pager->next(); });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { m_pager->previous(); });
     if (m_mode == QuizMode::Blank) {
-        _addShortcut(QKeySequence(Qt::Key_Y), [this] {
+        addShortcut(QKeySequence(Qt::Key_Y), [this] {
             if (!m_blankRatings.contains(m_current))
-                _rateBlank(m_current, true);
+                rateBlank(m_current, true);
         });
-        _addShortcut(QKeySequence(Qt::Key_N), [this] {
+        addShortcut(QKeySequence(Qt::Key_N), [this] {
             if (!m_blankRatings.contains(m_current))
-                _rateBlank(m_current, false);
+                rateBlank(m_current, false);
         });
-        _addShortcut(QKeySequence(Qt::Key_R), [this] {
+        addShortcut(QKeySequence(Qt::Key_R), [this] {
             if (m_blankRatings.contains(m_current))
-                _reRate(m_current);
+                reRateAnswer(m_current);
         });
-        _addShortcut(QKeySequence(Qt::Key_S), [this] { _shuffle(m_current); });
+        addShortcut(QKeySequence(Qt::Key_S), [this] { shuffleGroup(m_current); });
     }
 
-    connect(m_pager, &Pager::currentChanged, this, &VoiceQuizScreen::_onPageChanged);
-    m_pager->reset(int(m_questions.size()), [this](int index) { return _buildPage(index); });
+    connect(m_pager, &Pager::currentChanged, this, &VoiceQuizScreen::onPageChanged);
+    m_pager->reset(int(m_questions.size()), [this](int index) { return buildPage(index); });
 }
 
-void VoiceQuizScreen::_addShortcut(const QKeySequence &keys, std::function<void()> action)
+void VoiceQuizScreen::addShortcut(const QKeySequence &keys, std::function<void()> action)
 {
     auto *shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [action = std::move(action)] { action(); });
 }
 
-void VoiceQuizScreen::_onPageChanged(int position)
+void VoiceQuizScreen::onPageChanged(int position)
 {
     const int left = m_current;
     m_current = position;
@@ -504,24 +504,24 @@ void VoiceQuizScreen::_onPageChanged(int position)
     if (QuizPage *page = quizPage(m_pager->currentPage());
         page && page->input && page->input->toPlainText() != m_draft)
         page->input->setPlainText(m_draft);
-    _updateTitle();
-    _updateBottomBar();
-    _focusPage();
+    updateTitle();
+    updateBottomBar();
+    focusPage();
     // Whatever was being read or heard belonged to the page just left.
-    _stopSpeaking();
-    _abandonRecognition();
+    stopSpeaking();
+    abandonRecognition();
     if (m_mode == QuizMode::Voice)
-        _speakQuestion(position);
+        speakQuestion(position);
 }
 
-void VoiceQuizScreen::_updateTitle()
+void VoiceQuizScreen::updateTitle()
 {
     m_bar->setTitle(
         QStringLiteral("%1 · %2/%3")
             .arg(m_subject.name, QString::number(m_current + 1), QString::number(m_questions.size())));
 }
 
-void VoiceQuizScreen::_updateBottomBar()
+void VoiceQuizScreen::updateBottomBar()
 {
     if (!m_bottomBar)
         return;
@@ -529,22 +529,22 @@ void VoiceQuizScreen::_updateBottomBar()
     m_next->setVisible(m_current < m_questions.size() - 1);
 }
 
-QWidget *VoiceQuizScreen::_buildPage(int index)
+QWidget *VoiceQuizScreen::buildPage(int index)
 {
     if (m_results.contains(index) && !m_retrying.contains(index))
-        return _buildDiffView(index);
+        return buildDiffView(index);
     switch (m_mode) {
     case QuizMode::Voice:
-        return _buildVoiceModeView(index);
+        return buildVoiceModeView(index);
     case QuizMode::Keyboard:
-        return _buildKeyboardModeView(index);
+        return buildKeyboardModeView(index);
     case QuizMode::Blank:
         break;
     }
-    return _buildBlankModeView(index);
+    return buildBlankModeView(index);
 }
 
-void VoiceQuizScreen::_buildQuestionHeader(const Question &question, int position, QVBoxLayout *column,
+void VoiceQuizScreen::buildQuestionHeader(const Question &question, int position, QVBoxLayout *column,
                                            QWidget *page)
 {
     auto *row = new QHBoxLayout;
@@ -586,7 +586,7 @@ QWidget *VoiceQuizScreen::buildStemText(const QString &text, int fontSize)
     return view;
 }
 
-QWidget *VoiceQuizScreen::_buildModeSwitchRow(const QList<QuizMode> &modes)
+QWidget *VoiceQuizScreen::buildModeSwitchRow(const QList<QuizMode> &modes)
 {
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("modeSwitchRow"));
@@ -602,13 +602,13 @@ QWidget *VoiceQuizScreen::_buildModeSwitchRow(const QList<QuizMode> &modes)
         b->setProperty("variant", QStringLiteral("outlined"));
         b->setCursor(Qt::PointingHandCursor);
         b->setEnabled(mode != m_mode);
-        connect(b, &QPushButton::clicked, this, [this, mode] { _switchTo(mode); });
+        connect(b, &QPushButton::clicked, this, [this, mode] { switchTo(mode); });
         row->addWidget(b, 1);
     }
     return w;
 }
 
-void VoiceQuizScreen::_switchTo(QuizMode mode)
+void VoiceQuizScreen::switchTo(QuizMode mode)
 {
     Navigator *nav = Navigator::of(this);
     if (!nav)
@@ -619,14 +619,14 @@ void VoiceQuizScreen::_switchTo(QuizMode mode)
                  routeArguments(m_subject, int(mode), m_questionIds));
 }
 
-void VoiceQuizScreen::_toggleContinuous()
+void VoiceQuizScreen::toggleContinuous()
 {
     m_continuous = !m_continuous;
     m_continuousButton->setChecked(m_continuous);
     m_continuousButton->setIcon(
         Icons::icon(QStringLiteral("fast_forward"), m_continuous ? ReciteColors::Amber : Colors::White));
     Preferences::setValue(ContinuousKey, m_continuous);
-    _updateVoiceView();
+    updateVoiceView();
     showSnackBar(this,
                  m_continuous ? QStringLiteral("连续背诵：答完自动下一题") : QStringLiteral("已关闭连续背诵"),
                  1000);
@@ -634,11 +634,11 @@ void VoiceQuizScreen::_toggleContinuous()
 
 // ---- Keyboard mode -------------------------------------------------------------------------------
 
-QWidget *VoiceQuizScreen::_buildKeyboardModeView(int index)
+QWidget *VoiceQuizScreen::buildKeyboardModeView(int index)
 {
     auto *page = new QuizPage(QuizPage::Keyboard, m_pager);
-    _buildQuestionHeader(m_questions.at(index), index, page->column, page);
-    page->column->addWidget(_buildModeSwitchRow({ QuizMode::Voice, QuizMode::Blank }));
+    buildQuestionHeader(m_questions.at(index), index, page->column, page);
+    page->column->addWidget(buildModeSwitchRow({ QuizMode::Voice, QuizMode::Blank }));
 
     auto *input = new QPlainTextEdit(page->content);
     input->setObjectName(QStringLiteral("answerInput"));
@@ -673,7 +673,7 @@ QWidget *VoiceQuizScreen::_buildKeyboardModeView(int index)
     submit->setObjectName(QStringLiteral("submitAnswer"));
     submit->setToolTip(withKey(QStringLiteral("提交"), QStringLiteral("Ctrl+Enter")));
     submit->setCursor(Qt::PointingHandCursor);
-    connect(submit, &QPushButton::clicked, this, &VoiceQuizScreen::_submitAnswer);
+    connect(submit, &QPushButton::clicked, this, &VoiceQuizScreen::submitCurrentAnswer);
     page->column->addWidget(submit);
     page->column->addStretch(1);
     return page;
@@ -681,7 +681,7 @@ QWidget *VoiceQuizScreen::_buildKeyboardModeView(int index)
 
 bool VoiceQuizScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_mode == QuizMode::Voice && _spaceTalks(watched, event))
+    if (m_mode == QuizMode::Voice && spaceTalks(watched, event))
         return true;
     auto *input = qobject_cast<QPlainTextEdit *>(watched);
     if (input && isAncestorOf(input) && event->type() == QEvent::KeyPress) {
@@ -689,7 +689,7 @@ bool VoiceQuizScreen::eventFilter(QObject *watched, QEvent *event)
         const bool ctrl = key->modifiers() & Qt::ControlModifier;
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (ctrl && enter) {
-            _submitAnswer();
+            submitCurrentAnswer();
             return true;
         }
         // The field keeps Ctrl+arrows for moving by word once something is typed.
@@ -706,7 +706,7 @@ bool VoiceQuizScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void VoiceQuizScreen::_submitAnswer()
+void VoiceQuizScreen::submitCurrentAnswer()
 {
     const QString text = m_draft.trimmed();
     if (text.isEmpty() || m_current >= m_questions.size())
@@ -719,8 +719,8 @@ void VoiceQuizScreen::_submitAnswer()
     m_retrying.remove(index);
     m_draft.clear();
     m_pager->rebuild(index);
-    _focusPage();
-    _afterAnswered(index,
+    focusPage();
+    afterAnswered(index,
                    { .matchRate = result.matchRate,
                      .pointHits = result.pointHits,
                      .pointTotal = result.pointTotal,
@@ -728,7 +728,7 @@ void VoiceQuizScreen::_submitAnswer()
                    false);
 }
 
-QWidget *VoiceQuizScreen::_buildDiffView(int index)
+QWidget *VoiceQuizScreen::buildDiffView(int index)
 {
     const Question &question = m_questions.at(index);
     const TextMatchResult &result = m_results[index];
@@ -763,7 +763,7 @@ QWidget *VoiceQuizScreen::_buildDiffView(int index)
     retry->setObjectName(QStringLiteral("retryAnswer"));
     retry->setProperty("variant", QStringLiteral("text"));
     retry->setCursor(Qt::PointingHandCursor);
-    connect(retry, &QPushButton::clicked, this, [this, index] { _retryAnswer(index); });
+    connect(retry, &QPushButton::clicked, this, [this, index] { retryCurrent(index); });
     row->addWidget(retry);
     col->addLayout(row);
 
@@ -777,17 +777,17 @@ QWidget *VoiceQuizScreen::_buildDiffView(int index)
     return page;
 }
 
-void VoiceQuizScreen::_retryAnswer(int index)
+void VoiceQuizScreen::retryCurrent(int index)
 {
     // The stored answer and result stay: coming back to the page later shows them again.
     m_retrying.insert(index);
     m_pager->rebuild(index);
-    _focusPage();
+    focusPage();
 }
 
 // ---- Blank mode ----------------------------------------------------------------------------------
 
-const QList<BlankParagraph> &VoiceQuizScreen::_blankTokensFor(int index)
+const QList<BlankParagraph> &VoiceQuizScreen::blankTokensOf(int index)
 {
     const QString key = BlankGenerator::cacheKey(index, m_hintLevel, m_shuffleCount);
     auto it = m_blankCache.find(key);
@@ -802,7 +802,7 @@ const QList<BlankParagraph> &VoiceQuizScreen::_blankTokensFor(int index)
     return *it;
 }
 
-QString VoiceQuizScreen::_blankKey(int index, int paragraph, int token) const
+QString VoiceQuizScreen::keyOfBlank(int index, int paragraph, int token) const
 {
     // The level is part of the key: a state belongs to the blanks it was given on, never to whatever
     // blank another level puts at the same place.
@@ -810,11 +810,11 @@ QString VoiceQuizScreen::_blankKey(int index, int paragraph, int token) const
         + QString::number(m_hintLevel);
 }
 
-QWidget *VoiceQuizScreen::_buildBlankModeView(int index)
+QWidget *VoiceQuizScreen::buildBlankModeView(int index)
 {
     auto *page = new QuizPage(QuizPage::Blank, m_pager);
     QVBoxLayout *col = page->column;
-    _buildQuestionHeader(m_questions.at(index), index, col, page);
+    buildQuestionHeader(m_questions.at(index), index, col, page);
 
     auto *chips = new QWidget;
     chips->setObjectName(QStringLiteral("levelChips"));
@@ -840,7 +840,7 @@ QWidget *VoiceQuizScreen::_buildBlankModeView(int index)
         group->addButton(chip);
         chipRow->addWidget(chip);
         const int level = info.level;
-        connect(chip, &QPushButton::clicked, this, [this, level] { _setHintLevel(level); });
+        connect(chip, &QPushButton::clicked, this, [this, level] { setHintLevel(level); });
     }
     chipRow->addStretch(1);
     col->addWidget(chips);
@@ -856,11 +856,11 @@ QWidget *VoiceQuizScreen::_buildBlankModeView(int index)
     shuffle->setProperty("variant", QStringLiteral("text"));
     shuffle->setToolTip(withKey(QStringLiteral("换一组"), QStringLiteral("S")));
     shuffle->setCursor(Qt::PointingHandCursor);
-    connect(shuffle, &QPushButton::clicked, this, [this, index] { _shuffle(index); });
+    connect(shuffle, &QPushButton::clicked, this, [this, index] { shuffleGroup(index); });
     hintRow->addWidget(shuffle);
     col->addLayout(hintRow);
 
-    const QList<BlankParagraph> &tokens = _blankTokensFor(index);
+    const QList<BlankParagraph> &tokens = blankTokensOf(index);
     if (tokens.isEmpty()) {
         QLabel *none = label(QStringLiteral("这道题没有答案可以挖空"), Metrics::Small, QFont::Normal,
                              Colors::TextSecondary);
@@ -873,7 +873,7 @@ QWidget *VoiceQuizScreen::_buildBlankModeView(int index)
     page->blanks->setLineHeight(1.7);
     page->blanks->setBoxes(ReciteColors::ParagraphBox, ReciteColors::BoxBorder);
     connect(page->blanks, &FlowTextView::slotActivated, this,
-            [this, index](int slot) { _attemptBlank(index, slot >> 16, slot & 0xFFFF); });
+            [this, index](int slot) { attemptBlank(index, slot >> 16, slot & 0xFFFF); });
     col->addWidget(page->blanks);
 
     // Rating: two buttons, or the banner with "重评".
@@ -890,8 +890,8 @@ QWidget *VoiceQuizScreen::_buildBlankModeView(int index)
     forgotten->setToolTip(withKey(QStringLiteral("没记住"), QStringLiteral("N")));
     rateRow->addWidget(page->remembered, 1);
     rateRow->addWidget(forgotten, 1);
-    connect(page->remembered, &QPushButton::clicked, this, [this, index] { _rateBlank(index, true); });
-    connect(forgotten, &QPushButton::clicked, this, [this, index] { _rateBlank(index, false); });
+    connect(page->remembered, &QPushButton::clicked, this, [this, index] { rateBlank(index, true); });
+    connect(forgotten, &QPushButton::clicked, this, [this, index] { rateBlank(index, false); });
     col->addWidget(page->rateButtons);
 
     page->banner = new QFrame;
@@ -909,26 +909,26 @@ QWidget *VoiceQuizScreen::_buildBlankModeView(int index)
     page->reRate->setProperty("variant", QStringLiteral("text"));
     page->reRate->setToolTip(withKey(QStringLiteral("重评"), QStringLiteral("R")));
     page->reRate->setCursor(Qt::PointingHandCursor);
-    connect(page->reRate, &QPushButton::clicked, this, [this, index] { _reRate(index); });
+    connect(page->reRate, &QPushButton::clicked, this, [this, index] { reRateAnswer(index); });
     bannerRow->addWidget(page->bannerIcon);
     bannerRow->addWidget(page->bannerText, 1);
     bannerRow->addWidget(page->reRate);
     col->addWidget(page->banner);
 
-    col->addWidget(_buildModeSwitchRow({ QuizMode::Voice, QuizMode::Keyboard }));
+    col->addWidget(buildModeSwitchRow({ QuizMode::Voice, QuizMode::Keyboard }));
     col->addStretch(1);
 
     QList<FlowBlock> paragraphs;
     for (int p = 0; p < tokens.size(); ++p)
-        paragraphs.append(_blankRuns(index, p));
+        paragraphs.append(blankRuns(index, p));
     page->blanks->setBlocks(paragraphs);
-    _showRating(page, index);
+    showRating(page, index);
     return page;
 }
 
-QList<FlowRun> VoiceQuizScreen::_blankRuns(int index, int paragraph)
+QList<FlowRun> VoiceQuizScreen::blankRuns(int index, int paragraph)
 {
-    const BlankParagraph &tokens = _blankTokensFor(index).at(paragraph);
+    const BlankParagraph &tokens = blankTokensOf(index).at(paragraph);
     QList<FlowRun> runs;
     runs.reserve(tokens.size());
     for (int t = 0; t < tokens.size(); ++t) {
@@ -937,7 +937,7 @@ QList<FlowRun> VoiceQuizScreen::_blankRuns(int index, int paragraph)
             runs.append({ token.text, ReciteColors::Ink, {}, {}, false, QStringLiteral("text") });
             continue;
         }
-        const auto state = m_blankStates.constFind(_blankKey(index, paragraph, t));
+        const auto state = m_blankStates.constFind(keyOfBlank(index, paragraph, t));
         if (state == m_blankStates.cend()) {
             // As wide as the hidden text: one invisible ideograph per character. Not U+3000: white
             // space at a line's end hangs past the edge instead of wrapping with the slot.
@@ -965,14 +965,14 @@ QList<FlowRun> VoiceQuizScreen::_blankRuns(int index, int paragraph)
     return runs;
 }
 
-void VoiceQuizScreen::_refreshBlankParagraph(int index, int paragraph)
+void VoiceQuizScreen::refreshBlankParagraph(int index, int paragraph)
 {
     QuizPage *page = quizPage(m_pager->page(index));
     if (page && page->kind == QuizPage::Blank)
-        page->blanks->setBlock(paragraph, _blankRuns(index, paragraph));
+        page->blanks->setBlock(paragraph, blankRuns(index, paragraph));
 }
 
-void VoiceQuizScreen::_showRating(QWidget *pageWidget, int index)
+void VoiceQuizScreen::showRating(QWidget *pageWidget, int index)
 {
     QuizPage *page = quizPage(pageWidget);
     if (!page || page->kind != QuizPage::Blank)
@@ -993,12 +993,12 @@ void VoiceQuizScreen::_showRating(QWidget *pageWidget, int index)
             .arg((passed ? ReciteColors::RememberedGround : ReciteColors::ForgottenGround).name()));
 }
 
-void VoiceQuizScreen::_attemptBlank(int index, int paragraph, int token)
+void VoiceQuizScreen::attemptBlank(int index, int paragraph, int token)
 {
-    const QList<BlankParagraph> &tokens = _blankTokensFor(index);
+    const QList<BlankParagraph> &tokens = blankTokensOf(index);
     if (paragraph >= tokens.size() || token >= tokens.at(paragraph).size())
         return;
-    const QString key = _blankKey(index, paragraph, token);
+    const QString key = keyOfBlank(index, paragraph, token);
     // Only an untouched slot opens.
     if (m_blankStates.contains(key))
         return;
@@ -1042,14 +1042,14 @@ void VoiceQuizScreen::_attemptBlank(int index, int paragraph, int token)
             key, TextMatcher::typedEquals(typed, expected) ? BlankState::Correct : BlankState::Wrong);
     }
     // The blanks may have been drawn again meanwhile; the key then names blanks no longer shown.
-    if (key != _blankKey(index, paragraph, token))
+    if (key != keyOfBlank(index, paragraph, token))
         return;
-    _refreshBlankParagraph(index, paragraph);
+    refreshBlankParagraph(index, paragraph);
     if (index == m_current)
-        _focusNextSlot(index, paragraph, token);
+        focusNextSlot(index, paragraph, token);
 }
 
-void VoiceQuizScreen::_focusNextSlot(int index, int paragraph, int token)
+void VoiceQuizScreen::focusNextSlot(int index, int paragraph, int token)
 {
     QuizPage *page = quizPage(m_pager->page(index));
     if (!page || page->kind != QuizPage::Blank)
@@ -1066,32 +1066,32 @@ void VoiceQuizScreen::_focusNextSlot(int index, int paragraph, int token)
         page->setFocus(Qt::OtherFocusReason);
 }
 
-void VoiceQuizScreen::_rateBlank(int index, bool passed)
+void VoiceQuizScreen::rateBlank(int index, bool passed)
 {
     if (index >= m_questions.size())
         return;
     m_blankRatings.insert(index, passed);
-    _showRating(m_pager->page(index), index);
-    if (!_afterAnswered(index, { .passed = passed }, true)) {
+    showRating(m_pager->page(index), index);
+    if (!afterAnswered(index, { .passed = passed }, true)) {
         // Not stored: the buttons come back so the rating can be given again.
         m_blankRatings.remove(index);
-        _showRating(m_pager->page(index), index);
+        showRating(m_pager->page(index), index);
         return;
     }
     if (QuizPage *page = quizPage(m_pager->page(index)); page && index == m_current)
         page->reRate->setFocus(Qt::OtherFocusReason);
 }
 
-void VoiceQuizScreen::_reRate(int index)
+void VoiceQuizScreen::reRateAnswer(int index)
 {
     m_blankRatings.remove(index);
     QuizPage *page = quizPage(m_pager->page(index));
-    _showRating(page, index);
+    showRating(page, index);
     if (page && index == m_current)
         page->remembered->setFocus(Qt::OtherFocusReason);
 }
 
-void VoiceQuizScreen::_shuffle(int index)
+void VoiceQuizScreen::shuffleGroup(int index)
 {
     ++m_shuffleCount;
     const QString prefix = BlankGenerator::questionKeyPrefix(index);
@@ -1100,11 +1100,11 @@ void VoiceQuizScreen::_shuffle(int index)
     m_blankStates.removeIf(
         [&](QHash<QString, BlankState>::iterator it) { return it.key().startsWith(prefix); });
     // The counter is shared: every page draws anew when it is shown next.
-    _rebuildBuiltPages();
-    _focusPage();
+    rebuildBuiltPages();
+    focusPage();
 }
 
-void VoiceQuizScreen::_setHintLevel(int level)
+void VoiceQuizScreen::setHintLevel(int level)
 {
     level = BlankGenerator::normalizedHintLevel(level);
     if (level == m_hintLevel)
@@ -1115,7 +1115,7 @@ void VoiceQuizScreen::_setHintLevel(int level)
     m_blankStates.removeIf(
         [&](QHash<QString, BlankState>::iterator it) { return it.key().startsWith(prefix); });
     Preferences::setValue(HintLevelKey, level);
-    _rebuildBuiltPages();
+    rebuildBuiltPages();
     if (QuizPage *page = quizPage(m_pager->currentPage())) {
         for (QPushButton *chip : page->findChildren<QPushButton *>(QStringLiteral("levelChip"))) {
             if (chip->property("level").toInt() == level)
@@ -1124,7 +1124,7 @@ void VoiceQuizScreen::_setHintLevel(int level)
     }
 }
 
-void VoiceQuizScreen::_rebuildBuiltPages()
+void VoiceQuizScreen::rebuildBuiltPages()
 {
     for (int i = m_current - Pager::kKeep; i <= m_current + Pager::kKeep; ++i) {
         if (m_pager->page(i))
@@ -1154,7 +1154,7 @@ int VoiceQuizScreen::speakingTimeoutMs(qsizetype textLength, double rate)
     return int(5000 + double(textLength) * 400 * slower);
 }
 
-void VoiceQuizScreen::_initTts()
+void VoiceQuizScreen::initTts()
 {
     // Only voice mode reads aloud. Creating the engine is cheap; the platform's engine starts on its
     // own thread with the first utterance, so opening the screen never waits for it.
@@ -1166,18 +1166,18 @@ void VoiceQuizScreen::_initTts()
     m_speakingTimeout = new QTimer(this);
     m_speakingTimeout->setObjectName(QStringLiteral("speakingTimeout"));
     m_speakingTimeout->setSingleShot(true);
-    connect(m_speakingTimeout, &QTimer::timeout, this, &VoiceQuizScreen::_stopSpeaking);
-    connect(m_tts, &SpeechEngine::completed, this, [this] { _setSpeaking(false); });
-    connect(m_tts, &SpeechEngine::errorOccurred, this, [this] { _setSpeaking(false); });
+    connect(m_speakingTimeout, &QTimer::timeout, this, &VoiceQuizScreen::stopSpeaking);
+    connect(m_tts, &SpeechEngine::completed, this, [this] { setSpeaking(false); });
+    connect(m_tts, &SpeechEngine::errorOccurred, this, [this] { setSpeaking(false); });
 }
 
-void VoiceQuizScreen::_initStt()
+void VoiceQuizScreen::initStt()
 {
     m_recognizer = SpeechRecognizer::instance();
     // Bound to this screen: nothing arrives once it is gone.
-    connect(m_recognizer, &SpeechRecognizer::result, this, &VoiceQuizScreen::_onSttResult);
-    connect(m_recognizer, &SpeechRecognizer::statusChanged, this, &VoiceQuizScreen::_onSttStatus);
-    connect(m_recognizer, &SpeechRecognizer::errorOccurred, this, &VoiceQuizScreen::_onSttError);
+    connect(m_recognizer, &SpeechRecognizer::result, this, &VoiceQuizScreen::onSttResult);
+    connect(m_recognizer, &SpeechRecognizer::statusChanged, this, &VoiceQuizScreen::onSttStatus);
+    connect(m_recognizer, &SpeechRecognizer::errorOccurred, this, &VoiceQuizScreen::onSttError);
     m_sttAvailable = m_recognizer->initialize();
     if (!m_sttAvailable)
         return;
@@ -1203,7 +1203,7 @@ void VoiceQuizScreen::_initStt()
     m_enLocaleId = en.value_or(m_enLocaleId);
 }
 
-QString VoiceQuizScreen::_detectLocale(const QString &text)
+QString VoiceQuizScreen::detectLocale(const QString &text)
 {
     qsizetype letters = 0;
     for (QChar c : text) {
@@ -1214,13 +1214,13 @@ QString VoiceQuizScreen::_detectLocale(const QString &text)
     return letters * 2 > text.size() ? QStringLiteral("en-US") : QStringLiteral("zh-CN");
 }
 
-void VoiceQuizScreen::_speakQuestion(int position)
+void VoiceQuizScreen::speakQuestion(int position)
 {
     if (!m_tts || position < 0 || position >= m_questions.size())
         return;
     const Question &question = m_questions.at(position);
     const QString n = question.questionNumber.value_or(QString::number(position + 1));
-    const QString language = _detectLocale(question.content);
+    const QString language = detectLocale(question.content);
     QString utterance;
     if (language == QLatin1String("en-US")) {
         utterance = QStringLiteral("Question %1. %2").arg(n, question.content);
@@ -1230,40 +1230,40 @@ void VoiceQuizScreen::_speakQuestion(int position)
         content.replace(blank, QStringLiteral("什么"));
         utterance = QStringLiteral("第%1题。%2").arg(n, content);
     }
-    _setSpeaking(true);
+    setSpeaking(true);
     m_tts->setLanguage(language);
     m_tts->speak(utterance);
     m_speakingTimeout->start(speakingTimeoutMs(utterance.size(), m_ttsRate));
 }
 
-void VoiceQuizScreen::_setSpeaking(bool speaking)
+void VoiceQuizScreen::setSpeaking(bool speaking)
 {
     if (!speaking && m_speakingTimeout)
         m_speakingTimeout->stop();
     if (speaking == m_speaking)
         return;
     m_speaking = speaking;
-    _updateVoiceView();
+    updateVoiceView();
 }
 
-void VoiceQuizScreen::_stopSpeaking()
+void VoiceQuizScreen::stopSpeaking()
 {
     if (m_tts && m_speaking)
         m_tts->stop();
-    _setSpeaking(false);
+    setSpeaking(false);
 }
 
-void VoiceQuizScreen::_talkPressed()
+void VoiceQuizScreen::talkPressed()
 {
     // Not refused while a press is outstanding: a release that went elsewhere (Space let go in a
     // dialog) must not leave the bar dead.
     m_talkHeld = true;
     if (m_talkBar)
         m_talkBar->setHeld(true);
-    _listen();
+    startListening();
 }
 
-void VoiceQuizScreen::_talkReleased()
+void VoiceQuizScreen::talkReleased()
 {
     if (!m_talkHeld)
         return;
@@ -1275,28 +1275,28 @@ void VoiceQuizScreen::_talkReleased()
         m_recognizer->stop();
 }
 
-void VoiceQuizScreen::_listen()
+void VoiceQuizScreen::startListening()
 {
     if (m_listening) {
         m_recognizer->stop();
         m_listening = false;
-        _updateVoiceView();
+        updateVoiceView();
         return;
     }
     if (!m_sttAvailable) {
         showSnackBar(this, QStringLiteral("语音识别未可用"), 4000);
         return;
     }
-    _stopSpeaking();
+    stopSpeaking();
     m_listening = true;
     m_committed = false;
     m_partialWords.clear();
     m_listenPosition = m_current;
-    _updateVoiceView();
+    updateVoiceView();
     m_recognizer->listen(m_sttLang == QLatin1String("en") ? m_enLocaleId : m_zhLocaleId, {});
 }
 
-void VoiceQuizScreen::_abandonRecognition()
+void VoiceQuizScreen::abandonRecognition()
 {
     // Whatever the recogniser still reports of this recognition is dropped, not filed under
     // whichever question is shown by then.
@@ -1305,11 +1305,11 @@ void VoiceQuizScreen::_abandonRecognition()
         m_recognizer->stop();
     if (m_listening) {
         m_listening = false;
-        _updateVoiceView();
+        updateVoiceView();
     }
 }
 
-void VoiceQuizScreen::_onSttResult(const QString &words, bool isFinal)
+void VoiceQuizScreen::onSttResult(const QString &words, bool isFinal)
 {
     if (m_listenPosition < 0 || m_committed)
         return;
@@ -1319,34 +1319,34 @@ void VoiceQuizScreen::_onSttResult(const QString &words, bool isFinal)
         if (words.trimmed().isEmpty())
             m_listening = false;
         else
-            _commitVoiceAnswer(m_listenPosition, words);
+            commitVoiceAnswer(m_listenPosition, words);
     }
-    _updateVoiceView();
+    updateVoiceView();
 }
 
-void VoiceQuizScreen::_onSttStatus(const QString &status)
+void VoiceQuizScreen::onSttStatus(const QString &status)
 {
     if (status != SpeechRecognizer::StatusDone && status != SpeechRecognizer::StatusNotListening)
         return;
     if (!m_committed && !m_partialWords.trimmed().isEmpty() && m_listenPosition >= 0
         && m_listenPosition < m_questions.size()) {
         m_committed = true;
-        _commitVoiceAnswer(m_listenPosition, m_partialWords);
+        commitVoiceAnswer(m_listenPosition, m_partialWords);
     } else {
         m_listening = false;
     }
-    _updateVoiceView();
+    updateVoiceView();
 }
 
-void VoiceQuizScreen::_onSttError()
+void VoiceQuizScreen::onSttError()
 {
     // Listening ends without an answer; nothing this recognition still reports is taken.
     m_committed = true;
     m_listening = false;
-    _updateVoiceView();
+    updateVoiceView();
 }
 
-void VoiceQuizScreen::_commitVoiceAnswer(int position, const QString &words)
+void VoiceQuizScreen::commitVoiceAnswer(int position, const QString &words)
 {
     const QString text = words.trimmed();
     if (text.isEmpty() || position < 0 || position >= m_questions.size())
@@ -1360,9 +1360,9 @@ void VoiceQuizScreen::_commitVoiceAnswer(int position, const QString &words)
     m_listening = false;
     if (m_pager->page(position))
         m_pager->rebuild(position);
-    _updateVoiceView();
-    _focusPage();
-    _afterAnswered(position,
+    updateVoiceView();
+    focusPage();
+    afterAnswered(position,
                    { .matchRate = result.matchRate,
                      .pointHits = result.pointHits,
                      .pointTotal = result.pointTotal,
@@ -1370,7 +1370,7 @@ void VoiceQuizScreen::_commitVoiceAnswer(int position, const QString &words)
                    false);
 }
 
-void VoiceQuizScreen::_toggleLang()
+void VoiceQuizScreen::toggleLang()
 {
     const bool english = m_sttLang != QLatin1String("en");
     m_sttLang = english ? QStringLiteral("en") : QStringLiteral("zh");
@@ -1404,7 +1404,7 @@ void VoiceQuizScreen::_toggleLang()
     notice->open();
 }
 
-void VoiceQuizScreen::_showSpeedSheet()
+void VoiceQuizScreen::showSpeedSheet()
 {
     auto *sheet = new BottomSheet(this, QStringLiteral("朗读语速"));
     sheet->setObjectName(QStringLiteral("speedSheet"));
@@ -1458,7 +1458,7 @@ void VoiceQuizScreen::_showSpeedSheet()
     };
     connect(slider, &QSlider::valueChanged, this, [this, show](int value) {
         show();
-        _setTtsRate(value / 10.0);
+        setTtsRate(value / 10.0);
     });
     // Placed once the sheet has its width.
     QTimer::singleShot(0, slider, show);
@@ -1467,7 +1467,7 @@ void VoiceQuizScreen::_showSpeedSheet()
     sheet->run();
 }
 
-void VoiceQuizScreen::_setTtsRate(double rate)
+void VoiceQuizScreen::setTtsRate(double rate)
 {
     m_ttsRate = rate;
     if (m_tts)
@@ -1475,7 +1475,7 @@ void VoiceQuizScreen::_setTtsRate(double rate)
     Preferences::setValue(TtsRateKey, rate);
 }
 
-void VoiceQuizScreen::_updateVoiceView()
+void VoiceQuizScreen::updateVoiceView()
 {
     if (m_talkBar) {
         m_talkBar->setListening(m_listening);
@@ -1491,7 +1491,7 @@ void VoiceQuizScreen::_updateVoiceView()
     page->heard->setText(m_partialWords.trimmed().isEmpty() ? QStringLiteral("正在听…") : m_partialWords);
 }
 
-bool VoiceQuizScreen::_spaceTalks(QObject *watched, QEvent *event)
+bool VoiceQuizScreen::spaceTalks(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
@@ -1512,14 +1512,14 @@ bool VoiceQuizScreen::_spaceTalks(QObject *watched, QEvent *event)
     // Held down, the key repeats: only the first press and the last release count.
     if (!key->isAutoRepeat()) {
         if (event->type() == QEvent::KeyPress)
-            _talkPressed();
+            talkPressed();
         else
-            _talkReleased();
+            talkReleased();
     }
     return true;
 }
 
-QWidget *VoiceQuizScreen::_buildVoiceModeView(int index)
+QWidget *VoiceQuizScreen::buildVoiceModeView(int index)
 {
     auto *page = new QuizPage(QuizPage::Voice, m_pager);
     QVBoxLayout *col = page->column;
@@ -1535,7 +1535,7 @@ QWidget *VoiceQuizScreen::_buildVoiceModeView(int index)
     speakingLine->addStretch(1);
     col->addWidget(page->speakingRow);
 
-    _buildQuestionHeader(m_questions.at(index), index, col, page);
+    buildQuestionHeader(m_questions.at(index), index, col, page);
 
     auto *buttons = new QWidget;
     buttons->setObjectName(QStringLiteral("voiceButtons"));
@@ -1554,11 +1554,11 @@ QWidget *VoiceQuizScreen::_buildVoiceModeView(int index)
     page->replay
         = outlined(QStringLiteral("replay"), QStringLiteral("重新朗读"), QStringLiteral("replayButton"));
     page->replay->setVisible(bool(m_tts));
-    connect(page->replay, &QPushButton::clicked, this, [this, index] { _speakQuestion(index); });
+    connect(page->replay, &QPushButton::clicked, this, [this, index] { speakQuestion(index); });
     connect(outlined(QStringLiteral("blur_on"), QStringLiteral("挖空填空"), QStringLiteral("switchToBlank")),
-            &QPushButton::clicked, this, [this] { _switchTo(QuizMode::Blank); });
+            &QPushButton::clicked, this, [this] { switchTo(QuizMode::Blank); });
     connect(outlined(QStringLiteral("keyboard"), QStringLiteral("键盘"), QStringLiteral("switchToKeyboard")),
-            &QPushButton::clicked, this, [this] { _switchTo(QuizMode::Keyboard); });
+            &QPushButton::clicked, this, [this] { switchTo(QuizMode::Keyboard); });
     col->addWidget(buttons);
 
     page->continuousNote = new QWidget;
@@ -1604,7 +1604,7 @@ QWidget *VoiceQuizScreen::_buildVoiceModeView(int index)
 
 // ---- Recording -----------------------------------------------------------------------------------
 
-bool VoiceQuizScreen::_afterAnswered(int position, const ReviewOutcome &outcome, bool correctsWithinVisit)
+bool VoiceQuizScreen::afterAnswered(int position, const ReviewOutcome &outcome, bool correctsWithinVisit)
 {
     const Question &question = m_questions.at(position);
     if (!question.id)
@@ -1626,7 +1626,7 @@ bool VoiceQuizScreen::_afterAnswered(int position, const ReviewOutcome &outcome,
         }
         recorded = true;
         m_reviewedIds.insert(id);
-        _showReviewed(position);
+        showReviewed(position);
         // The review changed the question's mastery: the tag shows the stored level, not the old one.
         if (const QList<Question> stored = store.getQuestionsByIds({ id }); !stored.isEmpty()) {
             m_questions[position].mastery = stored.first().mastery;
@@ -1654,7 +1654,7 @@ bool VoiceQuizScreen::_afterAnswered(int position, const ReviewOutcome &outcome,
     return recorded;
 }
 
-void VoiceQuizScreen::_showReviewed(int position)
+void VoiceQuizScreen::showReviewed(int position)
 {
     if (QuizPage *page = quizPage(m_pager->page(position)); page && page->reviewedMark)
         page->reviewedMark->show();
@@ -1663,10 +1663,10 @@ void VoiceQuizScreen::_showReviewed(int position)
 void VoiceQuizScreen::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    _focusPage();
+    focusPage();
 }
 
-void VoiceQuizScreen::_focusPage()
+void VoiceQuizScreen::focusPage()
 {
     if (!m_pager || !isVisible())
         return;

@@ -97,74 +97,74 @@ private:
         Revealed,
     };
 
-    void _loadPrefs();
-    void _loadQuestions();
-    void _buildBody();
-    void _onPageChanged(int position);
-    void _updateTitle();
-    void _updateBottomBar();
-    QWidget *_buildPage(int index);
-    void _buildQuestionHeader(const Question &question, int position, QVBoxLayout *column, QWidget *page);
+    void loadPrefs();
+    void loadQuestions();
+    void buildBody();
+    void onPageChanged(int position);
+    void updateTitle();
+    void updateBottomBar();
+    QWidget *buildPage(int index);
+    void buildQuestionHeader(const Question &question, int position, QVBoxLayout *column, QWidget *page);
     QWidget *buildStemText(const QString &text, int fontSize = 18);
-    QWidget *_buildModeSwitchRow(const QList<QuizMode> &modes);
-    void _switchTo(QuizMode mode);
-    void _toggleContinuous();
+    QWidget *buildModeSwitchRow(const QList<QuizMode> &modes);
+    void switchTo(QuizMode mode);
+    void toggleContinuous();
 
     // Keyboard mode and the result view
-    QWidget *_buildKeyboardModeView(int index);
-    void _submitAnswer();
-    QWidget *_buildDiffView(int index);
-    void _retryAnswer(int index);
+    QWidget *buildKeyboardModeView(int index);
+    void submitCurrentAnswer();
+    QWidget *buildDiffView(int index);
+    void retryCurrent(int index);
 
     // Blank mode
-    QWidget *_buildBlankModeView(int index);
-    const QList<BlankParagraph> &_blankTokensFor(int index);
-    QString _blankKey(int index, int paragraph, int token) const;
-    QList<FlowRun> _blankRuns(int index, int paragraph);
-    void _refreshBlankParagraph(int index, int paragraph);
+    QWidget *buildBlankModeView(int index);
+    const QList<BlankParagraph> &blankTokensOf(int index);
+    QString keyOfBlank(int index, int paragraph, int token) const;
+    QList<FlowRun> blankRuns(int index, int paragraph);
+    void refreshBlankParagraph(int index, int paragraph);
     /// The rating buttons or the banner of `page`, a blank page of question `index`.
-    void _showRating(QWidget *page, int index);
+    void showRating(QWidget *page, int index);
     /// Moves the focus to the first untouched slot after (paragraph, token), else to the rating.
-    void _focusNextSlot(int index, int paragraph, int token);
-    void _attemptBlank(int index, int paragraph, int token);
-    void _rateBlank(int index, bool passed);
-    void _reRate(int index);
-    void _shuffle(int index);
-    void _setHintLevel(int level);
-    void _rebuildBuiltPages();
+    void focusNextSlot(int index, int paragraph, int token);
+    void attemptBlank(int index, int paragraph, int token);
+    void rateBlank(int index, bool passed);
+    void reRateAnswer(int index);
+    void shuffleGroup(int index);
+    void setHintLevel(int level);
+    void rebuildBuiltPages();
 
     // Voice mode
-    void _initTts();
-    void _initStt();
-    void _speakQuestion(int position);
-    static QString _detectLocale(const QString &text);
-    void _setSpeaking(bool speaking);
-    void _stopSpeaking();
+    void initTts();
+    void initStt();
+    void speakQuestion(int position);
+    static QString detectLocale(const QString &text);
+    void setSpeaking(bool speaking);
+    void stopSpeaking();
     /// Holding the talk bar, by mouse or by Space.
-    void _talkPressed();
-    void _talkReleased();
-    void _listen();
+    void talkPressed();
+    void talkReleased();
+    void startListening();
     /// Ends the running recognition without an answer (a page change, the screen closing).
-    void _abandonRecognition();
-    void _onSttResult(const QString &words, bool isFinal);
-    void _onSttStatus(const QString &status);
-    void _onSttError();
+    void abandonRecognition();
+    void onSttResult(const QString &words, bool isFinal);
+    void onSttStatus(const QString &status);
+    void onSttError();
     /// Files the spoken answer under the question at `position`, the one listened for.
-    void _commitVoiceAnswer(int position, const QString &words);
-    void _toggleLang();
-    void _showSpeedSheet();
-    void _setTtsRate(double rate);
-    void _updateVoiceView();
-    bool _spaceTalks(QObject *watched, QEvent *event);
-    QWidget *_buildVoiceModeView(int index);
+    void commitVoiceAnswer(int position, const QString &words);
+    void toggleLang();
+    void showSpeedSheet();
+    void setTtsRate(double rate);
+    void updateVoiceView();
+    bool spaceTalks(QObject *watched, QEvent *event);
+    QWidget *buildVoiceModeView(int index);
 
     /// Records one judged answer, refreshes the app state and, in continuous mode, turns the page.
     /// A blank rating that corrects an earlier one of the same visit replaces it. False on failure.
-    bool _afterAnswered(int position, const ReviewOutcome &outcome, bool correctsWithinVisit);
-    void _showReviewed(int position);
+    bool afterAnswered(int position, const ReviewOutcome &outcome, bool correctsWithinVisit);
+    void showReviewed(int position);
     /// Puts the keyboard focus where the student goes on with the current page.
-    void _focusPage();
-    void _addShortcut(const QKeySequence &keys, std::function<void()> action);
+    void focusPage();
+    void addShortcut(const QKeySequence &keys, std::function<void()> action);
 
     Subject m_subject;
     QuizMode m_mode;

@@ -126,13 +126,13 @@ WrongDetailScreen::WrongDetailScreen(const WrongQuestionItem &item, QWidget *par
                                      QStringLiteral("标记已掌握"), content);
         mark->setObjectName(QStringLiteral("markMasteredButton"));
         mark->setCursor(Qt::PointingHandCursor);
-        connect(mark, &QPushButton::clicked, this, &WrongDetailScreen::_markMastered);
+        connect(mark, &QPushButton::clicked, this, &WrongDetailScreen::markMastered);
         col->addWidget(mark);
         for (const QKeySequence &keys :
              { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
             auto *shortcut = new QShortcut(keys, this);
             shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-            connect(shortcut, &QShortcut::activated, this, &WrongDetailScreen::_markMastered);
+            connect(shortcut, &QShortcut::activated, this, &WrongDetailScreen::markMastered);
         }
     }
     col->addStretch(1);
@@ -142,7 +142,7 @@ WrongDetailScreen::WrongDetailScreen(const WrongQuestionItem &item, QWidget *par
     setFocusProxy(scroll);
 }
 
-void WrongDetailScreen::_markMastered()
+void WrongDetailScreen::markMastered()
 {
     QPointer<WrongDetailScreen> self(this);
     try {

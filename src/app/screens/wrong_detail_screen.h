@@ -15,7 +15,7 @@ public:
     const WrongQuestionItem &item() const { return m_item; }
 
 private:
-    void _markMastered();
+    void markMastered();
 
     WrongQuestionItem m_item;
 };

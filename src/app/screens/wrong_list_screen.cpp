@@ -417,7 +417,7 @@ WrongListScreen::WrongListScreen(std::optional<qint64> subjectId, bool asTab, QW
     m_list->setItemDelegate(new WrongTileDelegate(m_list));
     m_list->installEventFilter(this);
     // One click opens an entry, as a tap does everywhere else in the app.
-    connect(m_list, &QListView::clicked, this, &WrongListScreen::_openEntry);
+    connect(m_list, &QListView::clicked, this, &WrongListScreen::openEntry);
     m_body->addWidget(m_list);
 
     m_empty = new EmptyState(QStringLiteral("menu_book"), QStringLiteral("还没有错题，去导入题目开始练习吧"),
@@ -428,8 +428,8 @@ WrongListScreen::WrongListScreen(std::optional<qint64> subjectId, bool asTab, QW
     m_body->setCurrentWidget(m_emptyPage);
 
     setFocusProxy(m_list);
-    _updateChipSelection();
-    m_follower = new RevisionFollower(this, [this] { _update(); });
+    updateChipSelection();
+    m_follower = new RevisionFollower(this, [this] { updateView(); });
 }
 
 WrongListScreen::~WrongListScreen() = default;
@@ -444,8 +444,8 @@ void WrongListScreen::setSubjectFilter(std::optional<qint64> subjectId)
     if (subjectId == m_subject)
         return;
     m_subject = subjectId;
-    _updateChipSelection();
-    _reload();
+    updateChipSelection();
+    reload();
 }
 
 void WrongListScreen::setStatusFilter(const std::optional<QString> &status)
@@ -453,17 +453,17 @@ void WrongListScreen::setStatusFilter(const std::optional<QString> &status)
     if (status == m_status)
         return;
     m_status = status;
-    _updateChipSelection();
-    _reload();
+    updateChipSelection();
+    reload();
 }
 
-void WrongListScreen::_update()
+void WrongListScreen::updateView()
 {
-    _syncSubjectChips();
-    _reload();
+    syncSubjectChips();
+    reload();
 }
 
-void WrongListScreen::_syncSubjectChips()
+void WrongListScreen::syncSubjectChips()
 {
     const QList<Subject> &subjects = AppState::instance().subjects();
     if (subjects == m_shownSubjects)
@@ -501,11 +501,11 @@ void WrongListScreen::_syncSubjectChips()
     // A subject deleted meanwhile can no longer filter the book.
     if (m_subject && !m_subjectChips.contains(*m_subject))
         m_subject.reset();
-    _updateChipSelection();
+    updateChipSelection();
     m_chipArea->updateGeometry();
 }
 
-void WrongListScreen::_updateChipSelection()
+void WrongListScreen::updateChipSelection()
 {
     m_allSubjects->setSelected(!m_subject);
     for (auto it = m_subjectChips.cbegin(); it != m_subjectChips.cend(); ++it)
@@ -516,7 +516,7 @@ void WrongListScreen::_updateChipSelection()
     }
 }
 
-void WrongListScreen::_reload()
+void WrongListScreen::reload()
 {
     QList<WrongQuestionItem> items;
     QHash<qint64, int> positions;
@@ -547,7 +547,7 @@ void WrongListScreen::_reload()
         m_list->setCurrentIndex(m_model->index(0));
 }
 
-void WrongListScreen::_openEntry(const QModelIndex &index)
+void WrongListScreen::openEntry(const QModelIndex &index)
 {
     if (!index.isValid() || index.model() != m_model)
         return;
@@ -560,7 +560,7 @@ bool WrongListScreen::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && key->modifiers() == Qt::NoModifier) {
-            _openEntry(m_list->currentIndex());
+            openEntry(m_list->currentIndex());
             return true;
         }
     }

@@ -54,11 +54,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void _update();
-    void _syncSubjectChips();
-    void _updateChipSelection();
-    void _reload();
-    void _openEntry(const QModelIndex &index);
+    void updateView();
+    void syncSubjectChips();
+    void updateChipSelection();
+    void reload();
+    void openEntry(const QModelIndex &index);
 
     std::optional<qint64> m_subject;
     std::optional<QString> m_status;

@@ -291,7 +291,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 QString keyOf(const QString &type, const QString &content, const std::optional<OptionMap> &options)
 {
-    QString key = type + QLatin1Char('|') + ShareService::_norm(content) + QLatin1Char('|');
+    QString key = type + QLatin1Char('|') + ShareService::norm(content) + QLatin1Char('|');
     if (options) {
         QList<std::pair<QString, QString>> entries = options->entries();
         std::sort(entries.begin(), entries.end(),
@@ -299,7 +299,7 @@ QString keyOf(const QString &type, const QString &content, const std::optional<O
         QStringList parts;
         parts.reserve(entries.size());
         for (const auto &[letter, text] : entries)
-            parts.append(letter + QLatin1Char(':') + ShareService::_norm(text));
+            parts.append(letter + QLatin1Char(':') + ShareService::norm(text));
         key += parts.join(QLatin1Char('#'));
     }
     return key;
@@ -430,7 +430,7 @@ QString ShareService::shareText(const QString &subjectName, int count)
 
 // ---- Duplicate keys ----
 
-QString ShareService::_norm(const QString &text)
+QString ShareService::norm(const QString &text)
 {
     QString out;
     out.reserve(text.size());
@@ -441,14 +441,14 @@ QString ShareService::_norm(const QString &text)
     return out;
 }
 
-QString ShareService::_qKey(const SharedQuestion &question)
+QString ShareService::questionKey(const SharedQuestion &question)
 {
     // The type as it will be stored, so that a file whose types were absent or unknown finds its
     // questions again once imported.
     return keyOf(storedType(question.type), question.content.value_or(QString()), question.options);
 }
 
-QString ShareService::_qKey(const Question &question)
+QString ShareService::questionKey(const Question &question)
 {
     return keyOf(question.questionType, question.content, question.options);
 }
@@ -458,7 +458,7 @@ QSet<QString> ShareService::keysOf(const QList<Question> &questions)
     QSet<QString> keys;
     keys.reserve(questions.size());
     for (const Question &q : questions)
-        keys.insert(_qKey(q));
+        keys.insert(questionKey(q));
     return keys;
 }
 
@@ -467,7 +467,7 @@ int ShareService::duplicateCount(const QList<SharedQuestion> &questions, const Q
     QSet<QString> seen = storedKeys;
     int duplicates = 0;
     for (const SharedQuestion &q : questions) {
-        const QString key = _qKey(q);
+        const QString key = questionKey(q);
         if (seen.contains(key))
             ++duplicates;
         else
@@ -482,7 +482,7 @@ ImportSelection ShareService::selectForImport(const QList<SharedQuestion> &quest
     ImportSelection selection;
     QSet<QString> takenKeys;
     for (qsizetype i = 0; i < questions.size(); ++i) {
-        const QString key = _qKey(questions.at(i));
+        const QString key = questionKey(questions.at(i));
         if (takenKeys.contains(key) || (skipDuplicates && storedKeys.contains(key))) {
             ++selection.skipped;
             continue;

@@ -166,11 +166,11 @@ public:
     // ---- Duplicate keys ----
 
     /// The text with every run of Unicode white space removed.
-    static QString _norm(const QString &text);
+    static QString norm(const QString &text);
     /// "type|content|options": whitespace-free content and options sorted by letter; answer and
     /// number take no part.
-    static QString _qKey(const SharedQuestion &question);
-    static QString _qKey(const Question &question);
+    static QString questionKey(const SharedQuestion &question);
+    static QString questionKey(const Question &question);
     static QSet<QString> keysOf(const QList<Question> &questions);
     /// Questions of the file that repeat a stored key or the key of an earlier question of the file.
     static int duplicateCount(const QList<SharedQuestion> &questions, const QSet<QString> &storedKeys);
