@@ -8,6 +8,7 @@
 #include "screens/question_list_screen.h"
 #include "screens/result_screen.h"
 #include "screens/review_list_screen.h"
+#include "screens/statistics_screen.h"
 #include "screens/subject_manage_screen.h"
 #include "screens/voice_quiz_screen.h"
 #include "screens/wrong_detail_screen.h"
@@ -118,6 +119,12 @@ void shareSubject(QWidget *context, const QString &subjectName, qint64 subjectId
 void openContactScreen(QWidget *context)
 {
     open(context, new ContactScreen, QStringLiteral("contactScreen"), QStringLiteral("ContactScreen"));
+}
+
+void openStatisticsScreen(QWidget *context)
+{
+    open(context, new StatisticsScreen, QStringLiteral("statisticsScreen"),
+         QStringLiteral("StatisticsScreen"));
 }
 
 QWidget *createWrongListTab()

@@ -37,6 +37,7 @@ void openTextPasteImportScreen(QWidget *context, const QString &initialText, boo
 /// Writes the subject's share file and hands it to the share sheet.
 void shareSubject(QWidget *context, const QString &subjectName, qint64 subjectId);
 void openContactScreen(QWidget *context);
+void openStatisticsScreen(QWidget *context);
 
 // The second and third tab pages of the shell.
 QWidget *createWrongListTab();

@@ -19,6 +19,7 @@ QList<CliCommand> allCommands()
     QList<CliCommand> all = storeCommands();
     all += textCommands();
     all += shareCommands();
+    all += statsCommands();
     return all;
 }
 

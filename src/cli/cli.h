@@ -60,3 +60,4 @@ struct CliCommand
 QList<CliCommand> storeCommands();
 QList<CliCommand> textCommands();
 QList<CliCommand> shareCommands();
+QList<CliCommand> statsCommands();

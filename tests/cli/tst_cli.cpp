@@ -869,6 +869,96 @@ private Q_SLOTS:
         QVERIFY(!r.err.contains(QStringLiteral("备份到")));
     }
 
+    void stats()
+    {
+        // A small store with fixed times: two subjects, four questions, one exam, four log rows.
+        const QString backup = writeFile(
+            QStringLiteral("fixed.json"),
+            R"({"app":"tarn_vik","version":2,)"
+            R"("subjects":[{"id":1,"name":"政治","created_at":"2026-03-01T08:00:00.000","exam_date":"2026-03-07"},)"
+            R"(            {"id":2,"name":"历史","created_at":"2026-03-01T08:00:00.000","exam_date":null}],)"
+            R"("questions":[)"
+            R"( {"id":1,"subject_id":1,"question_type":"essay","content":"一","correct_answer":"答","created_at":"2026-03-01T08:00:00.000",)"
+            R"(  "mastery":1,"review_stage":0,"next_review_at":"2026-03-05T09:00:00.000"},)"
+            R"( {"id":2,"subject_id":1,"question_type":"essay","content":"二","correct_answer":"答","created_at":"2026-03-01T08:00:00.000",)"
+            R"(  "mastery":2,"review_stage":1,"next_review_at":"2026-03-06T10:00:00.000"},)"
+            R"( {"id":3,"subject_id":2,"question_type":"essay","content":"三","correct_answer":"答","created_at":"2026-03-01T08:00:00.000",)"
+            R"(  "mastery":0,"review_stage":0,"next_review_at":"2026-03-07T08:00:00.000"},)"
+            R"( {"id":4,"subject_id":2,"question_type":"multiple_choice","content":"四",)"
+            R"(  "correct_answer":"A","created_at":"2026-03-01T08:00:00.000"}],)"
+            R"("exam_records":[{"id":1,"subject_id":1,"total_count":4,"correct_count":3,"answered_at":"2026-03-04T10:00:00.000"}],)"
+            R"("study_log":[)"
+            R"( {"id":1,"question_id":1,"subject_id":1,"studied_at":"2026-03-03T21:00:00.000","kind":"recitation","passed":1},)"
+            R"( {"id":2,"question_id":2,"subject_id":1,"studied_at":"2026-03-04T08:00:00.000","kind":"recitation","passed":1},)"
+            R"( {"id":3,"question_id":3,"subject_id":2,"studied_at":"2026-03-04T23:59:59.999","kind":"recitation","passed":0},)"
+            R"( {"id":4,"question_id":4,"subject_id":2,"studied_at":"2026-03-05T00:00:00.000","kind":"exam","passed":1}]})");
+        Result r
+            = run({ QStringLiteral("backup"), QStringLiteral("restore"), backup, QStringLiteral("--yes") });
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+
+        r = run(QStringLiteral("stats --as-of 2026-03-05T20:00 --days 3"));
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+        json forecast = json::array();
+        for (int i = 0; i < 14; ++i)
+            forecast.push_back({ { "date", QDate(2026, 3, 5).addDays(i).toString(Qt::ISODate).toStdString() },
+                                 { "due", i < 3 ? 1 : 0 } });
+        json expected = parseJson(
+            R"({"today":"2026-03-05","subject":null,"currentStreak":3,"longestStreak":3,)"
+            R"("days":[{"date":"2026-03-03","items":1},{"date":"2026-03-04","items":2},{"date":"2026-03-05","items":1}],)"
+            R"("forecast":[],)"
+            R"("subjects":[)"
+            R"( {"id":1,"name":"政治","examDate":"2026-03-07","daysUntilExam":2,"dueBeforeExam":2,)"
+            R"(  "mastery":[{"level":0,"label":"生疏","count":0},{"level":1,"label":"模糊","count":1},{"level":2,"label":"熟练","count":1}],)"
+            R"(  "exams":[{"answeredAt":"2026-03-04T10:00:00.000","total":4,"correct":3,"percent":75}]},)"
+            R"( {"id":2,"name":"历史","examDate":null,"daysUntilExam":null,"dueBeforeExam":null,)"
+            R"(  "mastery":[{"level":0,"label":"生疏","count":1},{"level":1,"label":"模糊","count":0},{"level":2,"label":"熟练","count":0}],)"
+            R"(  "exams":[]}]})");
+        expected["forecast"] = forecast;
+        QVERIFY2(r.outJson() == expected, r.out.toUtf8().constData());
+
+        // One subject by name: its log, its due items, its card.
+        r = run(QStringLiteral("stats --as-of 2026-03-05T20:00 --days 2 --subject 历史"));
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+        const json one = r.outJson();
+        QVERIFY(one["subject"] == json({ { "id", 2 }, { "name", "历史" } }));
+        QVERIFY(one["days"]
+                == parseJson(R"([{"date":"2026-03-04","items":1},{"date":"2026-03-05","items":1}])"));
+        QVERIFY(one["currentStreak"] == 2 && one["longestStreak"] == 2);
+        QVERIFY(one["forecast"][0]["due"] == 0 && one["forecast"][2]["due"] == 1);
+        QVERIFY(one["subjects"].size() == 1 && one["subjects"][0]["name"] == "历史");
+
+        // Without --days the calendar's sixteen weeks: from the Monday fifteen weeks back.
+        r = run(QStringLiteral("stats --as-of 2026-03-05T20:00"));
+        QCOMPARE(r.outJson()["days"].size(), size_t(15 * 7 + 4));
+        QVERIFY(r.outJson()["days"][0]["date"] == "2025-11-17");
+    }
+
+    void statsRefusals_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no days") << QStringLiteral("stats --days 0") << 1
+                                 << QStringLiteral("--days 应为 1 到 3660 之间的整数");
+        QTest::newRow("too many days")
+            << QStringLiteral("stats --days 3661") << 1 << QStringLiteral("--days 应为");
+        QTest::newRow("days not a number")
+            << QStringLiteral("stats --days 一周") << 1 << QStringLiteral("收到「一周」");
+        QTest::newRow("unknown subject")
+            << QStringLiteral("stats --subject 没有") << 1 << QStringLiteral("没有");
+        QTest::newRow("bad time") << QStringLiteral("stats --as-of soon") << 2 << QStringLiteral("ISO");
+    }
+    void statsRefusals()
+    {
+        QFETCH(QString, args);
+        QFETCH(int, exit);
+        QFETCH(QString, message);
+        const Result r = run(args);
+        QCOMPARE(r.exit, exit);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
     void remind()
     {
         QCOMPARE(run(QStringLiteral("subject add 政治 --exam 2030-01-02")).exit, 0);

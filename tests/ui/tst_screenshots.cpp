@@ -798,6 +798,72 @@ private Q_SLOTS:
 
     // What a desktop without a notification service, a tray or a recogniser shows, and the views of
     // a typed formula and of the blank levels on a two-clause answer.
+    // The statistics after two weeks of study with a day off: calendar, forecast and each subject.
+    void statisticsScreens()
+    {
+        makeApp(QDateTime(QDate(2026, 3, 5), QTime(20, 30)));
+        StoreFixture &s = f->store();
+        const qint64 politics = s.addSubject(QStringLiteral("马克思主义基本原理"));
+        s.store().updateSubjectExamDate(politics, QStringLiteral("2026-03-28"));
+        const qint64 law = s.addSubject(QStringLiteral("民法"));
+        s.store().updateSubjectExamDate(law, QStringLiteral("2026-03-10"));
+        s.addSubject(QStringLiteral("高等数学"));
+        QList<qint64> items;
+        for (int i = 0; i < 24; ++i)
+            items.append(s.addEssay(i % 3 ? politics : law, QStringLiteral("问答 %1").arg(i)));
+        const QDate today(2026, 3, 5);
+        for (int back = 20; back >= 0; --back) {
+            if (back == 9 || back == 15)
+                continue; // days off
+            const QDateTime evening(today.addDays(-back), QTime(19, 0));
+            for (int i = 0; i < 4 + (back * 7) % 9; ++i) {
+                s.setNow(evening.addSecs(60 * i));
+                ReviewOutcome outcome;
+                outcome.passed = (back + i) % 4 != 0;
+                s.store().recordReview(items.at((back * 5 + i) % items.size()), outcome);
+            }
+        }
+        for (int k = 0; k < 6; ++k) {
+            GradeResult exam;
+            for (int i = 0; i < 10; ++i) {
+                GradedAnswer a;
+                a.question.id = s.addChoice(politics, QStringLiteral("选择题 %1").arg(i));
+                a.isCorrect = i < 5 + k - (k == 3 ? 2 : 0);
+                exam.answers.append(a);
+            }
+            s.setNow(QDateTime(today.addDays(-12 + 2 * k), QTime(10, 0)));
+            s.store().saveExamResult(politics, exam);
+        }
+        s.setNow(QDateTime(today, QTime(8, 0)));
+        QVERIFY(f->started());
+        f->shell()->selectTab(2);
+        QVERIFY(tapChild(f->shell()->page(2), QStringLiteral("statisticsTile")));
+        QWidget *screen = f->nav()->top();
+        save(f->app(), QStringLiteral("80_statistics_screen"));
+        // The keyboard on the calendar: a week back from today, its numbers under it.
+        auto *calendar = screen->findChild<QWidget *>(QStringLiteral("studyCalendar"));
+        calendar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(calendar, Qt::Key_Left);
+        save(f->app(), QStringLiteral("81_statistics_screen_calendar_focus"));
+        auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("statisticsScroll"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+        save(f->app(), QStringLiteral("82_statistics_screen_subjects"));
+        QVERIFY(tapChild(screen, QStringLiteral("subjectChip_%1").arg(politics)));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        save(f->app(), QStringLiteral("83_statistics_screen_one_subject"));
+        f->app()->resize(Metrics::WindowMinWidth, 640);
+        scroll->verticalScrollBar()->setValue(0);
+        save(f->app(), QStringLiteral("84_statistics_screen_narrow"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        save(f->app(), QStringLiteral("85_statistics_screen_narrow_end"));
+        // A new student: nothing studied, nothing due.
+        f.reset();
+        makeApp();
+        QVERIFY(f->started());
+        openStatisticsScreen(f->home());
+        save(f->app(), QStringLiteral("86_statistics_screen_empty"));
+    }
+
     void desktopScreens()
     {
         makeApp();

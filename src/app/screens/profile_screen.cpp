@@ -201,6 +201,10 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     col->addWidget(reminders);
 
     // Data
+    ListTile *statistics
+        = tile(QStringLiteral("学习统计"), QStringLiteral("bar_chart"),
+               QStringLiteral("学习日历、未来待复习和各科进度"), QStringLiteral("statisticsTile"), true);
+    connect(statistics, &ListTile::clicked, this, [this] { openStatisticsScreen(this); });
     ListTile *manage = tile(QStringLiteral("科目管理"), QStringLiteral("library_books"), {},
                             QStringLiteral("manageSubjectsTile"), true);
     connect(manage, &ListTile::clicked, this, [this] { gotoSubjectManageScreen(this); });
@@ -215,7 +219,7 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     ListTile *about
         = tile(QStringLiteral("关于"), QStringLiteral("info_outline"), {}, QStringLiteral("aboutTile"), true);
     connect(about, &ListTile::clicked, this, &ProfileScreen::showAbout);
-    Card *data = listCard({ manage, exportTile, restoreTile, about }, content);
+    Card *data = listCard({ statistics, manage, exportTile, restoreTile, about }, content);
     data->setObjectName(QStringLiteral("dataCard"));
     col->addWidget(data);
     col->addStretch(1);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "models/study_stats.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <optional>
+
+class DueForecastChart;
+class FilterChip;
+class FlowLayout;
+class QLabel;
+class QVBoxLayout;
+class RevisionFollower;
+class StudyCalendar;
+class SubjectProgressCard;
+
+/// "学习统计": the last weeks as a calendar of days studied with the streaks, the coming days' due
+/// counts, and each subject's mastery, exam accuracy and countdown, for all subjects or one.
+class StatisticsScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit StatisticsScreen(QWidget *parent = nullptr);
+
+    std::optional<qint64> subjectFilter() const { return m_filter; }
+    void setSubjectFilter(std::optional<qint64> subjectId);
+    /// What the screen shows now.
+    const StudyStats &stats() const { return m_stats; }
+    /// "已连续学习 N 天".
+    static QString streakText(int days);
+
+private:
+    void reload();
+    void updateSubjectChips();
+    void updateSubjectCards();
+
+    std::optional<qint64> m_filter;
+    StudyStats m_stats;
+
+    QWidget *m_chipArea;
+    FlowLayout *m_chipFlow;
+    FilterChip *m_allChip;
+    QHash<qint64, FilterChip *> m_subjectChips;
+    QLabel *m_streak;
+    QLabel *m_longest;
+    StudyCalendar *m_calendar;
+    QLabel *m_calendarCaption;
+    DueForecastChart *m_forecast;
+    QLabel *m_forecastCaption;
+    QVBoxLayout *m_subjectColumn;
+    QLabel *m_noSubjects;
+    QHash<qint64, SubjectProgressCard *> m_cards;
+    QLabel *m_error;
+    RevisionFollower *m_follower;
+};
