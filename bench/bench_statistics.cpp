@@ -6,6 +6,7 @@
 #include "large_store.h"
 #include "main_window.h"
 #include "platform/clock.h"
+#include "screens/statistics_screen.h"
 #include "store/database_service.h"
 #include "store/sql.h"
 #include "store/study_stats.h"
@@ -93,22 +94,33 @@ void BM_StatisticsRawDayCount(benchmark::State &state)
 }
 BENCHMARK(BM_StatisticsRawDayCount)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Everything the screen reads, for all subjects and for one.
+// What the screen reads: everything for all subjects (`mode` 0) or for one (1), and the overview
+// the screen reads before its first frame (2: days, streaks and forecast of all subjects).
 void BM_StatisticsRead(benchmark::State &state)
 {
     openStudiedStore(int(state.range(0)));
+    DatabaseService &store = DatabaseService::instance();
+    const int mode = int(state.range(1));
     std::optional<qint64> subject;
-    if (state.range(1))
-        subject = DatabaseService::instance().getSubjects().first().id;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(StudyStatsReader::read(
-            DatabaseService::instance(), { subject, StudyStats::calendarDays(LargeStore::Now.date()) }));
+    if (mode == 1)
+        subject = store.getSubjects().first().id;
+    const StudyStatsQuery query { subject, StudyStats::calendarDays(LargeStore::Now.date()) };
+    for (auto _ : state) {
+        if (mode == 2)
+            benchmark::DoNotOptimize(StudyStatsReader::readOverview(store, query));
+        else
+            benchmark::DoNotOptimize(StudyStatsReader::read(store, query));
+    }
     Clock::reset();
 }
-BENCHMARK(BM_StatisticsRead)->Args({ 100000, 0 })->Args({ 100000, 1 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsRead)
+    ->Args({ 100000, 0 })
+    ->Args({ 100000, 1 })
+    ->Args({ 100000, 2 })
+    ->Unit(benchmark::kMillisecond);
 
-// The screen as the profile tab's entry opens it, over the window, until its first frame is painted.
-void BM_StatisticsScreenOpen(benchmark::State &state)
+/// Pushes a screen over the window with `open` and waits until it has painted and `done` holds.
+template<typename Open, typename Done> void openScreens(benchmark::State &state, Open open, Done done)
 {
     openStudiedStore(int(state.range(0)));
     {
@@ -120,11 +132,11 @@ void BM_StatisticsScreenOpen(benchmark::State &state)
         QCoreApplication::processEvents();
         Navigator *nav = navigatorKey();
         for (auto _ : state) {
-            openStatisticsScreen(nav->top());
+            open(nav->top());
             FirstPaint paint;
             QWidget *screen = nav->top();
             screen->installEventFilter(&paint);
-            while (!paint.painted)
+            while (!paint.painted || !done(screen))
                 QCoreApplication::processEvents();
             state.PauseTiming();
             screen->removeEventFilter(&paint);
@@ -137,9 +149,32 @@ void BM_StatisticsScreenOpen(benchmark::State &state)
     AppState::destroyInstance();
     Clock::reset();
 }
-BENCHMARK(BM_StatisticsScreenOpen)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The statistics screen as the profile tab's entry opens it, over the window: until its first
+// frame is painted (`all` 0), or until every subject's card has come in the slices after it (1).
+void BM_StatisticsScreenOpen(benchmark::State &state)
+{
+    const bool all = state.range(1) != 0;
+    openScreens(
+        state, [](QWidget *context) { openStatisticsScreen(context); },
+        [all](QWidget *screen) {
+            return !all || !static_cast<StatisticsScreen *>(screen)->subjectsPending();
+        });
+}
+BENCHMARK(BM_StatisticsScreenOpen)->Args({ 100000, 0 })->Args({ 100000, 1 })->Unit(benchmark::kMillisecond);
+
+// Baseline for the window's own share: the simplest pushed screen (the contact screen, no data),
+// through the same push and first paint.
+void BM_PlainScreenOpen(benchmark::State &state)
+{
+    openScreens(
+        state, [](QWidget *context) { openContactScreen(context); }, [](QWidget *) { return true; });
+}
+BENCHMARK(BM_PlainScreenOpen)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCH_RATIO("BM_StatisticsRead/100000/0", "BM_StatisticsRawDayCount/100000");
-BENCH_RATIO("BM_StatisticsScreenOpen/100000", "BM_StatisticsRawDayCount/100000");
+BENCH_RATIO("BM_StatisticsScreenOpen/100000/0", "BM_StatisticsRawDayCount/100000");
+BENCH_RATIO("BM_StatisticsScreenOpen/100000/0", "BM_PlainScreenOpen/100000");
+BENCH_RATIO("BM_StatisticsScreenOpen/100000/1", "BM_StatisticsRawDayCount/100000");
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "widgets/subject_picker.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListView>
@@ -848,7 +849,10 @@ private Q_SLOTS:
         auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("statisticsScroll"));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
         save(f->app(), QStringLiteral("82_statistics_screen_subjects"));
-        QVERIFY(tapChild(screen, QStringLiteral("subjectChip_%1").arg(politics)));
+        auto *subjects = screen->findChild<QComboBox *>(QStringLiteral("subjectFilter"));
+        subjects->setFocus();
+        QTest::keyClick(subjects, Qt::Key_End); // the oldest subject, politics
+        QCOMPARE(subjects->currentText(), QStringLiteral("马克思主义基本原理"));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         save(f->app(), QStringLiteral("83_statistics_screen_one_subject"));
         f->app()->resize(Metrics::WindowMinWidth, 640);

@@ -4,13 +4,12 @@
 #include "main_shell.h"
 #include "screens/statistics_screen.h"
 #include "ui_fixture.h"
-#include "widgets/accuracy_line.h"
 #include "widgets/due_forecast_chart.h"
-#include "widgets/mastery_bar.h"
 #include "widgets/navigator.h"
 #include "widgets/study_calendar.h"
 #include "widgets/subject_progress_card.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -91,6 +90,18 @@ private:
         QTRY_VERIFY(screen->isVisible());
     }
 
+    /// Picks entry `index` of the subject list with the keyboard, as a student would.
+    void chooseSubject(int index)
+    {
+        auto *box = screen->findChild<QComboBox *>(QStringLiteral("subjectFilter"));
+        QVERIFY(box);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->currentIndex(), index);
+    }
+
     template<typename T> T *chart(const QString &name = {}) const
     {
         T *found = name.isEmpty() ? screen->findChild<T *>() : screen->findChild<T *>(name);
@@ -128,14 +139,20 @@ private Q_SLOTS:
         auto *card
             = screen->findChild<SubjectProgressCard *>(QStringLiteral("subjectProgress_%1").arg(politics));
         QVERIFY(card);
-        QCOMPARE(card->countdown()->text(),
-                 SubjectProgressCard::countdownText(screen->stats().subjects.first()));
-        QVERIFY2(card->countdown()->text().startsWith(QStringLiteral("距考试还有 7 天 · 考前还要复习 ")),
-                 qPrintable(card->countdown()->text()));
-        QCOMPARE(card->accuracyLine()->markCount(), 1);
-        QVERIFY2(card->accuracyLine()->markText(0).contains(QStringLiteral("正确率 75%（3/4）")),
-                 qPrintable(card->accuracyLine()->markText(0)));
-        QCOMPARE(card->masteryBar()->summary(), QStringLiteral("问答题 3 道：生疏 0 · 模糊 2 · 熟练 1"));
+        // Subjects stand newest first, as everywhere in the app.
+        QCOMPARE(screen->stats().subjects.size(), 2);
+        QCOMPARE(screen->stats().subjects.last().subject.id, politics);
+        const QString countdown = SubjectProgressCard::countdownText(card->stats());
+        QVERIFY2(countdown.startsWith(QStringLiteral("距考试还有 7 天 · 考前还要复习 ")),
+                 qPrintable(countdown));
+        // Two levels present (模糊 2, 熟练 1), then the one exam's point.
+        QCOMPARE(card->firstExamMark(), 2);
+        QCOMPARE(card->markCount(), 3);
+        QCOMPARE(card->markText(0), QStringLiteral("模糊 · 2 题（67%）"));
+        QVERIFY2(card->markText(2).contains(QStringLiteral("正确率 75%（3/4）")),
+                 qPrintable(card->markText(2)));
+        QCOMPARE(SubjectProgressCard::masterySummary(card->stats().mastery),
+                 QStringLiteral("问答题 3 道，熟练 1 道（33%）"));
     }
 
     void keyboardReadsEachMark_data()
@@ -156,6 +173,11 @@ private Q_SLOTS:
             << QStringLiteral("dueForecast") << QList<int> { 0, Qt::Key_Right, Qt::Key_Home, Qt::Key_Left }
             << strings({ "今天 · 2 题待复习（含已过期）", "明天 · 1 题待复习",
                          "今天 · 2 题待复习（含已过期）", "今天 · 2 题待复习（含已过期）" });
+        QTest::newRow("subject card: the bar's segments, then the exams")
+            << QStringLiteral("subjectCard") << QList<int> { 0, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right }
+            << strings({ "模糊 · 2 题（67%）", "熟练 · 1 题（33%）",
+                         "3月4日 · 第 1 次考试 · 正确率 75%（3/4）",
+                         "3月4日 · 第 1 次考试 · 正确率 75%（3/4）" });
     }
     void keyboardReadsEachMark()
     {
@@ -163,23 +185,28 @@ private Q_SLOTS:
         QFETCH(QList<int>, keys);
         QFETCH(QStringList, captions);
         open();
-        auto *view = screen->findChild<ChartView *>(chartName);
+        auto *view = screen->findChild<ChartView *>(chartName == QLatin1String("subjectCard")
+                                                        ? QStringLiteral("subjectProgress_%1").arg(politics)
+                                                        : chartName);
         QVERIFY(view);
+        // The calendar and the forecast show the numbers in a caption below; a card on its foot.
         auto *caption = screen->findChild<QLabel *>(chartName == QLatin1String("studyCalendar")
                                                         ? QStringLiteral("calendarCaption")
                                                         : QStringLiteral("forecastCaption"));
-        QVERIFY(caption);
+        if (chartName == QLatin1String("subjectCard"))
+            caption = nullptr;
         for (qsizetype i = 0; i < keys.size(); ++i) {
             if (keys.at(i) == 0)
                 view->setFocus(Qt::TabFocusReason);
             else
                 QTest::keyClick(view, Qt::Key(keys.at(i)));
             QVERIFY2(view->currentMark() >= 0, qPrintable(QString::number(i)));
-            // The caption under the chart always says what the outlined mark holds.
-            QCOMPARE(caption->text(), view->markText(view->currentMark()));
-            if (!captions.at(i).isEmpty())
-                QVERIFY2(caption->text() == captions.at(i),
-                         qPrintable(QStringLiteral("step %1: %2").arg(QString::number(i), caption->text())));
+            // The caption always says what the outlined mark holds.
+            QCOMPARE(view->currentText(), view->markText(view->currentMark()));
+            if (caption)
+                QCOMPARE(caption->text(), view->currentText());
+            QVERIFY2(view->currentText() == captions.at(i),
+                     qPrintable(QStringLiteral("step %1: %2").arg(QString::number(i), view->currentText())));
         }
     }
 
@@ -204,7 +231,12 @@ private Q_SLOTS:
     {
         open();
         QCOMPARE(screen->stats().subjects.size(), 2);
-        QVERIFY(tapChild(screen, QStringLiteral("subjectChip_%1").arg(law)));
+        // Chosen by keyboard in the list: newest subject first, just after "全部科目".
+        auto *box = screen->findChild<QComboBox *>(QStringLiteral("subjectFilter"));
+        QVERIFY(box);
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->itemText(1), QStringLiteral("民法"));
+        chooseSubject(1);
         QCOMPARE(screen->subjectFilter(), law);
         QCOMPARE(screen->stats().subjects.size(), 1);
         QVERIFY(!findShown(screen, QStringLiteral("subjectProgress_%1").arg(politics)));
@@ -212,7 +244,7 @@ private Q_SLOTS:
         auto *calendar = chart<StudyCalendar>();
         QCOMPARE(calendar->markText(calendar->markCount() - 2), QStringLiteral("3月4日 · 学习 1 题"));
         QCOMPARE(labelText(screen, QStringLiteral("currentStreak")), QStringLiteral("已连续学习 6 天"));
-        QVERIFY(tapChild(screen, QStringLiteral("subjectChipAll")));
+        chooseSubject(0);
         QCOMPARE(screen->subjectFilter(), std::nullopt);
         QCOMPARE(screen->stats().subjects.size(), 2);
     }
@@ -233,12 +265,15 @@ private Q_SLOTS:
                  card);
 
         // A subject deleted elsewhere leaves the filter for all subjects.
-        QVERIFY(tapChild(screen, QStringLiteral("subjectChip_%1").arg(law)));
+        chooseSubject(1);
+        QCOMPARE(screen->subjectFilter(), law);
         f->store().store().deleteSubject(law);
         f->refresh();
         QTRY_COMPARE(screen->subjectFilter(), std::nullopt);
         QCOMPARE(screen->stats().subjects.size(), 1);
-        QVERIFY(!findShown(screen, QStringLiteral("subjectChip_%1").arg(law)));
+        auto *box = screen->findChild<QComboBox *>(QStringLiteral("subjectFilter"));
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->currentIndex(), 0);
     }
 };
 

@@ -12,24 +12,35 @@
 #include "widgets/app_bar.h"
 #include "widgets/card.h"
 #include "widgets/due_forecast_chart.h"
-#include "widgets/filter_chip.h"
-#include "widgets/flow_layout.h"
 #include "widgets/icon_label.h"
 #include "widgets/scroll_page.h"
 #include "widgets/study_calendar.h"
 #include "widgets/subject_progress_card.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    // The palette, not a style sheet per label.
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
 
 QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor &color, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    setTextColor(l, color);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     return l;
@@ -74,15 +85,26 @@ StatisticsScreen::StatisticsScreen(QWidget *parent)
     col->setSpacing(14);
     root->addWidget(scroll, 1);
 
-    // The subject filter, as in the wrong-answer book.
-    m_chipArea = new QWidget(content);
-    m_chipArea->setObjectName(QStringLiteral("subjectChips"));
-    m_chipFlow = new FlowLayout(m_chipArea, 8);
-    m_allChip = new FilterChip(QStringLiteral("全部科目"), m_chipArea);
-    m_allChip->setObjectName(QStringLiteral("subjectChipAll"));
-    m_chipFlow->addWidget(m_allChip);
-    connect(m_allChip, &FilterChip::clicked, this, [this] { setSubjectFilter(std::nullopt); });
-    col->addWidget(m_chipArea);
+    // The subject filter: one list however many subjects there are.
+    auto *filterRow = new QHBoxLayout;
+    filterRow->setSpacing(10);
+    QLabel *filterLabel
+        = label(QStringLiteral("科目"), Metrics::Small, QFont::DemiBold, Colors::GreyDark, content);
+    filterRow->addWidget(filterLabel);
+    m_subjectBox = new QComboBox(content);
+    m_subjectBox->setObjectName(QStringLiteral("subjectFilter"));
+    m_subjectBox->setFont(Theme::font(Metrics::Small));
+    m_subjectBox->setMinimumHeight(40);
+    m_subjectBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_subjectBox->setMinimumContentsLength(8);
+    m_subjectBox->setAccessibleName(QStringLiteral("科目"));
+    filterLabel->setBuddy(m_subjectBox);
+    filterRow->addWidget(m_subjectBox, 1);
+    col->addLayout(filterRow);
+    connect(m_subjectBox, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = m_subjectBox->itemData(index);
+        setSubjectFilter(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
+    });
 
     m_error = label(QString(), Metrics::Small, QFont::Normal, Colors::RedDark, content);
     m_error->setObjectName(QStringLiteral("statisticsError"));
@@ -133,6 +155,10 @@ StatisticsScreen::StatisticsScreen(QWidget *parent)
     col->addWidget(m_noSubjects);
     col->addStretch(1);
 
+    m_more = new QTimer(this);
+    m_more->setSingleShot(true);
+    m_more->setInterval(0);
+    connect(m_more, &QTimer::timeout, this, [this] { loadSubjects(kMoreSubjects); });
     m_follower = new RevisionFollower(this, [this] { reload(); });
 }
 
@@ -149,17 +175,15 @@ void StatisticsScreen::setSubjectFilter(std::optional<qint64> subjectId)
 
 void StatisticsScreen::reload()
 {
-    auto read = [](std::optional<qint64> subjectId) {
-        return StudyStatsReader::read(DatabaseService::instance(),
-                                      { subjectId, StudyStats::calendarDays(Clock::today()) });
-    };
+    const QList<Subject> &subjects = AppState::instance().subjects();
+    // A filtered subject that is gone (deleted here or by another program) leaves the filter.
+    if (m_filter && std::none_of(subjects.cbegin(), subjects.cend(), [this](const Subject &s) {
+            return s.id == m_filter;
+        }))
+        m_filter.reset();
     try {
-        m_stats = read(m_filter);
-        if (m_filter && m_stats.subjects.isEmpty()) {
-            // The subject was deleted, here or by another program: back to all subjects.
-            m_filter.reset();
-            m_stats = read(std::nullopt);
-        }
+        m_stats = StudyStatsReader::readOverview(DatabaseService::instance(),
+                                                 { m_filter, StudyStats::calendarDays(Clock::today()) });
         m_error->hide();
     } catch (const StoreError &e) {
         // What the last good load showed stays below the message.
@@ -167,63 +191,84 @@ void StatisticsScreen::reload()
         m_error->show();
         return;
     }
-    updateSubjectChips();
+    updateSubjectFilter();
     m_streak->setText(streakText(m_stats.currentStreak));
     m_longest->setText(QStringLiteral("最长连续 %1 天").arg(m_stats.longestStreak));
     m_calendar->setDays(m_stats.days);
     m_forecast->setForecast(m_stats.forecast);
-    updateSubjectCards();
-}
 
-void StatisticsScreen::updateSubjectChips()
-{
-    // The chips follow the app's subjects in place: kept ones stay, new ones come, gone ones go.
-    const QList<Subject> &subjects = AppState::instance().subjects();
-    QHash<qint64, FilterChip *> kept;
-    for (const Subject &s : subjects) {
-        const qint64 id = s.id.value_or(0);
-        FilterChip *chip = m_subjectChips.take(id);
-        if (!chip) {
-            chip = new FilterChip(s.name, m_chipArea);
-            chip->setObjectName(QStringLiteral("subjectChip_%1").arg(id));
-            connect(chip, &FilterChip::clicked, this, [this, id] { setSubjectFilter(id); });
-            m_chipFlow->addWidget(chip);
-        } else {
-            chip->setLabel(s.name);
-        }
-        kept.insert(id, chip);
+    m_pending.clear();
+    if (m_filter) {
+        m_pending.append(*m_filter);
+    } else {
+        for (const Subject &s : subjects)
+            m_pending.append(s.id.value_or(0));
     }
-    for (FilterChip *gone : std::as_const(m_subjectChips))
-        delete gone;
-    m_subjectChips = kept;
-    m_allChip->setSelected(!m_filter);
-    for (auto it = m_subjectChips.cbegin(); it != m_subjectChips.cend(); ++it)
-        it.value()->setSelected(m_filter == it.key());
+    // Cards of subjects no longer shown go; the others are updated in place as their slice comes.
+    const QSet<qint64> shown(m_pending.cbegin(), m_pending.cend());
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (shown.contains(it.key())) {
+            ++it;
+        } else {
+            delete it.value();
+            it = m_cards.erase(it);
+        }
+    }
+    loadSubjects(kFirstSubjects);
 }
 
-void StatisticsScreen::updateSubjectCards()
+void StatisticsScreen::loadSubjects(int count)
 {
-    QHash<qint64, SubjectProgressCard *> kept;
-    int position = 0;
-    for (const SubjectStudyStats &s : std::as_const(m_stats.subjects)) {
+    const QList<qint64> ids = m_pending.mid(0, count);
+    m_pending.remove(0, ids.size());
+    QList<SubjectStudyStats> loaded;
+    try {
+        loaded = StudyStatsReader::readSubjects(DatabaseService::instance(), ids);
+    } catch (const StoreError &e) {
+        m_error->setText(QStringLiteral("加载失败: %1").arg(e.message()));
+        m_error->show();
+        m_pending.clear();
+        return;
+    }
+    for (const SubjectStudyStats &s : std::as_const(loaded)) {
         const qint64 id = s.subject.id.value_or(0);
-        SubjectProgressCard *card = m_cards.take(id);
+        SubjectProgressCard *&card = m_cards[id];
         if (!card) {
             card = new SubjectProgressCard(m_noSubjects->parentWidget());
             card->setObjectName(QStringLiteral("subjectProgress_%1").arg(id));
         }
-        // Cards stand in the store's order of subjects.
+        // Cards stand in the order of the subjects, each after the ones loaded before it.
+        const int position = int(m_stats.subjects.size());
         if (m_subjectColumn->indexOf(card) != position) {
             m_subjectColumn->removeWidget(card);
             m_subjectColumn->insertWidget(position, card);
         }
         card->setStats(s);
         card->show();
-        kept.insert(id, card);
-        ++position;
+        m_stats.subjects.append(s);
     }
-    for (SubjectProgressCard *gone : std::as_const(m_cards))
-        delete gone;
-    m_cards = kept;
-    m_noSubjects->setVisible(m_stats.subjects.isEmpty());
+    m_noSubjects->setVisible(m_stats.subjects.isEmpty() && m_pending.isEmpty());
+    // The rest come a slice at a time after this frame, so the screen shows at once however many
+    // subjects there are.
+    if (!m_pending.isEmpty())
+        m_more->start();
+}
+
+void StatisticsScreen::updateSubjectFilter()
+{
+    // The list is made again only when the subjects changed, so an open list is not disturbed.
+    const QList<Subject> &subjects = AppState::instance().subjects();
+    bool same = m_subjectBox->count() == subjects.size() + 1;
+    for (qsizetype i = 0; same && i < subjects.size(); ++i) {
+        same = m_subjectBox->itemData(int(i + 1)).toLongLong() == subjects.at(i).id.value_or(0)
+            && m_subjectBox->itemText(int(i + 1)) == subjects.at(i).name;
+    }
+    const QSignalBlocker block(m_subjectBox);
+    if (!same) {
+        m_subjectBox->clear();
+        m_subjectBox->addItem(QStringLiteral("全部科目"));
+        for (const Subject &s : subjects)
+            m_subjectBox->addItem(s.name, s.id.value_or(0));
+    }
+    m_subjectBox->setCurrentIndex(m_filter ? std::max(0, m_subjectBox->findData(*m_filter)) : 0);
 }

@@ -8,9 +8,9 @@
 #include <optional>
 
 class DueForecastChart;
-class FilterChip;
-class FlowLayout;
+class QComboBox;
 class QLabel;
+class QTimer;
 class QVBoxLayout;
 class RevisionFollower;
 class StudyCalendar;
@@ -30,19 +30,25 @@ public:
     const StudyStats &stats() const { return m_stats; }
     /// "已连续学习 N 天".
     static QString streakText(int days);
+    /// Subjects whose cards are still to be loaded after the first frame.
+    bool subjectsPending() const { return !m_pending.isEmpty(); }
+
+    /// Subject cards made before the first frame, and in each later slice.
+    static constexpr int kFirstSubjects = 3;
+    static constexpr int kMoreSubjects = 24;
 
 private:
     void reload();
-    void updateSubjectChips();
-    void updateSubjectCards();
+    void loadSubjects(int count);
+    void updateSubjectFilter();
 
     std::optional<qint64> m_filter;
+    /// What is shown; its subjects grow as their slices load.
     StudyStats m_stats;
+    QList<qint64> m_pending;
+    QTimer *m_more;
 
-    QWidget *m_chipArea;
-    FlowLayout *m_chipFlow;
-    FilterChip *m_allChip;
-    QHash<qint64, FilterChip *> m_subjectChips;
+    QComboBox *m_subjectBox;
     QLabel *m_streak;
     QLabel *m_longest;
     StudyCalendar *m_calendar;

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 constexpr int kValueRow = 16;
 constexpr int kLabelRow = 20;
@@ -90,8 +92,9 @@ void DueForecastChart::paintChart(QPainter &p)
         // Day labels where they fit: today, then the day of the month.
         const QString label = i == 0 ? QStringLiteral("今天") : QString::number(d.date.day());
         const qreal w = fm.horizontalAdvance(label);
-        const qreal x = area.left() + i * slot + (slot - w) / 2;
-        if (x < labelEnd + 3)
+        // Centred under its bar; today's label may not start before the chart's edge.
+        const qreal x = std::max(area.left(), area.left() + i * slot + (slot - w) / 2);
+        if (i > 0 && x < labelEnd + 3)
             continue;
         p.drawText(QPointF(x, height() - 5), label);
         labelEnd = x + w;
