@@ -109,12 +109,13 @@ QStringList names(std::initializer_list<const char *> items)
 }
 
 const QStringList kIndexes
-    = { QStringLiteral("idx_questions_due"),     QStringLiteral("idx_questions_due_unanswered"),
-        QStringLiteral("idx_questions_subject"), QStringLiteral("idx_wrong_status_subject"),
-        QStringLiteral("idx_wrong_subject"),     QStringLiteral("idx_wrong_question"),
-        QStringLiteral("idx_details_record"),    QStringLiteral("idx_details_question"),
-        QStringLiteral("idx_records_subject"),   QStringLiteral("idx_log_time"),
-        QStringLiteral("idx_log_subject"),       QStringLiteral("idx_log_question") };
+    = { QStringLiteral("idx_questions_due"),         QStringLiteral("idx_questions_due_unanswered"),
+        QStringLiteral("idx_questions_subject"),     QStringLiteral("idx_wrong_status_subject"),
+        QStringLiteral("idx_wrong_subject"),         QStringLiteral("idx_wrong_question"),
+        QStringLiteral("idx_details_record"),        QStringLiteral("idx_details_question"),
+        QStringLiteral("idx_records_subject"),       QStringLiteral("idx_log_time"),
+        QStringLiteral("idx_log_subject"),           QStringLiteral("idx_log_question"),
+        QStringLiteral("idx_questions_subject_due"), QStringLiteral("idx_questions_subject_mastery") };
 
 QStringList indexesOf(const QSqlDatabase &db)
 {
@@ -381,6 +382,17 @@ private Q_SLOTS:
         QTest::newRow("one subject's history")
             << "SELECT studied_at, passed FROM study_log WHERE subject_id = 3 AND studied_at >= '2026-01-01'"
             << "idx_log_subject";
+        QTest::newRow("one day of the log")
+            << "SELECT COUNT(*) FROM study_log WHERE studied_at >= '2026-03-05' AND studied_at < '2026-03-06'"
+            << "COVERING INDEX idx_log_time";
+        QTest::newRow("one subject's due count")
+            << "SELECT COUNT(*) FROM questions WHERE subject_id = 3 AND question_type = 'essay' "
+               "AND next_review_at IS NOT NULL AND next_review_at <= '2026-03-05'"
+            << "COVERING INDEX idx_questions_subject_due";
+        QTest::newRow("mastery spread of subjects")
+            << "SELECT subject_id, mastery, COUNT(*) FROM questions WHERE question_type = 'essay' "
+               "AND subject_id IN (1, 2) GROUP BY subject_id, mastery"
+            << "COVERING INDEX idx_questions_subject_mastery";
     }
     void hotReadsUseIndexes()
     {

@@ -285,12 +285,12 @@ void DatabaseService::createIndexes()
               "AND next_review_at IS NOT NULL AND (correct_answer IS NULL OR correct_answer = '')") },
         { QStringLiteral("idx_questions_subject"), QStringLiteral("questions (subject_id)") },
         // The statistics: one subject's coming due counts, and every subject's mastery spread, each
-        // read from index entries alone.
+        // read from index entries alone (question_type is a key for that, as above).
         { QStringLiteral("idx_questions_subject_due"),
-          QStringLiteral("questions (subject_id, next_review_at) "
+          QStringLiteral("questions (subject_id, next_review_at, question_type) "
                          "WHERE question_type = 'essay' AND next_review_at IS NOT NULL") },
         { QStringLiteral("idx_questions_subject_mastery"),
-          QStringLiteral("questions (subject_id, mastery) WHERE question_type = 'essay'") },
+          QStringLiteral("questions (subject_id, mastery, question_type) WHERE question_type = 'essay'") },
         { QStringLiteral("idx_wrong_status_subject"),
           QStringLiteral("wrong_questions (status, subject_id)") },
         { QStringLiteral("idx_wrong_subject"), QStringLiteral("wrong_questions (subject_id)") },
