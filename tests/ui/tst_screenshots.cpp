@@ -11,7 +11,8 @@
 #include "screens/question_list_screen.h"
 #include "screens/voice_quiz_screen.h"
 #include "screens/wrong_list_screen.h"
-#include "services/share_service.h"
+#include "services/backup_file.h"
+#include "services/share_file.h"
 #include "share_flow.h"
 #include "text/blank_generator.h"
 #include "theme/metrics.h"
@@ -754,7 +755,7 @@ private Q_SLOTS:
         QTemporaryDir files;
         const Subject law = f->store().store().getSubjects().at(3);
         const QString same
-            = ShareService::exportSubject(f->store().store(), *law.id, law.name, files.path()).path;
+            = share_file::exportSubject(f->store().store(), *law.id, law.name, files.path()).path;
         QFile::copy(same, files.filePath(QStringLiteral("other.qorvel")));
         const QString other = files.filePath(QStringLiteral("new.qorvel"));
         {
@@ -768,7 +769,7 @@ private Q_SLOTS:
         modalShot(QStringLiteral("75_share_import_dialog_new_subject"),
                   [&] { ShareFlow::importFromFile(f->home(), other); });
         const QString backup = files.filePath(QStringLiteral("backup.qorvel"));
-        ShareService::exportBackup(f->store().store(), backup);
+        backup_file::exportBackup(f->store().store(), backup);
         modalShot(QStringLiteral("76_profile_screen_restore_dialog"),
                   [&] { ShareFlow::importFromFile(f->home(), backup); });
         ModalDriver cancel;
