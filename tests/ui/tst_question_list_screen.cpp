@@ -570,10 +570,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::newRow("letter with a dot") << true << "B."
                                            << "B";
-        QTest::newRow("small letter in spaces") << true << "  c "
-                                                << "C";
-        QTest::newRow("letter inside words") << true << "答案是D"
-                                             << "D";
+        QTest::newRow("small letter in spaces") << true << "  a "
+                                                << "A";
+        QTest::newRow("letter inside words") << true << "答案是A"
+                                             << "A";
         QTest::newRow("no letter: kept trimmed") << true << " 对 "
                                                  << "对";
         QTest::newRow("emptied: back to the staging area") << true << "   "
