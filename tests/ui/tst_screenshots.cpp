@@ -462,6 +462,15 @@ private Q_SLOTS:
         };
         for (int i = 0; i < items.size(); ++i) {
             const qint64 id = s.addEssay(law, items[i].first, items[i].second);
+            // The first answer's explanation shows once it is rated and under the typed result.
+            if (i == 0)
+                s.store().saveQuestionEdit(
+                    id,
+                    QuestionEdit { items[i].first, items[i].second, std::nullopt,
+                                   QStringLiteral("记忆口诀：平等自愿公平诚信，守法公序良俗绿色。前四项是"
+                                                  "民法典第四条至第七条的内容，考试常考其含义与适用，"
+                                                  "答题时先写原则名称，再写一句含义。"),
+                                   std::nullopt });
             s.store().recordReview(id, { .passed = i != 1 });
             if (i == 2)
                 s.store().recordReview(id, { .passed = true });
