@@ -2,8 +2,8 @@
 
 #include "desktop_opened_files.h"
 #include "desktop_reminders.h"
-#include "poppler_document_reader.h"
 #include "start_up.h"
+#include "worker_document_reader.h"
 
 #include <QObject>
 #include <QPointer>
@@ -47,7 +47,7 @@ private:
 
     QPointer<MainWindow> m_window;
     Options m_options;
-    PopplerDocumentReader m_documents;
+    WorkerDocumentReader m_documents;
     DesktopOpenedFiles m_openedFiles;
     DesktopReminders m_reminders;
     bool m_quitting = false;

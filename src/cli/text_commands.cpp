@@ -1,8 +1,7 @@
 // Question text in the paste grammar: parse it, import it, and turn class notes into it.
 #include "cli.h"
 #include "cli_util.h"
-#include "documents/pdf_text_extractor.h"
-#include "documents/word_document.h"
+#include "document_worker.h"
 #include "platform/json_io.h"
 #include "store/database_service.h"
 #include "store/sql.h"
@@ -21,31 +20,43 @@ using namespace CliUtil;
 
 namespace {
 
-const QString NoPdfText = QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）");
-
-/// FILE's text: a .pdf through the same extraction as the app's import hub (OCR of scanned pages
-/// included), anything else, and standard input, as a text file.
-DocumentText readQuestionText(Cli &cli, const QString &path)
+bool isPdfPath(const QString &path)
 {
-    if (path != QLatin1String("-") && (WordDocument::handles(path) || WordDocument::isLegacyWord(path))) {
-        try {
-            return WordDocument::extract(path);
-        } catch (const DocumentTextError &e) {
-            throw CliError { Cli::Refused, QStringLiteral("%1: %2").arg(path, e.message()) };
-        }
-    }
-    if (path == QLatin1String("-") || !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        return { cli.readInput(path) };
-    try {
-        return PdfTextExtractor::extract(path);
-    } catch (const DocumentTextError &e) {
-        throw CliError { Cli::Refused, QStringLiteral("%1: PDF提取失败: %2").arg(path, e.message()) };
-    }
+    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
 }
 
-bool isPdf(const DocumentText &input)
+/// What an import of a document without text says, as the app's import hub does.
+QString noTextIn(const QString &path)
 {
-    return input.pages > 0;
+    return isPdfPath(path) ? QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）")
+                           : QStringLiteral("文档里没有文字（可能只有图片）");
+}
+
+/// The kinds of file read by the document worker rather than as text.
+bool isDocument(const QString &path)
+{
+    if (path == QLatin1String("-"))
+        return false;
+    for (const char *suffix : { ".pdf", ".docx", ".odt", ".doc" }) {
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+/// FILE's text: a .pdf, .docx or .odt through the same worker as the app's import hub (OCR of
+/// scanned pages included), anything else, and standard input, as a text file.
+DocumentText readQuestionText(Cli &cli, const QString &path)
+{
+    if (!isDocument(path))
+        return { cli.readInput(path) };
+    try {
+        return DocumentWorker::read(path);
+    } catch (const DocumentTextError &e) {
+        const QString what
+            = isPdfPath(path) ? QStringLiteral("PDF提取失败: %1").arg(e.message()) : e.message();
+        throw CliError { Cli::Refused, QStringLiteral("%1: %2").arg(path, what) };
+    }
 }
 
 /// No subject has this name (trimmed or not), so `--create` may make it.
@@ -152,7 +163,8 @@ int importText(Cli &cli, const QCommandLineParser &parser)
     const DocumentText input = readQuestionText(cli, path);
     const QString text = WhiteSpace::trim(input.text);
     if (text.isEmpty())
-        throw CliError { Cli::Refused, isPdf(input) ? NoPdfText : QStringLiteral("请先粘贴题目文本") };
+        throw CliError { Cli::Refused,
+                         isDocument(path) ? noTextIn(path) : QStringLiteral("请先粘贴题目文本") };
     const BankReading reading = readQuestions(parser, text);
     const QList<ParsedQuestion> &parsed = reading.questions;
     if (parsed.isEmpty())

@@ -455,7 +455,25 @@ private Q_SLOTS:
         const QString damaged = writeFile(QStringLiteral("damaged.pdf"), "%PDF-1.4\n\x93 obj <<");
         r = run({ QStringLiteral("import"), damaged, QStringLiteral("--subject"), QStringLiteral("政治") });
         QCOMPARE(r.exit, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("PDF提取失败: PDF 文件已损坏")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("PDF提取失败: 文件过于复杂或已损坏，无法读取")),
+                 qPrintable(r.err));
+        // Hostile files end in the document worker, quickly; a PDF without pages is not taken for
+        // empty pasted text.
+        using DocumentFixtures::HostilePdf;
+        for (const HostilePdf kind :
+             { HostilePdf::NoPages, HostilePdf::Truncated, HostilePdf::HugeBlankPage }) {
+            const QString hostile = writeFile(QStringLiteral("hostile%1.pdf").arg(int(kind)),
+                                              DocumentFixtures::hostilePdf(kind));
+            for (const QStringList &args :
+                 { QStringList { QStringLiteral("parse"), hostile },
+                   QStringList { QStringLiteral("import"), hostile, QStringLiteral("--subject"),
+                                 QStringLiteral("政治") } }) {
+                r = run(args);
+                QCOMPARE(r.exit, 1);
+                QVERIFY2(r.err.contains(QStringLiteral("PDF提取失败: 文件过于复杂或已损坏，无法读取")),
+                         qPrintable(r.err));
+            }
+        }
         QCOMPARE(snapshot(), before);
     }
 
