@@ -63,10 +63,10 @@ Cli::Cli(QIODevice *in, QIODevice *out, QIODevice *err)
     , m_err(err)
 { }
 
-QString Cli::readInput(const QString &path)
+QString Cli::readInput(const QString &path, qint64 maxBytes)
 {
     try {
-        return path == QLatin1String("-") ? TextFile::read(m_in) : TextFile::read(path);
+        return path == QLatin1String("-") ? TextFile::read(m_in, maxBytes) : TextFile::read(path, maxBytes);
     } catch (const TextFileError &e) {
         throw CliError { Refused,
                          QStringLiteral("无法读取文件 %1: %2").arg(CliUtil::shown(path), e.message()) };

@@ -941,6 +941,47 @@ private Q_SLOTS:
                   QStringLiteral("b") });
         QCOMPARE(r.exit, 2);
     }
+
+    // Text longer than the matcher compares is refused by its size, from a file, a pipe or the
+    // command line alike: two 40 MB texts once took a minute and gigabytes.
+    void checkRefusesTextBeyondTheMatcher()
+    {
+        // 125,000 characters: one over the matcher's bound, and still short enough to be one
+        // argument of a command line.
+        const QByteArray chapter = QByteArray("abcd ").repeated(25'000);
+        const QString file = writeFile(QStringLiteral("chapter.txt"), chapter);
+        const QString expected = QStringLiteral("太长（超过 100000 字），无法比对");
+        for (const auto &[args, input] :
+             { std::pair { QStringList { QStringLiteral("--reference-file"), file, QStringLiteral("--answer"),
+                                         QStringLiteral("实事求是") },
+                           QByteArray() },
+               std::pair { QStringList { QStringLiteral("--reference"), QStringLiteral("实事求是"),
+                                         QStringLiteral("--answer-file"), QStringLiteral("-") },
+                           chapter.repeated(400) },
+               std::pair { QStringList { QStringLiteral("--reference"), QString::fromUtf8(chapter),
+                                         QStringLiteral("--answer"), QStringLiteral("实事求是") },
+                           QByteArray() } }) {
+            const Result r = run(QStringList { QStringLiteral("check") } + args, input);
+            QCOMPARE(r.exit, 1);
+            QVERIFY2(r.err.contains(expected), qPrintable(r.err));
+        }
+    }
+
+    // A text file with damaged bytes is read with a mark in each one's place, and the command
+    // says how many, as the app's preview does.
+    void undecodableBytesAreCounted()
+    {
+        const QString file
+            = writeFile(QStringLiteral("damaged.txt"),
+                        "1、中华人民共和国的首都\xFF是哪座城市呢\n答案：北京是中华人民共\x80和国的首都\n");
+        QCOMPARE(run(QStringLiteral("subject add 政治")).exit, 0);
+        for (const QString &command :
+             { QStringLiteral("parse %1"), QStringLiteral("import %1 --subject 政治") }) {
+            const Result r = run(command.arg(file));
+            QCOMPARE(r.exit, 0);
+            QVERIFY2(r.err.contains(QStringLiteral("有 2 处字符无法识别，已用 � 标出")), qPrintable(r.err));
+        }
+    }
 };
 
 QTEST_MAIN(TestCli)

@@ -382,48 +382,87 @@ void DatabaseService::deleteSubject(qint64 id)
 
 // ---- Questions ----
 
-int DatabaseService::insertQuestions(const QList<Question> &questions)
+struct QuestionImport::State
 {
-    questionsAddedOrRemoved();
-    const QSqlDatabase d = db();
-    const QString now = nowText();
-    Transaction tx(d);
-    RowIds ids(d, QStringLiteral("questions"));
+    explicit State(const QSqlDatabase &d)
+        : db(d)
+        , tx(d)
+        , ids(d, QStringLiteral("questions"))
+        , now(nowText())
+    { }
+
+    QSqlDatabase db;
+    Transaction tx;
+    RowIds ids;
+    QString now;
     QHash<qint64, qint64> nextNumber;
     QSqlQuery insert;
     bool prepared = false;
+    int stored = 0;
+};
+
+QuestionImport::QuestionImport(DatabaseService &store)
+    : m_state(std::make_unique<State>(store.db()))
+{
+    store.questionsAddedOrRemoved();
+}
+
+QuestionImport::~QuestionImport() = default;
+
+int QuestionImport::add(const QList<Question> &questions)
+{
+    State &s = *m_state;
     int count = 0;
     for (const Question &question : questions) {
         if (WhiteSpace::isBlank(question.content))
             continue;
-        auto it = nextNumber.find(question.subjectId);
-        if (it == nextNumber.end()) {
-            requireSubject(d, question.subjectId);
-            const QVariant m = Sql::scalar(d,
+        auto it = s.nextNumber.find(question.subjectId);
+        if (it == s.nextNumber.end()) {
+            requireSubject(s.db, question.subjectId);
+            const QVariant m = Sql::scalar(s.db,
                                            QStringLiteral("SELECT MAX(CAST(question_number AS INTEGER)) AS m "
                                                           "FROM questions WHERE subject_id = ?"),
                                            { question.subjectId });
-            it = nextNumber.insert(question.subjectId, m.isNull() ? 1 : m.toLongLong() + 1);
+            it = s.nextNumber.insert(question.subjectId, m.isNull() ? 1 : m.toLongLong() + 1);
         }
         Row row = question.toMap();
-        row.insert(QStringLiteral("id"), ids.next());
+        row.insert(QStringLiteral("id"), s.ids.next());
         row.insert(QStringLiteral("question_number"), QString::number(*it));
-        row.insert(QStringLiteral("created_at"), now);
-        if (!prepared) {
-            insert = Sql::prepare(d,
-                                  QStringLiteral("INSERT INTO questions (%1) VALUES (%2)")
-                                      .arg(row.keys().join(QLatin1Char(',')), Sql::placeholders(row.size())));
-            prepared = true;
+        row.insert(QStringLiteral("created_at"), s.now);
+        if (!s.prepared) {
+            s.insert
+                = Sql::prepare(s.db,
+                               QStringLiteral("INSERT INTO questions (%1) VALUES (%2)")
+                                   .arg(row.keys().join(QLatin1Char(',')), Sql::placeholders(row.size())));
+            s.prepared = true;
         }
         QVariantList args;
         args.reserve(row.size());
         for (const auto &entry : row)
             args.append(entry.second);
-        Sql::run(insert, args);
+        Sql::run(s.insert, args);
         ++*it;
         ++count;
     }
-    tx.commit();
+    s.stored += count;
+    return count;
+}
+
+int QuestionImport::stored() const
+{
+    return m_state->stored;
+}
+
+void QuestionImport::commit()
+{
+    m_state->tx.commit();
+}
+
+int DatabaseService::insertQuestions(const QList<Question> &questions)
+{
+    QuestionImport import(*this);
+    const int count = import.add(questions);
+    import.commit();
     return count;
 }
 

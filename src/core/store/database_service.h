@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 
@@ -53,6 +54,26 @@ struct NewSubjectImport
 {
     Subject subject;
     int inserted = 0;
+};
+
+class DatabaseService;
+
+/// One import's questions stored a batch at a time: one write transaction and one timestamp for
+/// them all, so that a bank of any size goes in without being held whole and still counts as one
+/// import (answer pages fill "the latest import"). Nothing is stored unless commit() is reached.
+class QuestionImport
+{
+public:
+    explicit QuestionImport(DatabaseService &store);
+    ~QuestionImport();
+    /// Stores the questions with a stem (numbered on after the subject's last); returns how many.
+    int add(const QList<Question> &questions);
+    int stored() const;
+    void commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 /// The one owner of the database file. Every call is synchronous on the calling (GUI) thread and
@@ -190,6 +211,7 @@ private:
     /// store or by another program on the same file: the count reads every row of a large bank.
     QHash<qint64, int> questionCountsBySubject();
     /// Marks the cached counts stale; every write that adds or removes questions calls it.
+    friend class QuestionImport;
     void questionsAddedOrRemoved() { ++m_questionsGeneration; }
 
     QString m_path;
