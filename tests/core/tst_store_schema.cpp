@@ -293,7 +293,7 @@ private Q_SLOTS:
         q.explanation = QStringLiteral("因为");
         QCOMPARE(store.insertQuestions({ q }), 1);
         const Question added = store.getQuestionsBySubject(1).last();
-        QCOMPARE(added.questionNumber, QStringLiteral(version < 5 ? "4" : "8"));
+        QCOMPARE(added.questionNumber, version < 5 ? QStringLiteral("4") : QStringLiteral("8"));
         QCOMPARE(added.explanation, QStringLiteral("因为"));
         store.recordReview(*added.id, ReviewOutcome { .passed = true });
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM study_log")).toInt(), 1);
