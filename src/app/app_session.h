@@ -3,6 +3,7 @@
 #include "desktop_opened_files.h"
 #include "desktop_reminders.h"
 #include "start_up.h"
+#include "widgets/busy_wait_dialog.h"
 #include "worker_document_reader.h"
 
 #include <QObject>
@@ -48,6 +49,7 @@ private:
     QPointer<MainWindow> m_window;
     Options m_options;
     WorkerDocumentReader m_documents;
+    BusyWaitDialog m_busyWait;
     DesktopOpenedFiles m_openedFiles;
     DesktopReminders m_reminders;
     bool m_quitting = false;

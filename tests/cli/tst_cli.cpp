@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -965,6 +967,44 @@ private Q_SLOTS:
             QCOMPARE(r.exit, 1);
             QVERIFY2(r.err.contains(expected), qPrintable(r.err));
         }
+    }
+
+    // A write that finds the data held by another program's write waits, saying so, instead of
+    // failing after ten seconds; --wait-timeout gives up after its time.
+    void writesWaitForAnotherProgram()
+    {
+        QCOMPARE(run(QStringLiteral("subject add 政治")).exit, 0);
+        const QString bank = writeFile(QStringLiteral("bank.txt"), "1、题\n答案：甲\n");
+        const QString connection = QStringLiteral("another program");
+        const auto removeConnection = qScopeGuard([&] { QSqlDatabase::removeDatabase(connection); });
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        other.setDatabaseName(m_dir->filePath(QStringLiteral("data/databases/tarn_vik.db")));
+        QVERIFY(other.open());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        Result r = run({ QStringLiteral("--wait-timeout"), QStringLiteral("2"), QStringLiteral("import"), bank,
+                         QStringLiteral("--subject"), QStringLiteral("政治") });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("正在等待另一个程序完成…"))
+                     && r.err.contains(QStringLiteral("数据库正被另一个程序使用")),
+                 qPrintable(r.err));
+
+        QProcess waiting;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARNVIK_DATA_DIR"), m_dir->filePath(QStringLiteral("data")));
+        waiting.setProcessEnvironment(env);
+        waiting.start(QStringLiteral(TARNVIK_CLI_PATH),
+                      { QStringLiteral("import"), bank, QStringLiteral("--subject"), QStringLiteral("政治") });
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += waiting.readAllStandardError()).contains("正在等待另一个程序完成"), 20000);
+        // The other write ends: the waiting import goes on.
+        QVERIFY(hold.exec(QStringLiteral("COMMIT")));
+        QVERIFY(waiting.waitForFinished(30000));
+        QCOMPARE(waiting.exitCode(), 0);
+        QVERIFY2(waiting.readAllStandardOutput().contains("已导入 1 题"), "the waiting import did not store");
+        hold.finish();
+        other.close();
     }
 
     // A text file with damaged bytes is read with a mark in each one's place, and the command

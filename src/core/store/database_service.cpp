@@ -1,6 +1,6 @@
 #include "database_service.h"
-#include "models/study_log.h"
 
+#include "models/study_log.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "row_ids.h"
@@ -10,11 +10,13 @@
 #include "text/white_space.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 
@@ -109,6 +111,9 @@ QSqlDatabase DatabaseService::db() const
 {
     if (m_connection.isEmpty())
         throw StoreError(QStringLiteral("数据库尚未打开"));
+    // SQLite forbids using a connection from inside its own busy wait.
+    if (m_inBusyWait)
+        throw StoreError::busy();
     return QSqlDatabase::database(m_connection, false);
 }
 
@@ -176,6 +181,10 @@ void DatabaseService::open(const QString &filePath)
     }
     m_connection = connection;
     m_path = filePath;
+    if (!m_readOnly) {
+        if (sqlite3 *raw = Sql::handle(db()))
+            sqlite3_busy_handler(raw, &DatabaseService::busyHandler, this);
+    }
     try {
         initDb();
         m_seenDataVersion = dataVersion();
@@ -188,6 +197,36 @@ void DatabaseService::open(const QString &filePath)
             throw;
         throw StoreError(QStringLiteral("无法打开数据库 %1: %2").arg(shown, e.message()));
     }
+}
+
+int DatabaseService::busyHandler(void *store, int count)
+{
+    // Replaces the driver's busy timeout: the same wait without a waiter; with one, a moment's quiet
+    // wait and then the waiter's say, however long the other program takes.
+    constexpr qint64 QuietMs = 1000;
+    auto *self = static_cast<DatabaseService *>(store);
+    static thread_local QElapsedTimer clock;
+    if (count == 0)
+        clock.start();
+    const qint64 waited = clock.elapsed();
+    BusyWaiter *waiter = self->m_busyWaiter;
+    if (!waiter || self->m_inBusyWait || waited < std::min<qint64>(QuietMs, self->m_busyTimeoutMs)) {
+        if (!waiter && waited >= self->m_busyTimeoutMs)
+            return 0;
+        QThread::msleep(count < 10 ? 5 : 25);
+        return self->m_inBusyWait ? 0 : 1;
+    }
+    self->m_inBusyWait = true;
+    bool keep = false;
+    try {
+        keep = waiter->keepWaiting(waited);
+    } catch (...) {
+        keep = false;
+    }
+    self->m_inBusyWait = false;
+    if (keep)
+        QThread::msleep(50);
+    return keep ? 1 : 0;
 }
 
 void DatabaseService::initDb()
