@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #if defined(Q_OS_UNIX)
@@ -116,18 +117,21 @@ int main(int argc, char *argv[])
         return WorkerLimits::ExitUsage;
     }
     limitSelf(*limits);
+    // The answer is written unbuffered; the process ends at once after it, without the libraries'
+    // teardown (nothing of it matters for one file, and a leak report at exit would change the
+    // exit status the parent checks).
+    int status = 0;
     try {
         QCoreApplication app(argc, argv);
         const QString path = QCoreApplication::arguments().last();
-        return run(path, *limits);
+        status = run(path, *limits);
     } catch (const DocumentTextError &e) {
         send(WorkerFrames::failure(e.reason(), e.message()));
-        return WorkerLimits::ExitRefused;
-    } catch (const std::bad_alloc &) {
-        send(WorkerFrames::failure(Reason::Damaged, damagedDocumentText()));
-        return WorkerLimits::ExitRefused;
+        status = WorkerLimits::ExitRefused;
     } catch (const std::exception &) {
+        // std::bad_alloc above all: the address-space limit was reached.
         send(WorkerFrames::failure(Reason::Damaged, damagedDocumentText()));
-        return WorkerLimits::ExitRefused;
+        status = WorkerLimits::ExitRefused;
     }
+    std::_Exit(status);
 }
