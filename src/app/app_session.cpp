@@ -8,6 +8,7 @@
 #include "services/notification_service.h"
 #include "share_flow.h"
 #include "single_instance.h"
+#include "store/database_service.h"
 #include "widgets/motion.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ AppSession::AppSession(MainWindow *window, SingleInstance *instance, Options opt
 {
     NativeFeatures::setDocuments(&m_documents);
     NativeFeatures::setOpenedFiles(&m_openedFiles);
+    DatabaseService::instance().setBusyWaiter(&m_busyWait);
     m_reminders.registerFeatures();
     DesktopSpeech::registerBackends();
 
@@ -50,6 +52,7 @@ AppSession::~AppSession()
 {
     if (&NativeFeatures::documents() == &m_documents)
         NativeFeatures::setDocuments(nullptr);
+    DatabaseService::instance().setBusyWaiter(nullptr);
     if (&NativeFeatures::openedFiles() == &m_openedFiles)
         NativeFeatures::setOpenedFiles(nullptr);
     if (m_window)

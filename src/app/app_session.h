@@ -2,8 +2,9 @@
 
 #include "desktop_opened_files.h"
 #include "desktop_reminders.h"
-#include "poppler_document_reader.h"
 #include "start_up.h"
+#include "widgets/busy_wait_dialog.h"
+#include "worker_document_reader.h"
 
 #include <QObject>
 #include <QPointer>
@@ -47,7 +48,8 @@ private:
 
     QPointer<MainWindow> m_window;
     Options m_options;
-    PopplerDocumentReader m_documents;
+    WorkerDocumentReader m_documents;
+    BusyWaitDialog m_busyWait;
     DesktopOpenedFiles m_openedFiles;
     DesktopReminders m_reminders;
     bool m_quitting = false;

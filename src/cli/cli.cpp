@@ -26,8 +26,10 @@ QList<CliCommand> allCommands()
 QString overview(const QList<CliCommand> &commands)
 {
     QString text
-        = QStringLiteral("Usage: tarnvik-cli [--data-dir DIR] COMMAND [options]\n\n"
-                         "Works on the app's data folder (--data-dir or TARNVIK_DATA_DIR move it).\n\n"
+        = QStringLiteral("Usage: tarnvik-cli [--data-dir DIR] [--wait-timeout SECONDS] COMMAND [options]\n\n"
+                         "Works on the app's data folder (--data-dir or TARNVIK_DATA_DIR move it).\n"
+                         "A write waits while another program writes to the data; --wait-timeout gives "
+                         "up after SECONDS.\n\n"
                          "Commands:\n");
     for (const CliCommand &c : commands)
         text += QStringLiteral("  %1%2\n").arg(c.name.leftJustified(16), c.summary);
@@ -56,6 +58,62 @@ QStringList takeDataDir(QStringList args)
     return args;
 }
 
+/// Removes `--wait-timeout SECONDS` / `--wait-timeout=SECONDS` wherever it stands: how long a
+/// write waits for another program, none for as long as it takes.
+QStringList takeWaitTimeout(QStringList args, std::optional<qint64> &seconds)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        QString value;
+        qsizetype taken = 0;
+        if (a == QLatin1String("--wait-timeout")) {
+            if (i + 1 >= args.size())
+                throw CliError { Cli::Usage, QStringLiteral("--wait-timeout needs a number of seconds") };
+            value = args.at(i + 1);
+            taken = 2;
+        } else if (a.startsWith(QLatin1String("--wait-timeout="))) {
+            value = a.mid(15);
+            taken = 1;
+        } else {
+            continue;
+        }
+        bool ok = false;
+        const qint64 n = value.toLongLong(&ok);
+        if (!ok || n < 0 || n > 365LL * 24 * 3600)
+            throw CliError { Cli::Usage, QStringLiteral("--wait-timeout needs a number of seconds") };
+        seconds = n;
+        args.remove(i, taken);
+        return args;
+    }
+    return args;
+}
+
+/// Says once that the command waits for another program, and gives up after the timeout.
+class CliBusyWaiter : public BusyWaiter
+{
+public:
+    CliBusyWaiter(QTextStream &err, std::optional<qint64> timeoutSeconds)
+        : m_err(err)
+        , m_timeoutMs(timeoutSeconds ? std::optional<qint64>(*timeoutSeconds * 1000) : std::nullopt)
+    { }
+
+    bool keepWaiting(qint64 waitedMs) override
+    {
+        if (m_timeoutMs && waitedMs >= *m_timeoutMs)
+            return false;
+        if (!m_told) {
+            m_err << QStringLiteral("正在等待另一个程序完成…") << Qt::endl;
+            m_told = true;
+        }
+        return true;
+    }
+
+private:
+    QTextStream &m_err;
+    std::optional<qint64> m_timeoutMs;
+    bool m_told = false;
+};
+
 } // namespace
 
 Cli::Cli(QIODevice *in, QIODevice *out, QIODevice *err)
@@ -64,10 +122,10 @@ Cli::Cli(QIODevice *in, QIODevice *out, QIODevice *err)
     , m_err(err)
 { }
 
-QString Cli::readInput(const QString &path)
+QString Cli::readInput(const QString &path, qint64 maxBytes)
 {
     try {
-        return path == QLatin1String("-") ? TextFile::read(m_in) : TextFile::read(path);
+        return path == QLatin1String("-") ? TextFile::read(m_in, maxBytes) : TextFile::read(path, maxBytes);
     } catch (const TextFileError &e) {
         throw CliError { Refused,
                          QStringLiteral("无法读取文件 %1: %2").arg(CliUtil::shown(path), e.message()) };
@@ -87,8 +145,13 @@ int Cli::run(QStringList args)
 {
     const QList<CliCommand> commands = allCommands();
     int status = Ok;
+    std::optional<CliBusyWaiter> waiter;
     try {
         args = takeDataDir(args);
+        std::optional<qint64> waitSeconds;
+        args = takeWaitTimeout(args, waitSeconds);
+        waiter.emplace(m_err, waitSeconds);
+        DatabaseService::instance().setBusyWaiter(&*waiter);
         if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")
             || args.first() == QLatin1String("help")) {
             (args.isEmpty() ? m_err : m_out) << overview(commands);
@@ -150,5 +213,6 @@ int Cli::run(QStringList args)
     m_out.flush();
     m_err.flush();
     DatabaseService::instance().close();
+    DatabaseService::instance().setBusyWaiter(nullptr);
     return status;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/input_limits.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -28,9 +30,10 @@ public:
 
     QTextStream &out() { return m_out; }
     QTextStream &err() { return m_err; }
+    QIODevice *in() { return m_in; }
 
     /// The text of FILE, or of standard input for "-", decoded as TextFile does. Throws CliError.
-    QString readInput(const QString &path);
+    QString readInput(const QString &path, qint64 maxBytes = InputLimits::MaxTextFileBytes);
     /// Opens the store of the data folder. Throws CliError.
     void openStore();
 

@@ -20,7 +20,7 @@ bool wantsJson(const QCommandLineParser &parser)
     return parser.isSet(JsonOption);
 }
 
-void printJson(Cli &cli, const nlohmann::ordered_json &value)
+QString jsonText(const nlohmann::ordered_json &value)
 {
     // dump() escapes C0 controls but writes DEL and the C1 controls raw; inside JSON text they can only
     // stand in strings, where the \u form means the same.
@@ -34,7 +34,12 @@ void printJson(Cli &cli, const nlohmann::ordered_json &value)
         else
             out += c;
     }
-    cli.out() << out << Qt::endl;
+    return out;
+}
+
+void printJson(Cli &cli, const nlohmann::ordered_json &value)
+{
+    cli.out() << jsonText(value) << Qt::endl;
 }
 
 QStringList positionals(const QCommandLineParser &parser, int count)

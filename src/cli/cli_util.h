@@ -16,6 +16,8 @@ inline const QString JsonOption = QStringLiteral("json");
 
 void addJsonOption(QCommandLineParser &parser);
 bool wantsJson(const QCommandLineParser &parser);
+/// `value` as printJson() prints it, indented by two spaces a level.
+QString jsonText(const nlohmann::ordered_json &value);
 void printJson(Cli &cli, const nlohmann::ordered_json &value);
 
 /// Exactly `count` positional arguments, or a usage error.

@@ -1,8 +1,7 @@
 // Question text in the paste grammar: parse it, import it, and turn class notes into it.
 #include "cli.h"
 #include "cli_util.h"
-#include "documents/pdf_text_extractor.h"
-#include "documents/word_document.h"
+#include "document_worker.h"
 #include "platform/json_io.h"
 #include "store/database_service.h"
 #include "store/sql.h"
@@ -10,6 +9,7 @@
 #include "text/bank_reader.h"
 #include "text/class_note_text.h"
 #include "text/paste_import.h"
+#include "text/text_file.h"
 #include "text/text_matcher.h"
 #include "text/txt_parser_service.h"
 #include "text/white_space.h"
@@ -21,31 +21,55 @@ using namespace CliUtil;
 
 namespace {
 
-const QString NoPdfText = QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）");
-
-/// FILE's text: a .pdf through the same extraction as the app's import hub (OCR of scanned pages
-/// included), anything else, and standard input, as a text file.
-DocumentText readQuestionText(Cli &cli, const QString &path)
+bool isPdfPath(const QString &path)
 {
-    if (path != QLatin1String("-") && (WordDocument::handles(path) || WordDocument::isLegacyWord(path))) {
-        try {
-            return WordDocument::extract(path);
-        } catch (const DocumentTextError &e) {
-            throw CliError { Cli::Refused, QStringLiteral("%1: %2").arg(path, e.message()) };
-        }
-    }
-    if (path == QLatin1String("-") || !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        return { cli.readInput(path) };
-    try {
-        return PdfTextExtractor::extract(path);
-    } catch (const DocumentTextError &e) {
-        throw CliError { Cli::Refused, QStringLiteral("%1: PDF提取失败: %2").arg(path, e.message()) };
-    }
+    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
 }
 
-bool isPdf(const DocumentText &input)
+/// What an import of a document without text says, as the app's import hub does.
+QString noTextIn(const QString &path)
 {
-    return input.pages > 0;
+    return isPdfPath(path) ? QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）")
+                           : QStringLiteral("文档里没有文字（可能只有图片）");
+}
+
+/// Says how many characters of a text file could not be decoded (each is marked "�"), as the
+/// app's preview does.
+void reportUndecodable(Cli &cli, const QString &text)
+{
+    const qsizetype marks = text.count(QChar(0xFFFD));
+    if (marks > 0)
+        cli.err() << QStringLiteral("有 %1 处字符无法识别，已用 � 标出").arg(marks) << Qt::endl;
+}
+
+/// The kinds of file read by the document worker rather than as text.
+bool isDocument(const QString &path)
+{
+    if (path == QLatin1String("-"))
+        return false;
+    for (const char *suffix : { ".pdf", ".docx", ".odt", ".doc" }) {
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+/// FILE's text: a .pdf, .docx or .odt through the same worker as the app's import hub (OCR of
+/// scanned pages included), anything else, and standard input, as a text file.
+DocumentText readQuestionText(Cli &cli, const QString &path)
+{
+    if (!isDocument(path)) {
+        DocumentText text { cli.readInput(path) };
+        reportUndecodable(cli, text.text);
+        return text;
+    }
+    try {
+        return DocumentWorker::read(path);
+    } catch (const DocumentTextError &e) {
+        const QString what
+            = isPdfPath(path) ? QStringLiteral("PDF提取失败: %1").arg(e.message()) : e.message();
+        throw CliError { Cli::Refused, QStringLiteral("%1: %2").arg(path, what) };
+    }
 }
 
 /// No subject has this name (trimmed or not), so `--create` may make it.
@@ -58,14 +82,6 @@ bool subjectMissing(const QString &name)
     return true;
 }
 
-/// The questions of `text`, read by the parser or, with --tolerant, by the bank reader.
-BankReading readQuestions(const QCommandLineParser &parser, const QString &text)
-{
-    if (parser.isSet(QStringLiteral("tolerant")))
-        return BankReader::read(text);
-    return { TxtParserService::parse(text) };
-}
-
 void addTolerantOption(QCommandLineParser &p)
 {
     p.addOption(
@@ -76,30 +92,57 @@ void addTolerantOption(QCommandLineParser &p)
                                           "true/false marks, explanations kept with their question.")));
 }
 
+json questionJson(const ParsedQuestion &q)
+{
+    json options = json::object();
+    for (const auto &[letter, optionText] : q.options)
+        appendNewMember(options, toJsonString(letter), toJsonString(optionText));
+    json out = { { "stem", toJsonString(q.stem) },
+                 { "options", options },
+                 { "answer", q.answer ? json(toJsonString(*q.answer)) : json(nullptr) },
+                 { "explanation", q.explanation ? json(toJsonString(*q.explanation)) : json(nullptr) } };
+    if (q.keyConflict)
+        out["keyConflict"] = true;
+    return out;
+}
+
+/// `text` with every line but the first indented by `spaces` more.
+QString indented(const QString &text, int spaces)
+{
+    QString out = text;
+    return out.replace(QLatin1Char('\n'), QLatin1Char('\n') + QString(spaces, QLatin1Char(' ')));
+}
+
 int parseText(Cli &cli, const QCommandLineParser &parser)
 {
     const DocumentText input = readQuestionText(cli, positionals(parser, 1).first());
-    const BankReading reading = readQuestions(parser, input.text);
-    json questions = json::array();
-    for (const ParsedQuestion &q : reading.questions) {
-        json options = json::object();
-        for (const auto &[letter, optionText] : q.options)
-            appendNewMember(options, toJsonString(letter), toJsonString(optionText));
-        questions.push_back(
-            { { "stem", toJsonString(q.stem) },
-              { "options", options },
-              { "answer", q.answer ? json(toJsonString(*q.answer)) : json(nullptr) },
-              { "explanation", q.explanation ? json(toJsonString(*q.explanation)) : json(nullptr) } });
-        if (q.keyConflict)
-            questions.back()["keyConflict"] = true;
+    const bool tolerant = parser.isSet(QStringLiteral("tolerant"));
+    // The JSON is written as the questions come: a bank of a million questions is never held whole,
+    // neither as questions nor as JSON.
+    QTextStream &out = cli.out();
+    out << "{\n  \"pages\": " << input.pages << ",\n  \"ocr\": " << (input.ocr ? "true" : "false")
+        << ",\n  \"questions\": [";
+    qsizetype count = 0;
+    const auto print = [&](const ParsedQuestion &q) {
+        out << (count++ == 0 ? "\n    " : ",\n    ") << indented(jsonText(questionJson(q)), 4);
+        if (count % 1000 == 0)
+            out.flush();
+        return true;
+    };
+    BankReading reading;
+    if (tolerant) {
+        reading = BankReader::read(input.text);
+        for (const ParsedQuestion &q : std::as_const(reading.questions))
+            print(q);
+    } else {
+        TxtParserService::parse(QStringView(input.text), print);
     }
-    json out = { { "pages", input.pages }, { "ocr", input.ocr }, { "questions", questions } };
-    if (parser.isSet(QStringLiteral("tolerant"))) {
-        out["explanations"] = reading.explanations;
-        out["keyAnswers"] = reading.keyAnswers;
-        out["keyConflicts"] = reading.keyConflicts;
+    out << (count > 0 ? "\n  ]" : "]");
+    if (tolerant) {
+        out << ",\n  \"explanations\": " << reading.explanations << ",\n  \"keyAnswers\": "
+            << reading.keyAnswers << ",\n  \"keyConflicts\": " << reading.keyConflicts;
     }
-    printJson(cli, out);
+    out << "\n}" << Qt::endl;
     return Cli::Ok;
 }
 
@@ -143,6 +186,17 @@ int fillAnswers(Cli &cli, const QCommandLineParser &parser)
     return Cli::Ok;
 }
 
+/// Whether the parser finds at least one question in `text` (it stops at the first).
+bool hasQuestion(QStringView text)
+{
+    bool found = false;
+    TxtParserService::parse(text, [&found](ParsedQuestion &&) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
 int importText(Cli &cli, const QCommandLineParser &parser)
 {
     const QString path = positionals(parser, 1).first();
@@ -150,17 +204,21 @@ int importText(Cli &cli, const QCommandLineParser &parser)
     if (subjectName.isEmpty())
         throw CliError { Cli::Usage, QStringLiteral("give the subject with --subject NAME") };
     const DocumentText input = readQuestionText(cli, path);
-    const QString text = WhiteSpace::trim(input.text);
+    const QStringView text = WhiteSpace::trimView(input.text);
     if (text.isEmpty())
-        throw CliError { Cli::Refused, isPdf(input) ? NoPdfText : QStringLiteral("请先粘贴题目文本") };
-    const BankReading reading = readQuestions(parser, text);
-    const QList<ParsedQuestion> &parsed = reading.questions;
-    if (parsed.isEmpty())
+        throw CliError { Cli::Refused,
+                         isDocument(path) ? noTextIn(path) : QStringLiteral("请先粘贴题目文本") };
+    // The bank reader needs the whole text (answer keys at the end); the parser's questions are
+    // read, converted and stored a batch at a time.
+    const bool tolerant = parser.isSet(QStringLiteral("tolerant"));
+    BankReading reading;
+    if (tolerant)
+        reading = BankReader::read(text.toString());
+    if (tolerant ? reading.questions.isEmpty() : !hasQuestion(text))
         throw CliError { Cli::Refused, QStringLiteral("未解析出题目，请检查格式") };
 
     cli.openStore();
     DatabaseService &store = DatabaseService::instance();
-    const QList<ImportDraft> drafts = PasteImport::draftsFrom(parsed);
     const bool create = parser.isSet(QStringLiteral("create"));
     // Looking the subject up and storing are one write transaction taken first: two imports that
     // create the same subject at once make it once, and the second fills it.
@@ -172,28 +230,39 @@ int importText(Cli &cli, const QCommandLineParser &parser)
         if (!create || !subjectMissing(subjectName))
             throw;
     }
-    Subject subject;
-    QList<Question> questions;
-    int stored = 0;
-    if (existing) {
-        subject = *existing;
-        questions = PasteImport::questionsFrom(drafts, *subject.id);
-        if (!questions.isEmpty())
-            stored = store.insertQuestions(questions);
+    // A new subject is stored with its questions, or not at all: the transaction rolls back when
+    // none is stored.
+    const Subject subject = existing ? *existing : store.insertSubject(subjectName);
+    QuestionImport import(store);
+    constexpr qsizetype Batch = 2000;
+    QList<ParsedQuestion> batch;
+    int choice = 0;
+    const auto storeBatch = [&] {
+        const QList<Question> questions
+            = PasteImport::questionsFrom(PasteImport::draftsFrom(batch), *subject.id);
+        for (const Question &q : questions)
+            choice += q.isMultipleChoice() ? 1 : 0;
+        import.add(questions);
+        batch.clear();
+    };
+    const auto take = [&](const ParsedQuestion &q) {
+        batch.append(q);
+        if (batch.size() >= Batch)
+            storeBatch();
+        return true;
+    };
+    if (tolerant) {
+        for (const ParsedQuestion &q : std::as_const(reading.questions))
+            take(q);
     } else {
-        // The new subject and its questions are stored together, or neither is.
-        questions = PasteImport::questionsFrom(drafts, 0);
-        if (const auto created = PasteImport::importIntoNewSubject(store, subjectName, drafts)) {
-            subject = created->subject;
-            stored = created->inserted;
-        }
+        TxtParserService::parse(text, take);
     }
+    storeBatch();
+    const int stored = import.stored();
     if (stored == 0)
         throw CliError { Cli::Refused, QStringLiteral("没有可导入的题目（题干都是空的）") };
+    import.commit();
     tx.commit();
-    int choice = 0;
-    for (const Question &q : questions)
-        choice += q.isMultipleChoice() ? 1 : 0;
     const int essay = stored - choice;
     if (wantsJson(parser)) {
         printJson(cli,
@@ -245,7 +314,7 @@ json spansJson(const QList<MatchSpan> &spans)
     return out;
 }
 
-/// `--NAME TEXT` or `--NAME-file FILE|-`, exactly one of them.
+/// `--NAME TEXT` or `--NAME-file FILE|-`, exactly one of them, no longer than the matcher compares.
 QString textOrFile(Cli &cli, const QCommandLineParser &parser, const QString &name)
 {
     const QString fileOption = name + QStringLiteral("-file");
@@ -254,7 +323,32 @@ QString textOrFile(Cli &cli, const QCommandLineParser &parser, const QString &na
     if (text == file)
         throw CliError { Cli::Usage,
                          QStringLiteral("give exactly one of --%1 or --%2").arg(name, fileOption) };
-    return text ? parser.value(name) : cli.readInput(parser.value(fileOption));
+    const QString tooLong
+        = QStringLiteral("%1 太长（超过 %2 字），无法比对：请只比对一道题的答案")
+              .arg(name == QLatin1String("reference") ? QStringLiteral("参考答案") : QStringLiteral("回答"),
+                   QString::number(TextMatcher::MaxLength));
+    QString out;
+    if (text) {
+        out = parser.value(name);
+    } else {
+        // Refused by its size before it is read: no character takes less than one byte, or more
+        // than four per code unit.
+        try {
+            const QString path = parser.value(fileOption);
+            out = path == QLatin1String("-") ? TextFile::read(cli.in(), 4 * TextMatcher::MaxLength)
+                                             : TextFile::read(path, 4 * TextMatcher::MaxLength);
+        } catch (const TextFileError &e) {
+            if (e.reason() == TextFileError::Reason::TooLarge)
+                throw CliError { Cli::Refused, tooLong };
+            throw CliError {
+                Cli::Refused,
+                QStringLiteral("无法读取文件 %1: %2").arg(shown(parser.value(fileOption)), e.message())
+            };
+        }
+    }
+    if (out.size() > TextMatcher::MaxLength)
+        throw CliError { Cli::Refused, tooLong };
+    return out;
 }
 
 int checkAnswer(Cli &cli, const QCommandLineParser &parser)

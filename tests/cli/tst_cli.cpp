@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -465,7 +467,25 @@ private Q_SLOTS:
         const QString damaged = writeFile(QStringLiteral("damaged.pdf"), "%PDF-1.4\n\x93 obj <<");
         r = run({ QStringLiteral("import"), damaged, QStringLiteral("--subject"), QStringLiteral("政治") });
         QCOMPARE(r.exit, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("PDF提取失败: PDF 文件已损坏")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("PDF提取失败: 文件过于复杂或已损坏，无法读取")),
+                 qPrintable(r.err));
+        // Hostile files end in the document worker, quickly; a PDF without pages is not taken for
+        // empty pasted text.
+        using DocumentFixtures::HostilePdf;
+        for (const HostilePdf kind :
+             { HostilePdf::NoPages, HostilePdf::Truncated, HostilePdf::HugeBlankPage }) {
+            const QString hostile = writeFile(QStringLiteral("hostile%1.pdf").arg(int(kind)),
+                                              DocumentFixtures::hostilePdf(kind));
+            for (const QStringList &args :
+                 { QStringList { QStringLiteral("parse"), hostile },
+                   QStringList { QStringLiteral("import"), hostile, QStringLiteral("--subject"),
+                                 QStringLiteral("政治") } }) {
+                r = run(args);
+                QCOMPARE(r.exit, 1);
+                QVERIFY2(r.err.contains(QStringLiteral("PDF提取失败: 文件过于复杂或已损坏，无法读取")),
+                         qPrintable(r.err));
+            }
+        }
         QCOMPARE(snapshot(), before);
     }
 
@@ -1022,6 +1042,85 @@ private Q_SLOTS:
                   QStringLiteral("--reference-file"), reference, QStringLiteral("--answer"),
                   QStringLiteral("b") });
         QCOMPARE(r.exit, 2);
+    }
+
+    // Text longer than the matcher compares is refused by its size, from a file, a pipe or the
+    // command line alike: two 40 MB texts once took a minute and gigabytes.
+    void checkRefusesTextBeyondTheMatcher()
+    {
+        // 125,000 characters: one over the matcher's bound, and still short enough to be one
+        // argument of a command line.
+        const QByteArray chapter = QByteArray("abcd ").repeated(25'000);
+        const QString file = writeFile(QStringLiteral("chapter.txt"), chapter);
+        const QString expected = QStringLiteral("太长（超过 100000 字），无法比对");
+        for (const auto &[args, input] :
+             { std::pair { QStringList { QStringLiteral("--reference-file"), file, QStringLiteral("--answer"),
+                                         QStringLiteral("实事求是") },
+                           QByteArray() },
+               std::pair { QStringList { QStringLiteral("--reference"), QStringLiteral("实事求是"),
+                                         QStringLiteral("--answer-file"), QStringLiteral("-") },
+                           chapter.repeated(400) },
+               std::pair { QStringList { QStringLiteral("--reference"), QString::fromUtf8(chapter),
+                                         QStringLiteral("--answer"), QStringLiteral("实事求是") },
+                           QByteArray() } }) {
+            const Result r = run(QStringList { QStringLiteral("check") } + args, input);
+            QCOMPARE(r.exit, 1);
+            QVERIFY2(r.err.contains(expected), qPrintable(r.err));
+        }
+    }
+
+    // A write that finds the data held by another program's write waits, saying so, instead of
+    // failing after ten seconds; --wait-timeout gives up after its time.
+    void writesWaitForAnotherProgram()
+    {
+        QCOMPARE(run(QStringLiteral("subject add 政治")).exit, 0);
+        const QString bank = writeFile(QStringLiteral("bank.txt"), "1、题\n答案：甲\n");
+        const QString connection = QStringLiteral("another program");
+        const auto removeConnection = qScopeGuard([&] { QSqlDatabase::removeDatabase(connection); });
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        other.setDatabaseName(m_dir->filePath(QStringLiteral("data/databases/tarn_vik.db")));
+        QVERIFY(other.open());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        Result r = run({ QStringLiteral("--wait-timeout"), QStringLiteral("2"), QStringLiteral("import"), bank,
+                         QStringLiteral("--subject"), QStringLiteral("政治") });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("正在等待另一个程序完成…"))
+                     && r.err.contains(QStringLiteral("数据库正被另一个程序使用")),
+                 qPrintable(r.err));
+
+        QProcess waiting;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARNVIK_DATA_DIR"), m_dir->filePath(QStringLiteral("data")));
+        waiting.setProcessEnvironment(env);
+        waiting.start(QStringLiteral(TARNVIK_CLI_PATH),
+                      { QStringLiteral("import"), bank, QStringLiteral("--subject"), QStringLiteral("政治") });
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += waiting.readAllStandardError()).contains("正在等待另一个程序完成"), 20000);
+        // The other write ends: the waiting import goes on.
+        QVERIFY(hold.exec(QStringLiteral("COMMIT")));
+        QVERIFY(waiting.waitForFinished(30000));
+        QCOMPARE(waiting.exitCode(), 0);
+        QVERIFY2(waiting.readAllStandardOutput().contains("已导入 1 题"), "the waiting import did not store");
+        hold.finish();
+        other.close();
+    }
+
+    // A text file with damaged bytes is read with a mark in each one's place, and the command
+    // says how many, as the app's preview does.
+    void undecodableBytesAreCounted()
+    {
+        const QString file
+            = writeFile(QStringLiteral("damaged.txt"),
+                        "1、中华人民共和国的首都\xFF是哪座城市呢\n答案：北京是中华人民共\x80和国的首都\n");
+        QCOMPARE(run(QStringLiteral("subject add 政治")).exit, 0);
+        for (const QString &command :
+             { QStringLiteral("parse %1"), QStringLiteral("import %1 --subject 政治") }) {
+            const Result r = run(command.arg(file));
+            QCOMPARE(r.exit, 0);
+            QVERIFY2(r.err.contains(QStringLiteral("有 2 处字符无法识别，已用 � 标出")), qPrintable(r.err));
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "document_fixtures.h"
 
+#include <QByteArrayList>
 #include <QFile>
 #include <QImage>
 #include <QPageSize>
@@ -133,6 +134,67 @@ bool DocumentFixtures::writeLockedPdf(const QString &path)
           "<0123456789abcdef0123456789abcdef>] >>\nstartxref\n"
         + QByteArray::number(xref) + "\n%%EOF\n";
     return writeFile(path, pdf);
+}
+
+QByteArray DocumentFixtures::pdfOf(const QList<QByteArray> &objects)
+{
+    QByteArray out = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(out.size());
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+namespace {
+QByteArray streamOf(const QByteArray &data, const QByteArray &dictionary = {})
+{
+    return "<< /Length " + QByteArray::number(data.size()) + " " + dictionary + " >>\nstream\n" + data
+        + "\nendstream";
+}
+
+QByteArray formOf(const QByteArray &drawing, int drawn)
+{
+    return streamOf(drawing,
+                    "/Type /XObject /Subtype /Form /BBox [0 0 600 800] /Resources << /XObject << /X "
+                        + QByteArray::number(drawn) + " 0 R >> >>");
+}
+} // namespace
+
+QByteArray DocumentFixtures::hostilePdf(HostilePdf kind)
+{
+    const QByteArray catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+    const QByteArray onePage = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    const QByteArray pageDrawingForm = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] "
+                                       "/Resources << /XObject << /X 5 0 R >> >> /Contents 4 0 R >>";
+    switch (kind) {
+    case HostilePdf::NestedForms:
+    case HostilePdf::Truncated: {
+        constexpr int Depth = 12;
+        QList<QByteArray> objects { catalog, onePage, pageDrawingForm, streamOf("/X Do") };
+        QByteArrayList draws;
+        for (int i = 0; i < 8; ++i)
+            draws.append("q 1 0 0 1 1 1 cm /X Do Q");
+        for (int i = 0; i < Depth; ++i)
+            objects.append(formOf(draws.join(' '), i + 1 < Depth ? 5 + i + 1 : 5));
+        const QByteArray pdf = pdfOf(objects);
+        return kind == HostilePdf::Truncated ? pdf.left(pdf.size() / 3) : pdf;
+    }
+    case HostilePdf::SelfReferencingForm:
+        return pdfOf({ catalog, onePage, pageDrawingForm, streamOf("/X Do"), formOf("/X Do /X Do", 5) });
+    case HostilePdf::HugeBlankPage:
+        return pdfOf({ catalog, onePage, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 19000 19000] >>" });
+    case HostilePdf::NoPages:
+        return pdfOf({ catalog, "<< /Type /Pages /Kids [] /Count 0 >>" });
+    }
+    return {};
 }
 
 bool DocumentFixtures::writeFile(const QString &path, const QByteArray &bytes)

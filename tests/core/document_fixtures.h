@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,26 @@ bool writeMixedPdf(const QString &path, const QStringList &pages);
 /// A PDF whose encryption dictionary asks for a password.
 bool writeLockedPdf(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
+
+/// A PDF of `objects` (numbered from 1, the first the catalog) with a correct cross-reference table.
+QByteArray pdfOf(const QList<QByteArray> &objects);
+
+/// Small hostile PDFs, as an attacker would craft them.
+enum class HostilePdf
+{
+    /// Form objects that each draw the next one eight times, twelve deep, the last drawing the
+    /// first: billions of drawings from a few kilobytes.
+    NestedForms,
+    /// A form that draws itself.
+    SelfReferencingForm,
+    /// One blank page 19000 pt square: gigabytes when rendered for OCR.
+    HugeBlankPage,
+    /// A page tree without pages.
+    NoPages,
+    /// The nested forms' file cut after its first third.
+    Truncated,
+};
+QByteArray hostilePdf(HostilePdf kind);
 
 /// The share of `expected`'s characters that `actual` has in the same order (white space and the
 /// width of punctuation ignored): 1.0 when recognition read every character.

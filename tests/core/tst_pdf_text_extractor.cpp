@@ -144,7 +144,7 @@ void TestPdfTextExtractor::refuses_data()
                                 << QStringLiteral("这不是 PDF 文件");
     QTest::newRow("damaged: header, then garbage")
         << QStringLiteral("damaged.pdf") << QByteArray("%PDF-1.7\n\x93\x8c\x8b\x9e garbage obj << /Type")
-        << Reason::Damaged << QStringLiteral("PDF 文件已损坏，无法打开");
+        << Reason::Damaged << QStringLiteral("文件过于复杂或已损坏，无法读取");
     QTest::newRow("password protected") << QStringLiteral("locked.pdf") << QByteArray() << Reason::Locked
                                         << QStringLiteral("PDF 有密码保护，请先在其他应用里去掉密码再导入");
 }

@@ -192,6 +192,33 @@ private Q_SLOTS:
         QCOMPARE(store().insertQuestions({ makeEssay(before, QStringLiteral("后")) }), 1);
     }
 
+    // An import stored in batches is one import: numbered on, one timestamp however long it takes
+    // (answer pages fill the latest import), and nothing at all unless it is committed.
+    void batchedImportIsOneImport()
+    {
+        const qint64 s = f->addSubject();
+        store().insertQuestions({ makeEssay(s, QStringLiteral("旧")) });
+        f->setNow(f->now().addSecs(60));
+        {
+            QuestionImport import(store());
+            QCOMPARE(import.add({ makeEssay(s, QStringLiteral("一")), makeEssay(s, QStringLiteral(" ")) }),
+                     1);
+            f->setNow(f->now().addSecs(90));
+            QCOMPARE(import.add({ makeEssay(s, QStringLiteral("二")), makeEssay(s, QStringLiteral("三")) }),
+                     2);
+            QCOMPARE(import.stored(), 3);
+            import.commit();
+        }
+        const QList<Question> latest = store().getLatestImportLackingAnswers(s);
+        QCOMPARE(contentsOf(latest), split("一,二,三"));
+        QCOMPARE(numbersOf(latest), split("2,3,4"));
+        {
+            QuestionImport abandoned(store());
+            abandoned.add({ makeEssay(s, QStringLiteral("四")) });
+        }
+        QCOMPARE(store().getQuestionsBySubject(s).size(), 4);
+    }
+
     // A row with an id at the end of the 64-bit range, left by an old restore or a crafted file,
     // made every later insert fail with "database or disk is full".
     void hugeIdsDoNotLockTheStudentOut()

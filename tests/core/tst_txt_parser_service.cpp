@@ -18,6 +18,7 @@ private Q_SLOTS:
     void hugeAndHostileInputReturns_data();
     void hugeAndHostileInputReturns();
     void randomTextReturnsWellFormedQuestions();
+    void streamingHandsOnFinishedQuestions();
 };
 
 void TestTxtParserService::parse_data()
@@ -129,6 +130,25 @@ void TestTxtParserService::randomTextReturnsWellFormedQuestions()
                          qPrintable(text));
         }
     }
+}
+
+// Each question is handed on only when nothing later can change it: an answer line after an empty
+// question start still reaches the question before. Stopping ends the reading at once.
+void TestTxtParserService::streamingHandsOnFinishedQuestions()
+{
+    const QString text = QStringLiteral("1、甲\n2、\n答案：甲的答案\n续一行\n3、乙\n4、丙");
+    QList<ParsedQuestion> handedOn;
+    TxtParserService::parse(QStringView(text), [&handedOn](ParsedQuestion &&q) {
+        handedOn.append(q); // a copy as it was when handed on
+        return true;
+    });
+    QCOMPARE(handedOn, TxtParserService::parse(text));
+    QCOMPARE(handedOn.size(), 3);
+    QCOMPARE(handedOn[0].answer, QStringLiteral("甲的答案\n续一行"));
+
+    int calls = 0;
+    TxtParserService::parse(QStringView(text), [&calls](ParsedQuestion &&) { return ++calls < 2; });
+    QCOMPARE(calls, 2);
 }
 
 QTEST_GUILESS_MAIN(TestTxtParserService)

@@ -25,6 +25,7 @@ dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/files"
 for path in \
   /usr/bin/tarnvik \
   /usr/bin/tarnvik-cli \
+  /usr/libexec/tarnvik/tarnvik-document-worker \
   /usr/share/applications/com.solvane.Tarnvik.desktop \
   /usr/share/mime/packages/com.solvane.Tarnvik.xml \
   /usr/share/metainfo/com.solvane.Tarnvik.metainfo.xml \

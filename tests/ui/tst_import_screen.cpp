@@ -3,13 +3,13 @@
 #include "document_fixtures.h"
 #include "native_fakes.h"
 #include "platform/native_features.h"
-#include "poppler_document_reader.h"
 #include "screens/import_screen.h"
 #include "screens/text_paste_import_screen.h"
 #include "text/text_file.h"
 #include "ui_fixture.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "worker_document_reader.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -518,7 +518,7 @@ private Q_SLOTS:
     void realDocumentsEndToEnd()
     {
         QFETCH(bool, scanned);
-        PopplerDocumentReader reader;
+        WorkerDocumentReader reader;
         NativeFeatures::setDocuments(&reader);
         const QString path = m_dir->filePath(QStringLiteral("题库.pdf"));
         const QStringList pages { DocumentFixtures::sampleBank() };

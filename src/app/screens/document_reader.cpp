@@ -1,6 +1,7 @@
 #include "document_reader.h"
 
 #include "document_progress_dialog.h"
+#include "import_ui.h"
 #include "platform/native_features.h"
 #include "text/text_file.h"
 #include "text/white_space.h"
@@ -61,14 +62,16 @@ void DocumentReader::read(const QString &path)
     if (isReading() || !mounted(m_screen))
         return;
     if (isTextFile(path)) {
-        QString text;
-        try {
-            text = TextFile::read(path);
-        } catch (const TextFileError &e) {
-            showSnackBar(m_screen, QStringLiteral("文件读取失败: %1").arg(e.message()));
-            return;
-        }
-        m_done(text, false);
+        ImportUi::withinMemory(m_screen, [this, &path] {
+            QString text;
+            try {
+                text = TextFile::read(path);
+            } catch (const TextFileError &e) {
+                showSnackBar(m_screen, QStringLiteral("文件读取失败: %1").arg(e.message()));
+                return;
+            }
+            m_done(text, false);
+        });
         return;
     }
 

@@ -1,8 +1,11 @@
 #include "import_ui.h"
 
 #include "theme/theme.h"
+#include "widgets/snack_bar.h"
 
 #include <QLabel>
+
+#include <new>
 
 namespace ImportUi {
 QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor &color, QWidget *parent)
@@ -32,5 +35,17 @@ QString outlinedEditStyle(const QString &objectName, const QColor &text)
                           " background: white; color: %2; selection-background-color: #009688; }"
                           "GrowingTextEdit#%1:focus { border: 2px solid #009688; padding: 5px; }")
         .arg(objectName, text.name());
+}
+
+bool withinMemory(QWidget *screen, const std::function<void()> &work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::bad_alloc &) {
+        showSnackBar(screen,
+                     QStringLiteral("内存不足，无法完成：请关闭其他程序后重试，或把文本分成几段导入"));
+        return false;
+    }
 }
 } // namespace ImportUi

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QWidget;
 
@@ -16,4 +18,8 @@ QLabel *noteBox(const QString &text, const QColor &background, const QColor &for
                 const QString &objectName, QWidget *parent);
 /// The style sheet of an outlined text field named `objectName`.
 QString outlinedEditStyle(const QString &objectName, const QColor &text);
+/// Runs `work`; when memory runs out on the way (a bank of millions of questions) the screen says
+/// so instead of the app ending. Whatever `work` stores is one transaction, rolled back on the way
+/// out. False when memory ran out.
+bool withinMemory(QWidget *screen, const std::function<void()> &work);
 } // namespace ImportUi

@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
@@ -55,6 +56,11 @@ void onCtrlEnter(QWidget *screen, const std::function<void()> &action)
     }
 }
 } // namespace
+
+std::function<void()> TextPasteImportScreen::guarded(void (TextPasteImportScreen::*action)())
+{
+    return [this, action] { ImportUi::withinMemory(this, [this, action] { (this->*action)(); }); };
+}
 
 TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fromOcr, QWidget *parent)
     : QWidget(parent)
@@ -116,8 +122,8 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
         b->setAutoDefault(false);
         buttons->addWidget(b, 1);
     }
-    connect(m_parseButton, &QPushButton::clicked, this, &TextPasteImportScreen::parseText);
-    connect(m_importButton, &QPushButton::clicked, this, &TextPasteImportScreen::importDrafts);
+    connect(m_parseButton, &QPushButton::clicked, this, guarded(&TextPasteImportScreen::parseText));
+    connect(m_importButton, &QPushButton::clicked, this, guarded(&TextPasteImportScreen::importDrafts));
     col->addLayout(buttons);
 
     // One line over the drafts when the box reads better as another bank format, and the way back.
@@ -150,9 +156,9 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
         b->setAutoDefault(false);
         barRow->addWidget(b, 0, Qt::AlignVCenter);
     }
-    connect(m_tolerantButton, &QPushButton::clicked, this, &TextPasteImportScreen::parseTolerant);
-    connect(m_plainButton, &QPushButton::clicked, this, &TextPasteImportScreen::parsePlain);
-    connect(m_answersButton, &QPushButton::clicked, this, &TextPasteImportScreen::fillAnswers);
+    connect(m_tolerantButton, &QPushButton::clicked, this, guarded(&TextPasteImportScreen::parseTolerant));
+    connect(m_plainButton, &QPushButton::clicked, this, guarded(&TextPasteImportScreen::parsePlain));
+    connect(m_answersButton, &QPushButton::clicked, this, guarded(&TextPasteImportScreen::fillAnswers));
     col->addWidget(m_tolerantBar);
 
     m_summary = label(QString(), Metrics::Caption, QFont::Normal, Colors::TextSecondary, content);
@@ -180,13 +186,14 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, nearEnd);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, nearEnd);
 
-    onCtrlEnter(this, [this] { primaryAction(); });
+    onCtrlEnter(this, guarded(&TextPasteImportScreen::primaryAction));
     auto *paste = new QShortcut(QKeySequence::Paste, this);
     paste->setContext(Qt::WidgetWithChildrenShortcut);
     connect(paste, &QShortcut::activated, this, &TextPasteImportScreen::pasteIntoEmptyBox);
 
-    m_reader
-        = new DocumentReader(this, [this](const QString &text, bool ocr) { addDocumentText(text, ocr); });
+    m_reader = new DocumentReader(this, [this](const QString &text, bool ocr) {
+        ImportUi::withinMemory(this, [&] { addDocumentText(text, ocr); });
+    });
     updateDrafts();
     updateTolerantBar();
 }
@@ -200,7 +207,7 @@ void TextPasteImportScreen::showEvent(QShowEvent *event)
         return;
     m_parsedOnShow = true;
     if (!m_initialText.isEmpty())
-        QTimer::singleShot(0, this, &TextPasteImportScreen::parseText);
+        QTimer::singleShot(0, this, guarded(&TextPasteImportScreen::parseText));
 }
 
 bool TextPasteImportScreen::eventFilter(QObject *watched, QEvent *event)
@@ -539,6 +546,11 @@ void TextPasteImportScreen::importDrafts()
     if (!choice || (choice->existing && !choice->existing->id) || !mounted(self))
         return;
     setImporting(true);
+    // However it ends short of the import (memory running out included), the button comes back.
+    const auto stillImportable = qScopeGuard([this] {
+        if (!m_imported)
+            setImporting(false);
+    });
 
     QList<ImportDraft> drafts;
     for (const Draft &d : std::as_const(m_drafts))

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class DocumentReader;
@@ -51,6 +52,8 @@ private:
         ImportDraft current() const;
     };
 
+    /// `action` with an out-of-memory shown as a refusal (ImportUi::withinMemory).
+    std::function<void()> guarded(void (TextPasteImportScreen::*action)());
     void parseText();
     void showReading(const BankReading &reading);
     /// The box holds an answer page: offers to fill the answers of a subject's latest import.

@@ -72,6 +72,12 @@ public:
     QString read(poppler::page &page, const std::function<bool()> &isCancelled)
     {
         start();
+        // A page is rendered whole in memory: one the size of a wall (a few bytes of PDF can say
+        // 19000 pt square) would need gigabytes. No printed page comes near the bound.
+        const poppler::rectf box = page.page_rect();
+        const double scale = PdfTextExtractor::OcrDpi / 72.0;
+        if (!(box.width() * scale * box.height() * scale <= double(PdfTextExtractor::MaxOcrPixels)))
+            fail(Reason::Damaged, damagedDocumentText());
         poppler::page_renderer renderer;
         renderer.set_image_format(poppler::image::format_gray8);
         renderer.set_render_hints(poppler::page_renderer::antialiasing
@@ -180,13 +186,16 @@ DocumentText PdfTextExtractor::extract(const QString &path, const Hooks &hooks)
     const std::unique_ptr<poppler::document> doc(
         poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
     if (!doc)
-        fail(Reason::Damaged, QStringLiteral("PDF 文件已损坏，无法打开"));
+        fail(Reason::Damaged, damagedDocumentText());
     if (doc->is_locked())
         fail(Reason::Locked, QStringLiteral("PDF 有密码保护，请先在其他应用里去掉密码再导入"));
 
     const auto isCancelled = [&hooks] { return hooks.isCancelled && hooks.isCancelled(); };
     DocumentText result;
     result.pages = doc->pages();
+    // What poppler makes of a file cut short or without a page tree.
+    if (result.pages <= 0)
+        fail(Reason::Damaged, damagedDocumentText());
     PageReader reader;
     QStringList pages;
     for (int i = 0; i < result.pages; ++i) {

@@ -17,6 +17,9 @@ public:
     /// "chi_sim+eng" and higher resolutions make several times more errors.
     static constexpr int OcrDpi = 170;
     static constexpr const char *OcrLanguage = "chi_sim";
+    /// The largest page rendered for OCR: A0 at OcrDpi, about 45 million pixels. A larger page is
+    /// refused as damaged rather than rendered.
+    static constexpr qint64 MaxOcrPixels = 48'000'000;
 
     struct Hooks
     {

@@ -11,7 +11,7 @@
 
 const QString WordDocument::LegacyWordText
     = QStringLiteral("暂不支持 .doc 文件，请用 Word 或 WPS 另存为 .docx 后再导入");
-const QString WordDocument::DamagedText = QStringLiteral("文件过于复杂或已损坏，无法读取");
+const QString WordDocument::DamagedText = damagedDocumentText();
 
 namespace {
 

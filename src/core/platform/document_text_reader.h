@@ -46,6 +46,13 @@ private:
     QString m_message;
 };
 
+/// What the student sees for a document that is damaged, or that needs more time or memory to read
+/// than a document may take.
+inline QString damagedDocumentText()
+{
+    return QStringLiteral("文件过于复杂或已损坏，无法读取");
+}
+
 /// Reads the text of a document file (a PDF) for the import. The app calls only this; the desktop
 /// registers its reader in NativeFeatures, tests a fake. Without one every read fails with
 /// Reason::Unavailable and the import says so.

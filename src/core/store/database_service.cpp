@@ -1,6 +1,6 @@
 #include "database_service.h"
-#include "models/study_log.h"
 
+#include "models/study_log.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "row_ids.h"
@@ -10,11 +10,13 @@
 #include "text/white_space.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 
@@ -109,6 +111,9 @@ QSqlDatabase DatabaseService::db() const
 {
     if (m_connection.isEmpty())
         throw StoreError(QStringLiteral("数据库尚未打开"));
+    // SQLite forbids using a connection from inside its own busy wait.
+    if (m_inBusyWait)
+        throw StoreError::busy();
     return QSqlDatabase::database(m_connection, false);
 }
 
@@ -176,6 +181,10 @@ void DatabaseService::open(const QString &filePath)
     }
     m_connection = connection;
     m_path = filePath;
+    if (!m_readOnly) {
+        if (sqlite3 *raw = Sql::handle(db()))
+            sqlite3_busy_handler(raw, &DatabaseService::busyHandler, this);
+    }
     try {
         initDb();
         m_seenDataVersion = dataVersion();
@@ -188,6 +197,36 @@ void DatabaseService::open(const QString &filePath)
             throw;
         throw StoreError(QStringLiteral("无法打开数据库 %1: %2").arg(shown, e.message()));
     }
+}
+
+int DatabaseService::busyHandler(void *store, int count)
+{
+    // Replaces the driver's busy timeout: the same wait without a waiter; with one, a moment's quiet
+    // wait and then the waiter's say, however long the other program takes.
+    constexpr qint64 QuietMs = 1000;
+    auto *self = static_cast<DatabaseService *>(store);
+    static thread_local QElapsedTimer clock;
+    if (count == 0)
+        clock.start();
+    const qint64 waited = clock.elapsed();
+    BusyWaiter *waiter = self->m_busyWaiter;
+    if (!waiter || self->m_inBusyWait || waited < std::min<qint64>(QuietMs, self->m_busyTimeoutMs)) {
+        if (!waiter && waited >= self->m_busyTimeoutMs)
+            return 0;
+        QThread::msleep(count < 10 ? 5 : 25);
+        return self->m_inBusyWait ? 0 : 1;
+    }
+    self->m_inBusyWait = true;
+    bool keep = false;
+    try {
+        keep = waiter->keepWaiting(waited);
+    } catch (...) {
+        keep = false;
+    }
+    self->m_inBusyWait = false;
+    if (keep)
+        QThread::msleep(50);
+    return keep ? 1 : 0;
 }
 
 void DatabaseService::initDb()
@@ -389,48 +428,87 @@ void DatabaseService::deleteSubject(qint64 id)
 
 // ---- Questions ----
 
-int DatabaseService::insertQuestions(const QList<Question> &questions)
+struct QuestionImport::State
 {
-    questionsAddedOrRemoved();
-    const QSqlDatabase d = db();
-    const QString now = nowText();
-    Transaction tx(d);
-    RowIds ids(d, QStringLiteral("questions"));
+    explicit State(const QSqlDatabase &d)
+        : db(d)
+        , tx(d)
+        , ids(d, QStringLiteral("questions"))
+        , now(nowText())
+    { }
+
+    QSqlDatabase db;
+    Transaction tx;
+    RowIds ids;
+    QString now;
     QHash<qint64, qint64> nextNumber;
     QSqlQuery insert;
     bool prepared = false;
+    int stored = 0;
+};
+
+QuestionImport::QuestionImport(DatabaseService &store)
+    : m_state(std::make_unique<State>(store.db()))
+{
+    store.questionsAddedOrRemoved();
+}
+
+QuestionImport::~QuestionImport() = default;
+
+int QuestionImport::add(const QList<Question> &questions)
+{
+    State &s = *m_state;
     int count = 0;
     for (const Question &question : questions) {
         if (WhiteSpace::isBlank(question.content))
             continue;
-        auto it = nextNumber.find(question.subjectId);
-        if (it == nextNumber.end()) {
-            requireSubject(d, question.subjectId);
-            const QVariant m = Sql::scalar(d,
+        auto it = s.nextNumber.find(question.subjectId);
+        if (it == s.nextNumber.end()) {
+            requireSubject(s.db, question.subjectId);
+            const QVariant m = Sql::scalar(s.db,
                                            QStringLiteral("SELECT MAX(CAST(question_number AS INTEGER)) AS m "
                                                           "FROM questions WHERE subject_id = ?"),
                                            { question.subjectId });
-            it = nextNumber.insert(question.subjectId, m.isNull() ? 1 : m.toLongLong() + 1);
+            it = s.nextNumber.insert(question.subjectId, m.isNull() ? 1 : m.toLongLong() + 1);
         }
         Row row = question.toMap();
-        row.insert(QStringLiteral("id"), ids.next());
+        row.insert(QStringLiteral("id"), s.ids.next());
         row.insert(QStringLiteral("question_number"), QString::number(*it));
-        row.insert(QStringLiteral("created_at"), now);
-        if (!prepared) {
-            insert = Sql::prepare(d,
-                                  QStringLiteral("INSERT INTO questions (%1) VALUES (%2)")
-                                      .arg(row.keys().join(QLatin1Char(',')), Sql::placeholders(row.size())));
-            prepared = true;
+        row.insert(QStringLiteral("created_at"), s.now);
+        if (!s.prepared) {
+            s.insert
+                = Sql::prepare(s.db,
+                               QStringLiteral("INSERT INTO questions (%1) VALUES (%2)")
+                                   .arg(row.keys().join(QLatin1Char(',')), Sql::placeholders(row.size())));
+            s.prepared = true;
         }
         QVariantList args;
         args.reserve(row.size());
         for (const auto &entry : row)
             args.append(entry.second);
-        Sql::run(insert, args);
+        Sql::run(s.insert, args);
         ++*it;
         ++count;
     }
-    tx.commit();
+    s.stored += count;
+    return count;
+}
+
+int QuestionImport::stored() const
+{
+    return m_state->stored;
+}
+
+void QuestionImport::commit()
+{
+    m_state->tx.commit();
+}
+
+int DatabaseService::insertQuestions(const QList<Question> &questions)
+{
+    QuestionImport import(*this);
+    const int count = import.add(questions);
+    import.commit();
     return count;
 }
 

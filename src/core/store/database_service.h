@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 
@@ -55,6 +56,39 @@ struct NewSubjectImport
     int inserted = 0;
 };
 
+class DatabaseService;
+
+/// Told while a write waits for another program (the command line, a second window) to finish
+/// its own: the app shows that it waits and lets the student stop, the command line says so once
+/// and gives up after --wait-timeout. Without one a write fails after the busy timeout.
+class BusyWaiter
+{
+public:
+    virtual ~BusyWaiter() = default;
+    /// Called a few times a second once a write has waited a moment, with how long it has waited.
+    /// True waits on; false gives up, and the write fails with StoreError::BusyMessage. The store
+    /// cannot be used from inside (any call fails as busy).
+    virtual bool keepWaiting(qint64 waitedMs) = 0;
+};
+
+/// One import's questions stored a batch at a time: one write transaction and one timestamp for
+/// them all, so that a bank of any size goes in without being held whole and still counts as one
+/// import (answer pages fill "the latest import"). Nothing is stored unless commit() is reached.
+class QuestionImport
+{
+public:
+    explicit QuestionImport(DatabaseService &store);
+    ~QuestionImport();
+    /// Stores the questions with a stem (numbered on after the subject's last); returns how many.
+    int add(const QList<Question> &questions);
+    int stored() const;
+    void commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 /// The one owner of the database file. Every call is synchronous on the calling (GUI) thread and
 /// throws StoreError with the driver's text after rolling back its own transaction.
 /// A whole edit of one question, as the question editor makes it.
@@ -90,8 +124,10 @@ public:
     QString filePath() const { return m_path; }
     /// Closes the file (tests, and before a second open).
     void close();
-    /// The busy wait of the next open, in milliseconds (tests shorten it).
+    /// The busy wait of the next open, in milliseconds (tests shorten it), when no waiter is set.
     void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
+    /// Who is told while a write waits for another program; null for none (not owned).
+    void setBusyWaiter(BusyWaiter *waiter) { m_busyWaiter = waiter; }
     /// The open handle; throws when the store has not been opened.
     QSqlDatabase db() const;
     /// The file could only be opened for reading (a read-only file, folder or mount): reads and
@@ -206,6 +242,7 @@ private:
     /// store or by another program on the same file: the count reads every row of a large bank.
     QHash<qint64, int> questionCountsBySubject();
     /// Marks the cached counts stale; every write that adds or removes questions calls it.
+    friend class QuestionImport;
     void questionsAddedOrRemoved() { ++m_questionsGeneration; }
 
     QString m_path;
@@ -218,6 +255,10 @@ private:
         QHash<qint64, int> counts;
     } m_questionCounts;
     int m_busyTimeoutMs = kBusyTimeoutMs;
+    BusyWaiter *m_busyWaiter = nullptr;
+    /// Inside BusyWaiter::keepWaiting(): the connection is in the middle of a statement.
+    bool m_inBusyWait = false;
+    static int busyHandler(void *store, int count);
     bool m_readOnly = false;
     qint64 m_seenDataVersion = -1;
 };

@@ -145,7 +145,7 @@ QString TextFile::decode(QByteArrayView bytes)
     return *text;
 }
 
-QString TextFile::read(QIODevice *device)
+QString TextFile::read(QIODevice *device, qint64 maxBytes)
 {
     // Read in chunks so that an endless or binary stream (/dev/zero) is refused early.
     QByteArray bytes;
@@ -159,7 +159,7 @@ QString TextFile::read(QIODevice *device)
         bytes.resize(old + n);
         if (n == 0)
             break;
-        if (bytes.size() > InputLimits::MaxTextFileBytes)
+        if (bytes.size() > maxBytes)
             refuse(TextFileError::Reason::TooLarge, TooLargeText);
         if (!isUtf16(bytes) && std::memchr(bytes.constData() + old, 0, size_t(n)))
             refuse(TextFileError::Reason::Binary, BinaryText);
@@ -167,14 +167,14 @@ QString TextFile::read(QIODevice *device)
     return decode(bytes);
 }
 
-QString TextFile::read(const QString &path)
+QString TextFile::read(const QString &path, qint64 maxBytes)
 {
     const QFileInfo info(path);
     if (!info.exists())
         refuse(TextFileError::Reason::Unreadable, QStringLiteral("文件不存在"));
     if (info.isDir())
         refuse(TextFileError::Reason::Unreadable, QStringLiteral("这是一个文件夹，不是文件"));
-    if (info.isFile() && info.size() > InputLimits::MaxTextFileBytes)
+    if (info.isFile() && info.size() > maxBytes)
         refuse(TextFileError::Reason::TooLarge, TooLargeText);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -182,5 +182,5 @@ QString TextFile::read(const QString &path)
             refuse(TextFileError::Reason::Unreadable, QStringLiteral("没有读取这个文件的权限"));
         refuse(TextFileError::Reason::Unreadable, QStringLiteral("无法打开文件: %1").arg(file.errorString()));
     }
-    return read(&file);
+    return read(&file, maxBytes);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/input_limits.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -40,9 +42,11 @@ private:
 class TextFile
 {
 public:
-    static QString read(const QString &path);
+    /// `maxBytes` (InputLimits::MaxTextFileBytes unless a use needs less) is checked before the
+    /// text is read, and again as it comes from a device.
+    static QString read(const QString &path, qint64 maxBytes = InputLimits::MaxTextFileBytes);
     /// Reads `device` to its end (standard input, a pipe, a character device).
-    static QString read(QIODevice *device);
+    static QString read(QIODevice *device, qint64 maxBytes = InputLimits::MaxTextFileBytes);
     /// Decodes bytes already in memory, with the same rules.
     static QString decode(QByteArrayView bytes);
 

@@ -82,6 +82,11 @@ Q_DECLARE_TYPEINFO(ExpectedParagraph, Q_RELOCATABLE_TYPE);
 class TextMatcher
 {
 public:
+    /// The longest text worth comparing (UTF-16 code units, each side): a recited answer is a few
+    /// hundred characters, a whole chapter some tens of thousands. Callers refuse longer text rather
+    /// than spend minutes and gigabytes on spans nobody can read.
+    static constexpr qsizetype MaxLength = 100'000;
+
     /// Greedy forward pairing with a look-ahead of ten recited positions; `fuzzy` treats characters
     /// of near sound (and letters of either case) as equal.
     static TextMatchResult compare(const QString &expected, const QString &actual, bool fuzzy = false);

@@ -111,13 +111,30 @@ const QRegularExpression &TxtParserService::optionRe()
 QList<ParsedQuestion> TxtParserService::parse(const QString &text)
 {
     QList<ParsedQuestion> parsed;
+    parse(QStringView(text), [&parsed](ParsedQuestion &&q) {
+        parsed.append(std::move(q));
+        return true;
+    });
+    return parsed;
+}
+
+void TxtParserService::parse(QStringView text, const std::function<bool(ParsedQuestion &&question)> &each)
+{
+    // The question finished last can still receive an answer (an answer line after an empty
+    // question start) until another is finished: it is handed on only then.
+    std::optional<ParsedQuestion> last;
     std::optional<ParsedQuestion> current;
     QString lastLetter;
     AnswerTarget answerTarget = AnswerTarget::None;
+    bool stopped = false;
 
     const auto finishCurrent = [&] {
-        if (current && !current->isEmpty())
-            parsed.append(std::move(*current));
+        if (!current || current->isEmpty())
+            return;
+        if (last && !stopped)
+            stopped = !each(std::move(*last));
+        last = std::move(*current);
+        current.reset();
     };
 
     const auto handleLine = [&](QStringView rawLine) {
@@ -142,8 +159,8 @@ QList<ParsedQuestion> TxtParserService::parse(const QString &text)
                 if (current && !current->isEmpty()) {
                     current->answer = answer;
                     answerTarget = AnswerTarget::Current;
-                } else if (!parsed.isEmpty() && !parsed.last().answer) {
-                    parsed.last().answer = answer;
+                } else if (last && !last->answer) {
+                    last->answer = answer;
                     answerTarget = AnswerTarget::LastParsed;
                 }
                 return;
@@ -175,7 +192,7 @@ QList<ParsedQuestion> TxtParserService::parse(const QString &text)
         if (answerTarget == AnswerTarget::Current)
             appendLine(current->answer, line);
         else if (answerTarget == AnswerTarget::LastParsed)
-            appendLine(parsed.last().answer, line);
+            appendLine(last->answer, line);
         else if (!current)
             current.emplace().stem = line.toString();
         else if (current->options.isEmpty() || lastLetter.isEmpty())
@@ -187,7 +204,7 @@ QList<ParsedQuestion> TxtParserService::parse(const QString &text)
     // "\r\n", a lone "\r" and "\n" each end a line.
     const QStringView all(text);
     qsizetype start = 0;
-    for (qsizetype i = 0; i < all.size(); ++i) {
+    for (qsizetype i = 0; i < all.size() && !stopped; ++i) {
         const QChar c = all[i];
         if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
             continue;
@@ -196,10 +213,13 @@ QList<ParsedQuestion> TxtParserService::parse(const QString &text)
             ++i;
         start = i + 1;
     }
+    if (stopped)
+        return;
     handleLine(all.sliced(start));
 
     finishCurrent();
-    return parsed;
+    if (last && !stopped)
+        each(std::move(*last));
 }
 
 std::optional<QString> TxtParserService::normalizeChoiceAnswer(const QString &text)

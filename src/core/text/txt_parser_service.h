@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QRegularExpression;
@@ -39,6 +40,10 @@ class TxtParserService
 public:
     /// The questions in the order of the text; an empty list for blank text.
     static QList<ParsedQuestion> parse(const QString &text);
+    /// The same questions handed to `each` one at a time, each once nothing later in the text can
+    /// change it, so that a bank of any size is read without holding its questions. `each` returns
+    /// false to stop the reading.
+    static void parse(QStringView text, const std::function<bool(ParsedQuestion &&question)> &each);
 
     /// Reduces a choice answer to one capital option letter: the first of A-D or a-d in the trimmed
     /// text. Text without such a letter comes back trimmed; blank text gives nothing.

@@ -1,17 +1,17 @@
 #include "document_fixtures.h"
-#include "poppler_document_reader.h"
+#include "worker_document_reader.h"
 
 #include <QFutureWatcher>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestPopplerDocumentReader : public QObject
+class TestWorkerDocumentReader : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    PopplerDocumentReader m_reader;
+    WorkerDocumentReader m_reader;
 
 private Q_SLOTS:
 
@@ -76,5 +76,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPopplerDocumentReader)
-#include "tst_poppler_document_reader.moc"
+QTEST_MAIN(TestWorkerDocumentReader)
+#include "tst_worker_document_reader.moc"

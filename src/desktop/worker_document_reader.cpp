@@ -1,7 +1,6 @@
-#include "poppler_document_reader.h"
+#include "worker_document_reader.h"
 
-#include "documents/pdf_text_extractor.h"
-#include "documents/word_document.h"
+#include "document_worker.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -10,7 +9,7 @@
 namespace {
 void extract(QPromise<DocumentText> &promise, const QString &path)
 {
-    PdfTextExtractor::Hooks hooks;
+    DocumentWorker::Hooks hooks;
     hooks.progress = [&promise](int page, int count) {
         promise.setProgressRange(0, count);
         promise.setProgressValueAndText(
@@ -18,34 +17,31 @@ void extract(QPromise<DocumentText> &promise, const QString &path)
     };
     hooks.isCancelled = [&promise] { return promise.isCanceled(); };
     try {
-        if (WordDocument::handles(path) || WordDocument::isLegacyWord(path))
-            promise.addResult(WordDocument::extract(path));
-        else
-            promise.addResult(PdfTextExtractor::extract(path, hooks));
+        promise.addResult(DocumentWorker::read(path, hooks));
     } catch (const DocumentTextError &e) {
         // A cancelled read ends without a result and without a failure.
         if (e.reason() != DocumentTextError::Reason::Cancelled)
             promise.setException(std::current_exception());
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         promise.setException(std::make_exception_ptr(
-            DocumentTextError(DocumentTextError::Reason::Unreadable, QString::fromLocal8Bit(e.what()))));
+            DocumentTextError(DocumentTextError::Reason::Damaged, damagedDocumentText())));
     }
 }
 } // namespace
 
-PopplerDocumentReader::PopplerDocumentReader()
+WorkerDocumentReader::WorkerDocumentReader()
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         m_quit = QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { cancelAll(); });
 }
 
-PopplerDocumentReader::~PopplerDocumentReader()
+WorkerDocumentReader::~WorkerDocumentReader()
 {
     QObject::disconnect(m_quit);
     cancelAll();
 }
 
-QFuture<DocumentText> PopplerDocumentReader::read(const QString &path)
+QFuture<DocumentText> WorkerDocumentReader::read(const QString &path)
 {
     if (path.isEmpty())
         return QtFuture::makeExceptionalFuture<DocumentText>(std::make_exception_ptr(
@@ -57,7 +53,7 @@ QFuture<DocumentText> PopplerDocumentReader::read(const QString &path)
     return read;
 }
 
-void PopplerDocumentReader::cancelAll()
+void WorkerDocumentReader::cancelAll()
 {
     QMutexLocker lock(&m_mutex);
     for (QFuture<DocumentText> &f : m_reads)

@@ -1,0 +1,114 @@
+// Peak memory of importing a bank of 1,000,000 questions (`tarnvik-cli import`, which reads the
+// parser's questions and stores them a batch at a time), beside reading the same text alone (the
+// floor) and the whole-list import (parse all, convert all, store all) it replaced. Each runs in a
+// child process of its own; the figure is the child's peak resident set, from wait4().
+#include "store/database_service.h"
+#include "text/paste_import.h"
+#include "text/text_file.h"
+#include "text/txt_parser_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+constexpr int Questions = 1'000'000;
+
+/// The bank on disk once per run: short questions, so that a million stay under the text limit.
+const QString &bankFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("bank.txt"));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        QByteArray chunk;
+        for (int i = 1; i <= Questions; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            chunk += n + "、题干" + n + "是什么\n答案：甲" + n + "\n";
+            if (chunk.size() > (1 << 20)) {
+                f.write(chunk);
+                chunk.clear();
+            }
+        }
+        f.write(chunk);
+        return file;
+    }();
+    return path;
+}
+
+/// Runs `work` in a child process; its peak resident set in MiB, or -1 when it failed.
+double peakMiBOf(const std::function<int()> &work)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(work());
+    int status = 0;
+    rusage usage {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+void report(benchmark::State &state, double peak)
+{
+    if (peak < 0)
+        state.SkipWithError("the child failed");
+    state.counters["peak_MiB"] = peak;
+}
+
+// The floor: the bank's text read and decoded, nothing else.
+void BM_ReadBankText(benchmark::State &state)
+{
+    const QString file = bankFile();
+    for (auto _ : state)
+        report(state, peakMiBOf([&file] { return TextFile::read(file).isEmpty() ? 1 : 0; }));
+}
+BENCHMARK(BM_ReadBankText)->Unit(benchmark::kSecond)->Iterations(1);
+
+// What the import did before: every question parsed, converted and stored as one list.
+void BM_ImportWholeList(benchmark::State &state)
+{
+    const QString file = bankFile();
+    for (auto _ : state) {
+        QTemporaryDir data;
+        report(state, peakMiBOf([&] {
+                   DatabaseService &store = DatabaseService::instance();
+                   store.open(data.filePath(QStringLiteral("bank.db")));
+                   const QString text = TextFile::read(file);
+                   const QList<ImportDraft> drafts = PasteImport::draftsFrom(TxtParserService::parse(text));
+                   const auto made = PasteImport::importIntoNewSubject(store, QStringLiteral("题库"), drafts);
+                   store.close();
+                   return made && made->inserted == Questions ? 0 : 1;
+               }));
+    }
+}
+BENCHMARK(BM_ImportWholeList)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The command line's import as a student runs it.
+void BM_ImportStreamed(benchmark::State &state)
+{
+    const QString file = bankFile();
+    for (auto _ : state) {
+        QTemporaryDir data;
+        const QByteArray dir = QFile::encodeName(data.path());
+        const QByteArray bank = QFile::encodeName(file);
+        report(state, peakMiBOf([&] {
+                   // Quiet, so that the figure is the import's alone.
+                   if (!freopen("/dev/null", "w", stdout))
+                       return 126;
+                   execl(TARNVIK_CLI_PATH, "tarnvik-cli", "--data-dir", dir.constData(), "import",
+                         bank.constData(), "--subject", "题库", "--create", static_cast<char *>(nullptr));
+                   return 127;
+               }));
+    }
+}
+BENCHMARK(BM_ImportStreamed)->Unit(benchmark::kSecond)->Iterations(1);
+} // namespace
