@@ -530,6 +530,8 @@ private Q_SLOTS:
         f->app()->resize(360, 640);
         save(f->app(), QStringLiteral("55c_voice_quiz_screen_result_narrow"));
         f->app()->resize(480, 860);
+        QVERIFY(tapChild(page(), QStringLiteral("overrideButton")));
+        save(f->app(), QStringLiteral("55d_voice_quiz_screen_result_counted"));
 
         f->nav()->popToRoot();
         openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), QuizMode::Keyboard);

@@ -302,9 +302,10 @@ QWidget *VoiceQuizScreen::buildPage(int index)
     const bool reviewed = question.id && m_run.hasReviewed(*question.id);
     QuizPage *built = nullptr;
     if (m_run.hasResult(index) && !m_run.retrying(index)) {
-        auto *result
-            = new AnswerResultPage(question, index, m_run.result(index), m_run.answerText(index), m_pager);
+        auto *result = new AnswerResultPage(question, index, m_run.result(index), m_run.answerText(index),
+                                            !m_run.spoken(index), overrideState(index), m_pager);
         connect(result, &AnswerResultPage::retryRequested, this, [this, index] { retryCurrent(index); });
+        connect(result, &AnswerResultPage::overrideRequested, this, [this, index] { countAsPassed(index); });
         return result;
     }
     switch (m_mode) {
@@ -402,6 +403,38 @@ void VoiceQuizScreen::submitCurrentAnswer()
     m_pager->rebuild(index);
     focusPage();
     afterAnswered(index, outcome, false);
+    // Whether the answer may be counted as passed is known once it is recorded.
+    if (auto *shown = qobject_cast<AnswerResultPage *>(page(index)))
+        shown->setOverride(overrideState(index));
+}
+
+AnswerResultPage::Override VoiceQuizScreen::overrideState(int index) const
+{
+    if (m_run.overridden(index))
+        return AnswerResultPage::Override::Done;
+    return m_run.canOverride(index) ? AnswerResultPage::Override::Offered : AnswerResultPage::Override::None;
+}
+
+void VoiceQuizScreen::countAsPassed(int index)
+{
+    if (!m_run.canOverride(index))
+        return;
+    QString failure;
+    try {
+        m_run.overrideAsPassed(index);
+        if (auto *result = qobject_cast<AnswerResultPage *>(page(index))) {
+            result->setOverride(overrideState(index));
+            // The button that had the focus is gone.
+            if (index == m_current)
+                focusPage();
+        }
+    } catch (const StoreError &e) {
+        failure = QStringLiteral("记录失败: %1").arg(e.message());
+    }
+    if (const QString error = AppState::instance().tryRefresh(); !error.isEmpty() && failure.isEmpty())
+        failure = QStringLiteral("加载失败: %1").arg(error);
+    if (!failure.isEmpty())
+        showSnackBar(this, failure);
 }
 
 void VoiceQuizScreen::retryCurrent(int index)

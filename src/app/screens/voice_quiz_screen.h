@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answer_result_page.h"
 #include "quiz_mode.h"
 #include "quiz_run.h"
 #include "voice_controller.h"
@@ -93,6 +94,9 @@ private:
     // Typed answers
     void submitCurrentAnswer();
     void retryCurrent(int index);
+    /// "我答对了": the failed typed answer of question `index` is recorded as passed instead.
+    void countAsPassed(int index);
+    AnswerResultPage::Override overrideState(int index) const;
 
     // Blank mode
     QList<FlowRun> blankRuns(int index, int paragraph);

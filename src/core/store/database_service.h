@@ -63,6 +63,8 @@ public:
     static constexpr int kBusyTimeoutMs = 10000;
     /// Review intervals in days, indexed by the new stage after a success.
     static constexpr int kReviewIntervalsDays[] = { 1, 2, 4, 7, 15 };
+    /// A recitation with a lower match rate is a failed one.
+    static constexpr int kPassMatchRate = 50;
 
     static DatabaseService &instance();
 

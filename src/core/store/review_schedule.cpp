@@ -111,12 +111,13 @@ void DatabaseService::recordReviewIn(const QSqlDatabase &d, qint64 questionId, c
 
     const QDateTime nowTime = Clock::now();
     const QString now = toStoredTime(nowTime);
-    const bool success = outcome.matchRate ? *outcome.matchRate >= 50 : outcome.passed.value_or(false);
+    const bool success
+        = outcome.matchRate ? *outcome.matchRate >= kPassMatchRate : outcome.passed.value_or(false);
 
     int mastery;
     if (outcome.matchRate) {
         const int rate = *outcome.matchRate;
-        mastery = rate >= 80 ? 2 : rate >= 50 ? 1 : 0;
+        mastery = rate >= 80 ? 2 : rate >= kPassMatchRate ? 1 : 0;
     } else {
         mastery = success ? std::clamp(oldMastery + 1, 1, 2) : 0;
     }
@@ -143,7 +144,7 @@ void DatabaseService::recordReviewIn(const QSqlDatabase &d, qint64 questionId, c
             clearWrongQuestion(questionId);
         else
             upsertWrongQuestion(WrongLevel::Red, questionId, subjectId, outcome.userAnswer, now);
-    } else if (*outcome.matchRate < 50) {
+    } else if (*outcome.matchRate < kPassMatchRate) {
         upsertWrongQuestion(WrongLevel::Red, questionId, subjectId, outcome.userAnswer, now);
     } else if (*outcome.matchRate < 80) {
         const int total = outcome.pointTotal.value_or(0);
