@@ -260,23 +260,23 @@ private Q_SLOTS:
         QCOMPARE(labelText(list, QStringLiteral("selectedCount")), QStringLiteral("已选 0 题"));
 
         tap(selectAll);
-        QCOMPARE(list->model()->selection(), (QSet<qint64> { q[1], q[3] }));
+        QCOMPARE(list->selectedIds(), (QSet<qint64> { q[1], q[3] }));
         QCOMPARE(selectAll->text(), QStringLiteral("取消全选"));
         QVERIFY(remove->isEnabled());
         tap(selectAll);
-        QVERIFY(list->model()->selection().isEmpty());
+        QVERIFY(list->selectedIds().isEmpty());
         QCOMPARE(selectAll->text(), QStringLiteral("全选"));
 
         // The chips work in the selection mode too.
         QVERIFY(tapChild(list, QStringLiteral("filterAll")));
         tap(selectAll);
-        QCOMPARE(list->model()->selection().size(), 5);
+        QCOMPARE(list->selectedIds().size(), 5);
         QVERIFY(tapChild(list, QStringLiteral("filterFormal")));
-        QCOMPARE(list->model()->selection(), (QSet<qint64> { q[0], q[2], q[4] }));
+        QCOMPARE(list->selectedIds(), (QSet<qint64> { q[0], q[2], q[4] }));
         QCOMPARE(selectAll->text(), QStringLiteral("取消全选"));
         QCOMPARE(labelText(list, QStringLiteral("selectedCount")), QStringLiteral("已选 3 题"));
         QVERIFY(tapChild(list, QStringLiteral("filterStaging")));
-        QVERIFY(list->model()->selection().isEmpty());
+        QVERIFY(list->selectedIds().isEmpty());
         QCOMPARE(selectAll->text(), QStringLiteral("全选"));
 
         // One formal question ticked, then one in the staging area: only the visible one is deleted.
@@ -284,7 +284,7 @@ private Q_SLOTS:
         clickRow(list, 0);
         QVERIFY(tapChild(list, QStringLiteral("filterStaging")));
         clickRow(list, 1);
-        QCOMPARE(list->model()->selection(), QSet<qint64> { q[3] });
+        QCOMPARE(list->selectedIds(), QSet<qint64> { q[3] });
         Confirm confirm(true);
         tap(remove);
         QVERIFY(confirm.driver.done());
@@ -332,24 +332,24 @@ private Q_SLOTS:
 
         clickRow(list, 0);
         clickRow(list, 2, Qt::ControlModifier);
-        QCOMPARE(list->model()->selection(), (QSet<qint64> { ids[0], ids[2] }));
+        QCOMPARE(list->selectedIds(), (QSet<qint64> { ids[0], ids[2] }));
         clickRow(list, 5, Qt::ShiftModifier);
-        QCOMPARE(list->model()->selection(), (QSet<qint64> { ids[0], ids[2], ids[3], ids[4], ids[5] }));
+        QCOMPARE(list->selectedIds(), (QSet<qint64> { ids[0], ids[2], ids[3], ids[4], ids[5] }));
         clickRow(list, 3);
-        QCOMPARE(list->model()->selection().size(), 4);
-        QVERIFY(!list->model()->isSelected(ids[3]));
+        QCOMPARE(list->selectedIds().size(), 4);
+        QVERIFY(!list->isSelected(ids[3]));
         QCOMPARE(f->nav()->depth(), 2); // a click in this mode opens nothing
 
         list->listView()->setFocus();
         QTest::keyClick(list->listView(), Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(list->model()->selection().size(), 6);
+        QCOMPARE(list->selectedIds().size(), 6);
         QCOMPARE(list->findChild<QPushButton *>(QStringLiteral("selectAllButton"))->text(),
                  QStringLiteral("取消全选"));
 
         QTest::keyClick(list->listView(), Qt::Key_Escape);
         QCOMPARE(f->nav()->depth(), 2);
         QVERIFY(!list->selectionMode());
-        QVERIFY(list->model()->selection().isEmpty());
+        QVERIFY(list->selectedIds().isEmpty());
         QCOMPARE(list->filter(), 2);
         QCOMPARE(list->title(), QStringLiteral("民法 · 题目管理"));
         QVERIFY(!shown(list, QStringLiteral("selectionBar")));
@@ -379,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(tapChild(list, QStringLiteral("deleteSelectedButton")));
         QVERIFY(cancel.driver.done());
         QCOMPARE(count(), 5);
-        QCOMPARE(list->model()->selection().size(), 2);
+        QCOMPARE(list->selectedIds().size(), 2);
 
         const int revision = AppState::instance().revision();
         Confirm confirm(true);
@@ -394,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("id IN (%1, %2)").arg(QString::number(q[1]), QString::number(q[3]))),
                  0);
         QVERIFY(list->selectionMode());
-        QVERIFY(list->model()->selection().isEmpty());
+        QVERIFY(list->selectedIds().isEmpty());
         QCOMPARE(snackText(list), QStringLiteral("已清理"));
         QCOMPARE(chipLabels(list), QStringLiteral("全部 3 / 正式 3 / 预备区 0"));
         QVERIFY(AppState::instance().revision() > revision);

@@ -3,9 +3,10 @@
 #include "app_state.h"
 #include "revision_follower.h"
 #include "screens/question_edit_screen.h"
+#include "screens/question_entry_delegate.h"
+#include "screens/swipe_to_delete_filter.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
-#include "text/white_space.h"
 #include "theme/colors.h"
 #include "theme/icons.h"
 #include "theme/metrics.h"
@@ -16,62 +17,33 @@
 #include "widgets/filter_chip.h"
 #include "widgets/flow_layout.h"
 #include "widgets/icon_label.h"
-#include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
-#include "widgets/text_lines.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 
 namespace {
-constexpr int kTitleLimit = 60;
-/// A swipe released past this share of the entry's width deletes.
-constexpr qreal kSwipeThreshold = 0.4;
-/// Pixels the pointer moves sideways before a press becomes a swipe.
-constexpr int kSwipeSlop = 8;
-
 qint64 idOf(const Question &q)
 {
     return q.id.value_or(0);
-}
-
-QString oneLine(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
-}
-
-bool sortedById(const QList<Question> &rows)
-{
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        if (idOf(rows.at(i - 1)) >= idOf(rows.at(i)))
-            return false;
-    }
-    return true;
 }
 
 QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor &color, QWidget *parent)
@@ -94,168 +66,6 @@ QWidget *centered(QWidget *content, QWidget *parent)
     return page;
 }
 
-/// Paints one question as a card: the title on at most two lines; below it the position and kind,
-/// the answer or the staging tag, and the swipe hint; a check box first in the selection mode.
-/// A card being swiped slides over a red band with the sweep icon.
-class QuestionEntryDelegate : public QStyledItemDelegate
-{
-public:
-    QuestionEntryDelegate(QListView *view, QuestionListModel *model)
-        : QStyledItemDelegate(view)
-        , m_view(view)
-        , m_model(model)
-        , m_title(Theme::font(15))
-        , m_meta(Theme::font(12, QFont::Medium))
-        , m_small(Theme::font(12))
-    { }
-
-    void setSwipe(qint64 id, qreal offset)
-    {
-        m_swipeId = id;
-        m_swipeOffset = offset;
-    }
-
-    /// Every card has room for two lines of title, so the view lays out twenty thousand rows without
-    /// measuring a single title.
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        const int width = m_view->viewport()->width();
-        return { width,
-                 kAbove + kPad + 2 * QFontMetrics(m_title).lineSpacing() + kRowGap + kMetaHeight + kPad
-                     + kBelow };
-    }
-
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        QRectF card = QRectF(cardRect(option.rect)).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-        const bool swiped
-            = index.data(QuestionListModel::IdRole).toLongLong() == m_swipeId && m_swipeOffset < 0;
-        if (swiped) {
-            p->setPen(Qt::NoPen);
-            p->setBrush(Colors::Red);
-            p->drawRoundedRect(card, Metrics::Radius, Metrics::Radius);
-            const QPixmap sweep = Icons::pixmap(QStringLiteral("delete_sweep"), kIcon, Colors::White, dpr);
-            p->drawPixmap(QPointF(card.right() - 20 - kIcon, card.center().y() - kIcon / 2.0), sweep);
-            card.translate(std::max(m_swipeOffset, -card.width()), 0);
-        }
-
-        const bool selectionMode = m_model->selectionMode();
-        const bool selected = selectionMode && index.data(QuestionListModel::SelectedRole).toBool();
-        const bool hovered = option.state & QStyle::State_MouseOver;
-        p->setPen(QPen(selected ? Colors::TealLight : Colors::CardBorder, 1));
-        p->setBrush(selected ? Colors::TealTint : hovered ? Colors::Hover : Colors::Card);
-        p->drawRoundedRect(card, Metrics::Radius, Metrics::Radius);
-        // The keyboard's current entry wears the focus ring.
-        if ((option.state & QStyle::State_HasFocus) && m_view->hasFocus()) {
-            p->setPen(QPen(Colors::Teal, 2));
-            p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(card.adjusted(-2, -2, 2, 2), Metrics::Radius + 2, Metrics::Radius + 2);
-        }
-
-        int left = int(card.left()) + kInner;
-        const int right = left + textWidth(option.rect.width()) + (selectionMode ? kIcon + kCheckGap : 0);
-        if (selectionMode) {
-            const QPixmap box = Icons::pixmap(selected ? QStringLiteral("check_box")
-                                                       : QStringLiteral("check_box_outline_blank"),
-                                              kIcon, selected ? Colors::Teal : Colors::Grey, dpr);
-            p->drawPixmap(QPointF(left, card.center().y() - kIcon / 2.0), box);
-            left += kIcon + kCheckGap;
-        }
-
-        const QFontMetrics fm(m_title);
-        p->setFont(m_title);
-        p->setPen(Colors::Text);
-        int y = int(card.top()) + kPad;
-        const int width = right - left;
-        for (const QString &line : TextLines::wrap(index.data().toString(), m_title, width, 2)) {
-            p->drawText(QRect(left, y, width, fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
-            y += fm.lineSpacing();
-        }
-        y = int(card.bottom()) - kPad - kMetaHeight + 1;
-
-        // Position and kind.
-        const bool choice = index.data(QuestionListModel::IsChoiceRole).toBool();
-        const QString kind = QStringLiteral("%1·%2").arg(
-            QString::number(index.row() + 1), choice ? QStringLiteral("选择") : QStringLiteral("问答"));
-        const QFontMetrics mm(m_meta);
-        p->setFont(m_meta);
-        p->setPen(choice ? Colors::Teal : Colors::Orange);
-        const int kindWidth = mm.horizontalAdvance(kind);
-        p->drawText(QRect(left, y, kindWidth + 1, kMetaHeight), Qt::AlignLeft | Qt::AlignVCenter, kind);
-        int x = left + kindWidth + 10;
-
-        // The swipe hint at the end, outside the selection mode.
-        const QFontMetrics sm(m_small);
-        int end = right;
-        if (!selectionMode) {
-            const QString hint = QStringLiteral("← 左拖、右键或 Delete 删除");
-            const int hintWidth = sm.horizontalAdvance(hint);
-            if (end - hintWidth - 8 > x + 40) {
-                p->setFont(m_small);
-                p->setPen(QColor(0xBD, 0xBD, 0xBD));
-                p->drawText(QRect(end - hintWidth, y, hintWidth + 1, kMetaHeight),
-                            Qt::AlignRight | Qt::AlignVCenter, hint);
-                end -= hintWidth + 8;
-            }
-        }
-
-        if (index.data(QuestionListModel::HasAnswerRole).toBool()) {
-            p->setFont(m_small);
-            p->setPen(Colors::GreenDark);
-            const QString answer
-                = QStringLiteral("答案:%1").arg(index.data(QuestionListModel::AnswerRole).toString());
-            p->drawText(QRect(x, y, std::max(0, end - x), kMetaHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                        sm.elidedText(answer, Qt::ElideRight, std::max(0, end - x)));
-        } else {
-            const QString tag = QStringLiteral("预备区·缺答案");
-            const QRectF box(x, y + 1, sm.horizontalAdvance(tag) + 12, kMetaHeight - 2);
-            QColor pale = Colors::Orange;
-            pale.setAlpha(38);
-            p->setPen(Qt::NoPen);
-            p->setBrush(pale);
-            p->drawRoundedRect(box, 5, 5);
-            p->setFont(m_small);
-            p->setPen(Colors::DeepOrange);
-            p->drawText(box, Qt::AlignCenter, tag);
-        }
-        p->restore();
-    }
-
-    /// The card of a row inside the row's rectangle; the scroll bar's width is given back on the right,
-    /// so the cards line up with the chips above them.
-    static QRect cardRect(const QRect &row) { return row.adjusted(kSide, kAbove, -kSideRight, -kBelow); }
-
-private:
-    static constexpr int kSide = Metrics::PagePadding;
-    static constexpr int kSideRight = Metrics::PagePadding - Metrics::ScrollBarWidth;
-    // Room for the focus ring above and below the card.
-    static constexpr int kAbove = 3;
-    static constexpr int kBelow = 5;
-    static constexpr int kPad = 12;
-    static constexpr int kInner = 14;
-    static constexpr int kRowGap = 6;
-    static constexpr int kMetaHeight = 22;
-    static constexpr int kIcon = 24;
-    static constexpr int kCheckGap = 10;
-
-    int textWidth(int rowWidth) const
-    {
-        const int check = m_model->selectionMode() ? kIcon + kCheckGap : 0;
-        return std::max(40, rowWidth - kSide - kSideRight - 2 * kInner - check);
-    }
-
-    QListView *m_view;
-    QuestionListModel *m_model;
-    QFont m_title;
-    QFont m_meta;
-    QFont m_small;
-    qint64 m_swipeId = -1;
-    qreal m_swipeOffset = 0;
-};
-
 QPushButton *barTextButton(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -274,279 +84,7 @@ QPushButton *barTextButton(const QString &text, const QString &objectName, QWidg
     return b;
 }
 
-QuestionEntryDelegate *entryDelegate(QListView *list)
-{
-    return static_cast<QuestionEntryDelegate *>(list->itemDelegate());
-}
 } // namespace
-
-// ---- The model ----
-
-int QuestionListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_shown.size());
-}
-
-QVariant QuestionListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Question &q = m_shown.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-        return titleOf(q.content);
-    case Qt::AccessibleTextRole: {
-        const QString kind = q.isMultipleChoice() ? QStringLiteral("选择") : QStringLiteral("问答");
-        const QString answer = hasAnswer(q) ? QStringLiteral("答案:%1").arg(oneLine(*q.correctAnswer))
-                                            : QStringLiteral("预备区·缺答案");
-        return QStringLiteral("%1·%2 %3 %4")
-            .arg(QString::number(index.row() + 1), kind, titleOf(q.content), answer);
-    }
-    case IdRole:
-        return idOf(q);
-    case IsChoiceRole:
-        return q.isMultipleChoice();
-    case HasAnswerRole:
-        return hasAnswer(q);
-    case AnswerRole:
-        return hasAnswer(q) ? QVariant(oneLine(WhiteSpace::trim(*q.correctAnswer))) : QVariant();
-    case SelectedRole:
-        return m_selection.contains(idOf(q));
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> QuestionListModel::roleNames() const
-{
-    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
-    names.insert(IdRole, "questionId");
-    names.insert(IsChoiceRole, "isChoice");
-    names.insert(HasAnswerRole, "hasAnswer");
-    names.insert(AnswerRole, "answer");
-    names.insert(SelectedRole, "selected");
-    return names;
-}
-
-bool QuestionListModel::hasAnswer(const Question &question)
-{
-    return question.correctAnswer && !WhiteSpace::isBlank(*question.correctAnswer);
-}
-
-QString QuestionListModel::titleOf(const QString &content)
-{
-    // Only the start can show; a line break counts as one character, so 2 × 61 code units suffice.
-    QString title = oneLine(content.left(2 * (kTitleLimit + 1)));
-    if (title.size() <= kTitleLimit)
-        return title;
-    qsizetype cut = kTitleLimit;
-    // Never half a character outside the basic plane.
-    if (title.at(cut - 1).isHighSurrogate())
-        --cut;
-    return title.left(cut) + QStringLiteral("…");
-}
-
-QList<Question> QuestionListModel::filtered(const QList<Question> &all) const
-{
-    if (m_filter == All)
-        return all;
-    const bool formal = m_filter == Formal;
-    QList<Question> rows;
-    rows.reserve(formal ? m_formal : all.size() - m_formal);
-    for (const Question &q : all) {
-        if (hasAnswer(q) == formal)
-            rows.append(q);
-    }
-    return rows;
-}
-
-void QuestionListModel::setQuestions(const QList<Question> &questions)
-{
-    m_all = questions;
-    m_formal
-        = int(std::count_if(m_all.cbegin(), m_all.cend(), [](const Question &q) { return hasAnswer(q); }));
-    merge(filtered(m_all));
-    keepShownSelection();
-}
-
-void QuestionListModel::setFilter(int filter)
-{
-    filter = std::clamp(filter, int(All), int(Staging));
-    if (filter == m_filter)
-        return;
-    beginResetModel();
-    m_filter = filter;
-    m_shown = filtered(m_all);
-    endResetModel();
-    keepShownSelection();
-}
-
-void QuestionListModel::merge(const QList<Question> &rows)
-{
-    if (m_shown.isEmpty() || rows.isEmpty() || !sortedById(rows) || !sortedById(m_shown)) {
-        beginResetModel();
-        m_shown = rows;
-        endResetModel();
-        return;
-    }
-    // Both in id order: one pass announces the runs that went and came and the rows that changed.
-    int r = 0;
-    int i = 0;
-    while (i < rows.size() || r < m_shown.size()) {
-        const auto goes = [&](int at) {
-            return at < m_shown.size() && (i >= rows.size() || idOf(m_shown.at(at)) < idOf(rows.at(i)));
-        };
-        if (goes(r)) {
-            int last = r;
-            while (goes(last + 1))
-                ++last;
-            beginRemoveRows({}, r, last);
-            m_shown.remove(r, last - r + 1);
-            endRemoveRows();
-            continue;
-        }
-        const auto comes = [&](int at) {
-            return at < rows.size() && (r >= m_shown.size() || idOf(rows.at(at)) < idOf(m_shown.at(r)));
-        };
-        if (comes(i)) {
-            int last = i;
-            while (comes(last + 1))
-                ++last;
-            beginInsertRows({}, r, r + last - i);
-            for (int k = i; k <= last; ++k)
-                m_shown.insert(r + k - i, rows.at(k));
-            endInsertRows();
-            r += last - i + 1;
-            i = last + 1;
-            continue;
-        }
-        if (!(m_shown.at(r) == rows.at(i))) {
-            m_shown[r] = rows.at(i);
-            Q_EMIT dataChanged(index(r), index(r));
-        }
-        ++r;
-        ++i;
-    }
-    // Equal now: share the load's rows instead of keeping a copy.
-    m_shown = rows;
-}
-
-int QuestionListModel::rowOf(qint64 id) const
-{
-    const auto it = std::lower_bound(m_shown.cbegin(), m_shown.cend(), id,
-                                     [](const Question &q, qint64 value) { return idOf(q) < value; });
-    if (it != m_shown.cend() && idOf(*it) == id)
-        return int(it - m_shown.cbegin());
-    // Rows out of id order (not from the store) are searched one by one.
-    for (int row = 0; row < m_shown.size(); ++row) {
-        if (idOf(m_shown.at(row)) == id)
-            return row;
-    }
-    return -1;
-}
-
-QList<qint64> QuestionListModel::stagingIds() const
-{
-    QList<qint64> ids;
-    for (const Question &q : m_all) {
-        if (!hasAnswer(q))
-            ids.append(idOf(q));
-    }
-    return ids;
-}
-
-void QuestionListModel::setSelectionMode(bool on)
-{
-    const bool hadSelection = !m_selection.isEmpty();
-    const bool changed = on != m_selectionMode;
-    m_selection.clear();
-    m_selectionMode = on;
-    if (hadSelection || changed)
-        announceSelection();
-}
-
-void QuestionListModel::toggle(qint64 id)
-{
-    const int row = rowOf(id);
-    if (row < 0)
-        return;
-    if (!m_selection.remove(id))
-        m_selection.insert(id);
-    Q_EMIT dataChanged(index(row), index(row), { SelectedRole });
-    Q_EMIT selectionChanged();
-}
-
-void QuestionListModel::selectRange(int first, int last)
-{
-    if (first > last)
-        std::swap(first, last);
-    first = std::max(first, 0);
-    last = std::min(last, int(m_shown.size()) - 1);
-    if (first > last)
-        return;
-    for (int row = first; row <= last; ++row)
-        m_selection.insert(idOf(m_shown.at(row)));
-    Q_EMIT dataChanged(index(first), index(last), { SelectedRole });
-    Q_EMIT selectionChanged();
-}
-
-void QuestionListModel::setSelection(const QSet<qint64> &ids)
-{
-    QSet<qint64> kept;
-    for (const Question &q : std::as_const(m_shown)) {
-        if (ids.contains(idOf(q)))
-            kept.insert(idOf(q));
-    }
-    if (kept == m_selection)
-        return;
-    m_selection = kept;
-    announceSelection();
-}
-
-void QuestionListModel::selectAllShown()
-{
-    QSet<qint64> all;
-    all.reserve(m_shown.size());
-    for (const Question &q : std::as_const(m_shown))
-        all.insert(idOf(q));
-    if (all == m_selection)
-        return;
-    m_selection = all;
-    announceSelection();
-}
-
-void QuestionListModel::clearSelection()
-{
-    if (m_selection.isEmpty())
-        return;
-    m_selection.clear();
-    announceSelection();
-}
-
-void QuestionListModel::announceSelection()
-{
-    if (!m_shown.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_shown.size()) - 1), { SelectedRole });
-    Q_EMIT selectionChanged();
-}
-
-void QuestionListModel::keepShownSelection()
-{
-    if (m_selection.isEmpty())
-        return;
-    // A question the student cannot see is never part of a batch.
-    QSet<qint64> kept;
-    for (const Question &q : std::as_const(m_shown)) {
-        if (m_selection.contains(idOf(q)))
-            kept.insert(idOf(q));
-    }
-    if (kept.size() == m_selection.size())
-        return;
-    m_selection = kept;
-    Q_EMIT selectionChanged();
-}
-
-// ---- The screen ----
 
 QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     : QWidget(parent)
@@ -570,14 +108,13 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     connect(m_clearAction, &QToolButton::clicked, this, &QuestionListScreen::clearStaging);
     connect(m_selectAction, &QToolButton::clicked, this, [this] { setSelectionMode(true); });
     connect(m_selectAllButton, &QPushButton::clicked, this, [this] {
-        if (m_model->selection().size() == m_model->rowCount())
-            m_model->clearSelection();
+        if (selectedCount() == m_model->rowCount())
+            m_ticks->clearSelection();
         else
-            m_model->selectAllShown();
+            selectAllShown();
     });
 
     m_model = new QuestionListModel(this);
-    connect(m_model, &QuestionListModel::selectionChanged, this, &QuestionListScreen::updateView);
 
     m_pages = new QStackedWidget(this);
     root->addWidget(m_pages, 1);
@@ -647,7 +184,15 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     m_list = new QListView(m_body);
     m_list->setObjectName(QStringLiteral("questionList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new QuestionEntryDelegate(m_list, m_model));
+    // The view only paints the ticks; clicks and keys tick through this screen.
+    m_ticks = m_list->selectionModel();
+    connect(m_ticks, &QItemSelectionModel::selectionChanged, this, &QuestionListScreen::updateView);
+    m_swipe = new SwipeToDeleteFilter(m_list);
+    m_swipe->setTrack([](const QRect &area) { return QuestionEntryDelegate::cardRect(area).width(); });
+    connect(m_swipe, &SwipeToDeleteFilter::deleteRequested, this,
+            [this](const QPersistentModelIndex &index) { deleteOne(m_model->at(index.row())); });
+    m_delegate = new QuestionEntryDelegate(m_list, m_swipe);
+    m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -673,7 +218,7 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListView::clicked, this,
-            [this](const QModelIndex &index) { onClicked(index, m_swipe.modifiers); });
+            [this](const QModelIndex &index) { onClicked(index, m_modifiers); });
     m_body->addWidget(m_list);
 
     m_noneShown = label(QString(), Metrics::Small, QFont::Normal, Colors::Grey, m_body);
@@ -718,16 +263,8 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     auto *selectAll = new QShortcut(QKeySequence::SelectAll, this);
     selectAll->setContext(Qt::WidgetWithChildrenShortcut);
     connect(selectAll, &QShortcut::activated, this, [this] {
-        if (m_model->selectionMode())
-            m_model->selectAllShown();
-    });
-
-    m_spring = new QVariantAnimation(this);
-    m_spring->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_spring, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_swipe.offset = value.toReal();
-        entryDelegate(m_list)->setSwipe(m_swipe.id, m_swipe.offset);
-        m_list->viewport()->update();
+        if (m_selectionMode)
+            selectAllShown();
     });
 
     setFocusProxy(m_list);
@@ -751,7 +288,7 @@ int QuestionListScreen::filter() const
 
 void QuestionListScreen::setFilter(int filter)
 {
-    m_model->setFilter(filter);
+    keepingSelection([this, filter] { m_model->setFilter(filter); });
     m_anchor = -1;
     m_list->scrollToTop();
     updateView();
@@ -759,7 +296,7 @@ void QuestionListScreen::setFilter(int filter)
 
 bool QuestionListScreen::selectionMode() const
 {
-    return m_model->selectionMode();
+    return m_selectionMode;
 }
 
 void QuestionListScreen::setSelectionMode(bool on)
@@ -768,8 +305,75 @@ void QuestionListScreen::setSelectionMode(bool on)
     if (on)
         setFilter(QuestionListModel::Staging);
     m_anchor = -1;
-    m_model->setSelectionMode(on);
+    m_selectionMode = on;
+    m_delegate->setSelectionMode(on);
+    m_swipe->setEnabled(!on);
+    m_ticks->clearSelection();
+    m_list->viewport()->update();
     updateView();
+}
+
+QSet<qint64> QuestionListScreen::selectedIds() const
+{
+    QSet<qint64> ids;
+    for (const int row : selectedRows())
+        ids.insert(idOf(m_model->at(row)));
+    return ids;
+}
+
+bool QuestionListScreen::isSelected(qint64 id) const
+{
+    const int row = m_model->rowOf(id);
+    return row >= 0 && m_ticks->isRowSelected(row);
+}
+
+QList<int> QuestionListScreen::selectedRows() const
+{
+    // By range: a whole list ticked is one range, not twenty thousand indexes.
+    QList<int> rows;
+    for (const QItemSelectionRange &range : m_ticks->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+int QuestionListScreen::selectedCount() const
+{
+    return int(selectedRows().size());
+}
+
+void QuestionListScreen::selectAllShown()
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0 || selectedCount() == rows)
+        return;
+    m_ticks->select(QItemSelection(m_model->index(0), m_model->index(rows - 1)),
+                    QItemSelectionModel::ClearAndSelect);
+}
+
+void QuestionListScreen::keepingSelection(const std::function<void()> &change)
+{
+    const QSet<qint64> ticked = selectedIds();
+    change();
+    if (ticked.isEmpty())
+        return;
+    // A reset drops every tick; the questions still shown get theirs back, in runs.
+    QItemSelection kept;
+    const QList<Question> &shown = m_model->shown();
+    for (int row = 0; row < shown.size(); ++row) {
+        if (!ticked.contains(idOf(shown.at(row))))
+            continue;
+        int last = row;
+        while (last + 1 < shown.size() && ticked.contains(idOf(shown.at(last + 1))))
+            ++last;
+        kept.select(m_model->index(row), m_model->index(last));
+        row = last;
+    }
+    if (kept != m_ticks->selection())
+        m_ticks->select(kept, QItemSelectionModel::ClearAndSelect);
 }
 
 QList<qint64> QuestionListScreen::listedIds() const
@@ -816,13 +420,13 @@ void QuestionListScreen::reloadRows()
     }
     m_loaded = true;
     m_loadFailed = false;
-    m_model->setQuestions(questions);
+    keepingSelection([this, &questions] { m_model->setQuestions(questions); });
     updateView();
 }
 
 void QuestionListScreen::updateView()
 {
-    const bool selecting = m_model->selectionMode();
+    const bool selecting = m_selectionMode;
     const int total = m_model->total();
     const int filter = m_model->filter();
     const bool any = m_loaded && total > 0;
@@ -833,7 +437,7 @@ void QuestionListScreen::updateView()
     m_clearAction->setAccessibleName(clearTip);
     m_selectAction->setVisible(any && !selecting);
     const int shown = m_model->rowCount();
-    const int selected = int(m_model->selection().size());
+    const int selected = selectedCount();
     // With nothing ticked there is nothing to untick, and with nothing shown nothing to tick.
     m_selectAllButton->setText(selected > 0 && selected == shown ? QStringLiteral("取消全选")
                                                                  : QStringLiteral("全选"));
@@ -868,25 +472,22 @@ void QuestionListScreen::updateView()
     m_deleteSelected->setEnabled(selected > 0);
 }
 
-void QuestionListScreen::toggleSelect(qint64 id)
-{
-    m_model->toggle(id);
-}
-
 void QuestionListScreen::onClicked(const QModelIndex &index, Qt::KeyboardModifiers modifiers)
 {
     if (!index.isValid())
         return;
     const Question q = m_model->at(index.row());
-    if (!m_model->selectionMode()) {
+    if (!m_selectionMode) {
         openEditor(q);
         return;
     }
     const int anchorRow = m_anchor >= 0 ? m_model->rowOf(m_anchor) : -1;
     if ((modifiers & Qt::ShiftModifier) && anchorRow >= 0) {
-        m_model->selectRange(anchorRow, index.row());
+        m_ticks->select(QItemSelection(m_model->index(std::min(anchorRow, index.row())),
+                                       m_model->index(std::max(anchorRow, index.row()))),
+                        QItemSelectionModel::Select);
     } else {
-        toggleSelect(idOf(q));
+        m_ticks->select(index, QItemSelectionModel::Toggle);
         m_anchor = idOf(q);
     }
 }
@@ -923,10 +524,10 @@ void QuestionListScreen::deleteOne(const Question &question)
 
 void QuestionListScreen::deleteSelected()
 {
-    if (m_model->selection().isEmpty())
+    const int n = selectedCount();
+    if (n == 0)
         return;
     QPointer<QuestionListScreen> self(this);
-    const int n = int(m_model->selection().size());
     const bool confirmed = showConfirmDialog(
         this, QStringLiteral("清掉所选 %1 题？").arg(n),
         QStringLiteral("这些题目将连同答题记录一起删除。\n\n建议：还没补答案的题留在预备区也不影响背诵，\n"
@@ -936,17 +537,15 @@ void QuestionListScreen::deleteSelected()
         return;
     // In list order, and only what is still ticked (a reload may have run meanwhile).
     QList<qint64> ids;
-    for (const Question &q : m_model->shown()) {
-        if (m_model->isSelected(idOf(q)))
-            ids.append(idOf(q));
-    }
+    for (const int row : selectedRows())
+        ids.append(idOf(m_model->at(row)));
     try {
         DatabaseService::instance().deleteQuestions(ids);
     } catch (const StoreError &e) {
         showSnackBar(this, QStringLiteral("删除失败: %1").arg(e.message()));
         return;
     }
-    m_model->clearSelection();
+    m_ticks->clearSelection();
     afterWrite(self);
     if (mounted(self))
         showSnackBar(this, QStringLiteral("已清理"), 1000);
@@ -972,7 +571,7 @@ void QuestionListScreen::clearStaging()
         showSnackBar(this, QStringLiteral("删除失败: %1").arg(e.message()));
         return;
     }
-    m_model->clearSelection();
+    m_ticks->clearSelection();
     afterWrite(self);
     if (mounted(self))
         showSnackBar(this, QStringLiteral("预备区已清空（%1 题）").arg(n), 1000);
@@ -994,7 +593,7 @@ void QuestionListScreen::afterWrite(const QPointer<QuestionListScreen> &self)
 
 void QuestionListScreen::showMenu(const QModelIndex &index, const QPoint &globalPos)
 {
-    if (!index.isValid() || m_model->selectionMode())
+    if (!index.isValid() || m_selectionMode)
         return;
     const Question q = m_model->at(index.row());
     QPointer<QuestionListScreen> self(this);
@@ -1018,7 +617,7 @@ void QuestionListScreen::showMenu(const QModelIndex &index, const QPoint &global
 bool QuestionListScreen::event(QEvent *event)
 {
     // In the selection mode Esc leaves the mode instead of the screen.
-    if (event->type() == QEvent::ShortcutOverride && m_model->selectionMode()) {
+    if (event->type() == QEvent::ShortcutOverride && m_selectionMode) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             event->accept();
@@ -1030,7 +629,7 @@ bool QuestionListScreen::event(QEvent *event)
 
 void QuestionListScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_model->selectionMode()) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_selectionMode) {
         setSelectionMode(false);
         return;
     }
@@ -1039,12 +638,20 @@ void QuestionListScreen::keyPressEvent(QKeyEvent *event)
 
 bool QuestionListScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list->viewport())
-        return swipeEvent(event) || QWidget::eventFilter(watched, event);
+    if (watched == m_list->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+            m_modifiers = static_cast<QMouseEvent *>(event)->modifiers();
+        if (event->type() == QEvent::ContextMenu) {
+            auto *menu = static_cast<QContextMenuEvent *>(event);
+            showMenu(m_list->indexAt(menu->pos()), menu->globalPos());
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != m_list)
         return QWidget::eventFilter(watched, event);
 
-    if (event->type() == QEvent::ShortcutOverride && m_model->selectionMode()) {
+    if (event->type() == QEvent::ShortcutOverride && m_selectionMode) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             event->accept();
@@ -1064,10 +671,10 @@ bool QuestionListScreen::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const QModelIndex current = m_list->currentIndex();
-    const bool selecting = m_model->selectionMode();
+    const bool selecting = m_selectionMode;
     if (key == QKeySequence::SelectAll) {
         if (selecting)
-            m_model->selectAllShown();
+            selectAllShown();
         return true;
     }
     if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)
@@ -1095,88 +702,4 @@ bool QuestionListScreen::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-bool QuestionListScreen::swipeEvent(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        m_swipe.modifiers = mouse->modifiers();
-        if (mouse->button() != Qt::LeftButton)
-            return false;
-        const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
-        m_spring->stop();
-        m_swipe.pressed = index.isValid() && !m_model->selectionMode();
-        m_swipe.active = false;
-        m_swipe.start = mouse->position().toPoint();
-        m_swipe.id = index.isValid() ? index.data(QuestionListModel::IdRole).toLongLong() : -1;
-        m_swipe.offset = 0;
-        return false;
-    }
-    case QEvent::MouseMove: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!m_swipe.pressed || !(mouse->buttons() & Qt::LeftButton))
-            return false;
-        const QPoint delta = mouse->position().toPoint() - m_swipe.start;
-        if (!m_swipe.active) {
-            // Only towards the start, and more sideways than down: a scroll stays a scroll.
-            if (delta.x() > -kSwipeSlop || std::abs(delta.x()) <= std::abs(delta.y()))
-                return false;
-            m_swipe.active = true;
-        }
-        m_swipe.offset = std::min(0, delta.x());
-        entryDelegate(m_list)->setSwipe(m_swipe.id, m_swipe.offset);
-        m_list->viewport()->update();
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        m_swipe.modifiers = mouse->modifiers();
-        if (mouse->button() != Qt::LeftButton || !m_swipe.pressed)
-            return false;
-        m_swipe.pressed = false;
-        if (!m_swipe.active)
-            return false;
-        m_swipe.active = false;
-        const int row = m_model->rowOf(m_swipe.id);
-        const int width = QuestionEntryDelegate::cardRect(m_list->viewport()->rect()).width();
-        const bool remove = row >= 0 && -m_swipe.offset >= kSwipeThreshold * width;
-        // The entry springs back; a deletion shows through the reload that follows it.
-        springBack();
-        if (remove) {
-            const Question q = m_model->at(row);
-            QPointer<QuestionListScreen> self(this);
-            QTimer::singleShot(0, this, [this, self, q] {
-                if (mounted(self))
-                    deleteOne(q);
-            });
-        }
-        // Swallowed: the release of a swipe is no tap.
-        return true;
-    }
-    case QEvent::ContextMenu: {
-        auto *menu = static_cast<QContextMenuEvent *>(event);
-        showMenu(m_list->indexAt(menu->pos()), menu->globalPos());
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-void QuestionListScreen::springBack()
-{
-    m_spring->stop();
-    const int duration = Motion::duration(220);
-    if (duration <= 0 || m_swipe.offset == 0) {
-        m_swipe.offset = 0;
-        entryDelegate(m_list)->setSwipe(-1, 0);
-        m_list->viewport()->update();
-        return;
-    }
-    m_spring->setStartValue(m_swipe.offset);
-    m_spring->setEndValue(0.0);
-    m_spring->setDuration(duration);
-    m_spring->start();
 }
