@@ -340,29 +340,39 @@ private Q_SLOTS:
         QTest::addColumn<int>("dueInDays");
         QTest::addColumn<int>("reviews");
         QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("log"); // the study log's passed flags, oldest first
 
         QTest::newRow("passed: no button")
-            << 0 << strings({ "submit:天地玄黄" }) << "none" << 0 << 2 << 1 << 1 << "none";
+            << 0 << strings({ "submit:天地玄黄" }) << "none" << 0 << 2 << 1 << 1 << "none"
+            << "1";
         QTest::newRow("half right is passed: no button")
-            << 0 << strings({ "submit:天地" }) << "none" << 0 << 1 << 1 << 1 << "yellow/pending/天地";
+            << 0 << strings({ "submit:天地" }) << "none" << 0 << 1 << 1 << 1 << "yellow/pending/天地"
+            << "1";
         QTest::newRow("failed, not pressed")
-            << 0 << strings({ "submit:日月盈昃" }) << "offered" << 0 << 0 << 1 << 1 << "red/pending/日月盈昃";
+            << 0 << strings({ "submit:日月盈昃" }) << "offered" << 0 << 0 << 1 << 1 << "red/pending/日月盈昃"
+            << "0";
         QTest::newRow("failed, then pressed")
-            << 0 << strings({ "submit:日月盈昃", "press" }) << "done" << 0 << 1 << 1 << 1 << "none";
+            << 0 << strings({ "submit:日月盈昃", "press" }) << "done" << 0 << 1 << 1 << 1 << "none"
+            << "1";
         QTest::newRow("pressed twice counts once")
             << 0 << strings({ "submit:日月盈昃", "press", "pressAgain" }) << "done" << 0 << 1 << 1 << 1
-            << "none";
+            << "none"
+            << "1";
         // Stage 1 and mastery 2 before: the pass moves on from there, not from the failure.
         QTest::newRow("earlier reviews stand under the pass")
-            << 2 << strings({ "submit:日月盈昃", "press" }) << "done" << 2 << 2 << 4 << 3 << "none";
+            << 2 << strings({ "submit:日月盈昃", "press" }) << "done" << 2 << 2 << 4 << 3 << "none"
+            << "1,1,1";
         QTest::newRow("a new answer is judged afresh")
             << 0 << strings({ "submit:日月盈昃", "press", "retry", "submit:宇宙洪荒" }) << "offered" << 0 << 0
-            << 1 << 2 << "red/pending/宇宙洪荒";
+            << 1 << 2 << "red/pending/宇宙洪荒"
+            << "1,0";
         QTest::newRow("offer still there after leaving the page")
-            << 0 << strings({ "submit:日月盈昃", "away", "press" }) << "done" << 0 << 1 << 1 << 1 << "none";
+            << 0 << strings({ "submit:日月盈昃", "away", "press" }) << "done" << 0 << 1 << 1 << 1 << "none"
+            << "1";
         QTest::newRow("store refuses: the failure stands, the offer stays")
             << 0 << strings({ "submit:日月盈昃", "refuse", "press", "allow" }) << "offered" << 0 << 0 << 1
-            << 1 << "red/pending/日月盈昃";
+            << 1 << "red/pending/日月盈昃"
+            << "0";
     }
     void countAsPassed()
     {
@@ -419,6 +429,13 @@ private Q_SLOTS:
         QCOMPARE(q.nextReviewAt, stored(Today9.addDays(dueInDays)));
         QTEST(int(q.reviewCount), "reviews");
         QTEST(wrongEntry(id), "entry");
+        QTEST(
+            f->store()
+                .scalar(QStringLiteral("SELECT group_concat(passed, ',') FROM (SELECT passed FROM study_log "
+                                       "WHERE question_id = ? ORDER BY id)"),
+                        { id })
+                .toString(),
+            "log");
     }
 
     // The one input serves every page; the keys turn pages from inside it, Ctrl+arrows only while
@@ -1123,6 +1140,8 @@ private Q_SLOTS:
         QVERIFY(FakeSpeechEngine::made().isEmpty());
         VoiceQuizScreen *quiz = open(0);
         QCOMPARE(FakeSpeechEngine::made().size(), 1);
+        // Voice mode reads by itself and has its replay button instead.
+        QVERIFY(!findShown(quiz, QStringLiteral("readAloudButton")));
         QCOMPARE(quiz->ttsRate(), 0.3);
         QCOMPARE(FakeSpeechEngine::last()->rates, QList<double>({ 0.3 }));
         QVERIFY(findShown(quiz, QStringLiteral("speedButton"))->isEnabled());
@@ -1133,6 +1152,65 @@ private Q_SLOTS:
         QVERIFY(!quiz->speaking());
         QVERIFY(!findShown(page(quiz), QStringLiteral("speakingRow")));
         QVERIFY(!findShown(page(quiz), QStringLiteral("replayButton")));
+    }
+
+    // In the typed modes a title-bar button reads the question, and once the page is answered the
+    // reference; the engine is made on the first press only.
+    void readAloudInTypedModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("blank") << 1;
+        QTest::newRow("keyboard") << 2;
+    }
+    void readAloudInTypedModes()
+    {
+        QFETCH(int, mode);
+        essay(QStringLiteral("简述（ ）的含义"), QStringLiteral("实事求是"));
+        essay(QStringLiteral("第二题"), QStringLiteral("天地玄黄"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(mode);
+        auto *button = qobject_cast<QToolButton *>(findShown(quiz, QStringLiteral("readAloudButton")));
+        QVERIFY(button);
+        QVERIFY(FakeSpeechEngine::made().isEmpty());
+        QVERIFY(!quiz->speaking());
+
+        tap(button);
+        QCOMPARE(FakeSpeechEngine::made().size(), 1);
+        FakeSpeechEngine *tts = FakeSpeechEngine::last();
+        QCOMPARE(tts->spoken, strings({ "第1题。简述什么的含义" }));
+        QVERIFY(quiz->speaking());
+        QCOMPARE(button->toolTip(), QStringLiteral("停止朗读"));
+        // A press while reading stops it.
+        tap(button);
+        QVERIFY(!quiz->speaking());
+        QCOMPARE(tts->stops, 1);
+
+        if (mode == 1) {
+            QVERIFY(tapChild(page(quiz), QStringLiteral("forgottenButton")));
+        } else {
+            type(quiz, QStringLiteral("实事"));
+            QVERIFY(tapChild(page(quiz), QStringLiteral("submitAnswer")));
+        }
+        QCOMPARE(button->toolTip(), QStringLiteral("朗读答案"));
+        tap(button);
+        QCOMPARE(tts->spoken.last(), QStringLiteral("实事求是"));
+        QCOMPARE(tts->languages.last(), QStringLiteral("zh-CN"));
+        tts->finish();
+        QVERIFY(!quiz->speaking());
+
+        // The next page is unanswered: its question again, and a page change stops a reading.
+        tap(button);
+        pager(quiz)->next();
+        QVERIFY(!quiz->speaking());
+        QCOMPARE(button->toolTip(), QStringLiteral("朗读题目"));
+        tap(button);
+        QCOMPARE(tts->spoken.last(), QStringLiteral("第2题。第二题"));
+        QCOMPARE(FakeSpeechEngine::made().size(), 1);
+
+        // Without a read-aloud engine there is no button.
+        FakeSpeechEngine::uninstall();
+        quiz = open(mode);
+        QVERIFY(!findShown(quiz, QStringLiteral("readAloudButton")));
     }
 
     void speedLabels_data()

@@ -109,6 +109,12 @@ private:
     void setHintLevel(int level);
     void rebuildBuiltPages();
 
+    // Reading aloud in the typed modes
+    /// The page of question `index` shows its result or rating.
+    bool answered(int index) const;
+    /// Reads the current question, or its reference once answered; stops a reading under way.
+    void readAloud();
+
     // Voice mode
     void talkPressed();
     void talkReleased();
@@ -134,6 +140,7 @@ private:
 
     AppBar *m_bar = nullptr;
     QToolButton *m_continuousButton = nullptr;
+    QToolButton *m_readAloudButton = nullptr;
     Pager *m_pager = nullptr;
     QWidget *m_bottomBar = nullptr;
     QPushButton *m_previous = nullptr;
