@@ -149,6 +149,9 @@ public:
     /// instead of counting as one more review.
     void replaceReview(const ReviewSnapshot &before, const ReviewOutcome &outcome);
     void setMastery(qint64 questionId, int level);
+    /// Pulls every scheduled review that falls on or after its subject's upcoming exam back to the
+    /// day before, as recordReview() does while the exam-aware schedule is on. Returns how many.
+    int pullReviewsBeforeExams();
     QList<Question> getDueQuestions();
     int countDueQuestions(const std::optional<QDateTime> &asOf = std::nullopt);
     /// countDueQuestions for each moment, in one pass over the due index.
