@@ -22,10 +22,10 @@ void gotoImportScreen(QWidget *context);
 void gotoSubjectManageScreen(QWidget *context);
 void openReviewListScreen(QWidget *context);
 void openAnswerScreen(QWidget *context, const Subject &subject);
-/// Puts the result of a stored exam in place of the screen that holds `context`; `correctLabels`
-/// maps question ids to the shown letter of their correct option.
+/// Puts the result of a stored exam in place of the screen that holds `context`; `rightAnswers`
+/// maps question ids to their right answer as that exam showed it ("D. 北京").
 void openResultScreen(QWidget *context, const Subject &subject, const GradeResult &result,
-                      const QHash<qint64, QString> &correctLabels);
+                      const QHash<qint64, QString> &rightAnswers);
 /// With `questionIds` the run is exactly those questions in that order.
 void openVoiceQuizScreen(QWidget *context, const Subject &subject, QuizMode initialMode,
                          const std::optional<QList<qint64>> &questionIds = std::nullopt);

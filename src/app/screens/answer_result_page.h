@@ -6,9 +6,9 @@ class QPushButton;
 struct TextMatchResult;
 
 /// The result of a typed or spoken answer: the rate, the points hit, and the reference and the
-/// answer side by side, what matched in green and what is missing in red. Under a typed answer's
-/// rate, each point of the reference hit or missed, and for an answer judged not passed the offer to
-/// count it as right after all.
+/// answer side by side, what matched in green and what is missing in red; then the question's
+/// explanation, when it has one. Under a typed answer's rate, each point of the reference hit or
+/// missed, and for an answer judged not passed the offer to count it as right after all.
 class AnswerResultPage : public QuizPage
 {
     Q_OBJECT

@@ -8,8 +8,9 @@
 #include "platform/file_write.h"
 #include "platform/preferences.h"
 #include "revision_follower.h"
+#include "services/backup_file.h"
 #include "services/notification_service.h"
-#include "services/share_service.h"
+#include "services/share_error.h"
 #include "share_flow.h"
 #include "store/database_service.h"
 #include "store/exam_schedule.h"
@@ -332,13 +333,13 @@ void ProfileScreen::exportData()
 {
     QPointer<ProfileScreen> self(this);
     const QString suggested
-        = QDir(ShareFlow::documentsFolder()).filePath(ShareService::backupFileName(Clock::now()));
+        = QDir(ShareFlow::documentsFolder()).filePath(backup_file::backupFileName(Clock::now()));
     const QString path
         = QFileDialog::getSaveFileName(this, QStringLiteral("导出备份"), suggested, kBackupFilter);
     if (path.isEmpty() || !mounted(self))
         return;
     try {
-        ShareService::exportBackup(DatabaseService::instance(), path);
+        backup_file::exportBackup(DatabaseService::instance(), path);
     } catch (const ShareError &e) {
         if (mounted(self))
             showSnackBar(this, e.message());
@@ -357,7 +358,7 @@ void ProfileScreen::importData()
         return;
     BackupFile backup;
     try {
-        backup = ShareService::readBackupFile(path);
+        backup = backup_file::readBackupFile(path);
     } catch (const ShareError &e) {
         showSnackBar(this, e.message());
         return;
