@@ -81,11 +81,12 @@ void openResultScreen(QWidget *context, const Subject &subject, const GradeResul
     nav->replace(screen, QStringLiteral("ResultScreen"), { { QStringLiteral("subjectId"), idOf(subject) } });
 }
 
-void openVoiceQuizScreen(QWidget *context, const Subject &subject, QuizMode initialMode)
+void openVoiceQuizScreen(QWidget *context, const Subject &subject, QuizMode initialMode,
+                         const std::optional<QList<qint64>> &questionIds)
 {
     const int mode = int(initialMode);
-    open(context, new VoiceQuizScreen(subject, mode), QStringLiteral("voiceQuizScreen"),
-         QStringLiteral("VoiceQuizScreen"), VoiceQuizScreen::routeArguments(subject, mode, std::nullopt));
+    open(context, new VoiceQuizScreen(subject, mode, questionIds), QStringLiteral("voiceQuizScreen"),
+         QStringLiteral("VoiceQuizScreen"), VoiceQuizScreen::routeArguments(subject, mode, questionIds));
 }
 
 void openWrongListScreen(QWidget *context, std::optional<qint64> subjectId)

@@ -26,7 +26,9 @@ void openAnswerScreen(QWidget *context, const Subject &subject);
 /// maps question ids to their right answer as that exam showed it ("D. 北京").
 void openResultScreen(QWidget *context, const Subject &subject, const GradeResult &result,
                       const QHash<qint64, QString> &rightAnswers);
-void openVoiceQuizScreen(QWidget *context, const Subject &subject, QuizMode initialMode);
+/// With `questionIds` the run is exactly those questions in that order.
+void openVoiceQuizScreen(QWidget *context, const Subject &subject, QuizMode initialMode,
+                         const std::optional<QList<qint64>> &questionIds = std::nullopt);
 void openWrongListScreen(QWidget *context, std::optional<qint64> subjectId);
 void openWrongDetailScreen(QWidget *context, const WrongQuestionItem &item);
 void openQuestionListScreen(QWidget *context, const Subject &subject);

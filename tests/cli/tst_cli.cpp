@@ -511,6 +511,43 @@ private Q_SLOTS:
         QVERIFY(run(QStringLiteral("subjects --json")).outJson()[0]["pendingWrongCount"] == json(0));
     }
 
+    // The command line reads the exam-aware switch from the app's preferences: with it on, a review
+    // that would fall on the exam day is pulled to the day before, and due lists it then.
+    void reviewFollowsTheExamSwitch_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<int>("dueInDays");
+        QTest::newRow("off: the fixed schedule") << false << 2;
+        QTest::newRow("on: the day before the exam") << true << 1;
+    }
+    void reviewFollowsTheExamSwitch()
+    {
+        QFETCH(bool, on);
+        QFETCH(int, dueInDays);
+        const QDate today = QDate::currentDate();
+        QCOMPARE(run({ QStringLiteral("subject"), QStringLiteral("add"), QStringLiteral("政治"),
+                       QStringLiteral("--exam"), today.addDays(2).toString(Qt::ISODate) })
+                     .exit,
+                 0);
+        QCOMPARE(run(QStringLiteral("import - --subject 政治"), kBank).exit, 0);
+        writeFile(QStringLiteral("data/preferences.ini"),
+                  on ? QByteArray("[General]\nexam_review_plan=true\n") : QByteArray("[General]\n"));
+        // Stage 0 then stage 1: one day, then two.
+        QCOMPARE(run(QStringLiteral("review 2 --passed")).exit, 0);
+        const Result r = run(QStringLiteral("review 2 --passed --json"));
+        QCOMPARE(r.exit, 0);
+        const QString next = QString::fromStdString(r.outJson()["nextReviewAt"].get<std::string>());
+        QCOMPARE(next.left(10), today.addDays(dueInDays).toString(Qt::ISODate));
+        const auto dueAt = [&](int days) {
+            return run({ QStringLiteral("due"), QStringLiteral("--json"), QStringLiteral("--as-of"),
+                         QDateTime(today.addDays(days), QTime(23, 59)).toString(Qt::ISODate) })
+                .outJson()
+                .size();
+        };
+        QCOMPARE(dueAt(1), size_t(on ? 1 : 0));
+        QCOMPARE(dueAt(2), size_t(1));
+    }
+
     void shareRoundTrip()
     {
         QCOMPARE(run(QStringLiteral("import - --subject 政治 --create"), kBank).exit, 0);

@@ -1,5 +1,7 @@
 // Recitations moving items along the schedule, mastery by hand, and what is due.
 #include "platform/clock.h"
+#include "platform/preferences.h"
+#include "store/exam_schedule.h"
 #include "store/sql.h"
 #include "store/store_error.h"
 #include "store_fixture.h"
@@ -40,6 +42,13 @@ class TestReviewSchedule : public QObject
     QString inHours(int hours) { return toStoredTime(f->now().addSecs(qint64(hours) * 3600)); }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // A zone with daylight saving (Berlin moves its clocks on 2026-03-29), so that a schedule
+        // counted in 24-hour steps shows the hour it drifts by.
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
     void init() { f = std::make_unique<StoreFixture>(); }
     void cleanup() { f.reset(); }
 
@@ -338,6 +347,132 @@ private Q_SLOTS:
         QCOMPARE(q.reviewStage, newStage);
         QCOMPARE(q.mastery, newMastery);
         QCOMPARE(store().countDueQuestions(), dueNow ? 1 : 0);
+    }
+
+    // The next review against the subject's exam date, the exam-aware schedule on or off.
+    void examAwareSchedule_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("exam"); // empty: none
+        QTest::addColumn<int>("stage"); // before the review
+        QTest::addColumn<bool>("passed");
+        QTest::addColumn<QDateTime>("next"); // invalid: none
+
+        const QDateTime now(QDate(2026, 3, 5), QTime(9, 0));
+        const auto on = [](int day, int hour = 9) { return QDateTime(QDate(2026, 3, day), QTime(hour, 0)); };
+        QTest::newRow("off: an exam changes nothing") << false << now << "2026-03-08" << 3 << true << on(20);
+        QTest::newRow("after the exam: pulled to the eve")
+            << true << now << "2026-03-08" << 3 << true << on(7);
+        QTest::newRow("on the exam day: pulled to the eve")
+            << true << now << "2026-03-07" << 0 << true << on(6);
+        QTest::newRow("on the eve: kept") << true << now << "2026-03-08" << 0 << true << on(7);
+        QTest::newRow("well before the exam: kept") << true << now << "2026-03-20" << 0 << true << on(7);
+        QTest::newRow("exam tomorrow: due at once") << true << now << "2026-03-06" << 1 << false << now;
+        QTest::newRow("exam today: as the schedule says")
+            << true << now << "2026-03-05" << 1 << false << on(6);
+        QTest::newRow("exam past: as the schedule says")
+            << true << now << "2026-03-01" << 3 << true << on(20);
+        QTest::newRow("no exam") << true << now << "" << 3 << true << on(20);
+        QTest::newRow("damaged exam date: as if none") << true << now << "下周三" << 3 << true << on(20);
+        QTest::newRow("finished: nothing to pull") << true << now << "2026-03-08" << 4 << true << QDateTime();
+        // 15 days of 24 hours from 10:00 CET end at 11:00 CEST; the eve keeps the hour of the review.
+        const QDateTime beforeDst(QDate(2026, 3, 20), QTime(10, 0));
+        QTest::newRow("across the clock change, off")
+            << false << beforeDst << "2026-04-02" << 3 << true << QDateTime(QDate(2026, 4, 4), QTime(11, 0));
+        QTest::newRow("across the clock change, on")
+            << true << beforeDst << "2026-04-02" << 3 << true << QDateTime(QDate(2026, 4, 1), QTime(10, 0));
+    }
+    void examAwareSchedule()
+    {
+        QFETCH(bool, on);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, exam);
+        QFETCH(int, stage);
+        QFETCH(bool, passed);
+        QFETCH(QDateTime, next);
+        f->setNow(now);
+        Preferences::setValue(ExamSchedule::EnabledKey, on);
+        const qint64 s = f->addSubject();
+        if (!exam.isEmpty())
+            store().updateSubjectExamDate(s, exam);
+        const qint64 id = f->addEssay(s);
+        Sql::exec(store().db(), QStringLiteral("UPDATE questions SET review_stage = ? WHERE id = ?"),
+                  { stage, id });
+        store().recordReview(id, { .passed = passed });
+        QCOMPARE(question(id).nextReviewAt,
+                 next.isValid() ? std::optional(toStoredTime(next)) : std::nullopt);
+    }
+
+    // Switched on (or an exam set while on), the reviews already scheduled are pulled the same way;
+    // other subjects' stay.
+    void pullReviewsBeforeExams()
+    {
+        const qint64 law = f->addSubject(QStringLiteral("民法"));
+        const qint64 art = f->addSubject(QStringLiteral("美术"));
+        store().updateSubjectExamDate(law, QStringLiteral("2026-03-10"));
+        const qint64 late = f->addEssay(law);
+        const qint64 early = f->addEssay(law);
+        const qint64 other = f->addEssay(art);
+        const auto schedule = [&](qint64 id, int day) {
+            Sql::exec(store().db(), QStringLiteral("UPDATE questions SET next_review_at = ? WHERE id = ?"),
+                      { toStoredTime(QDateTime(QDate(2026, 3, day), QTime(20, 0))), id });
+        };
+        schedule(late, 12);
+        schedule(early, 8);
+        schedule(other, 12);
+        QCOMPARE(store().pullReviewsBeforeExams(), 1);
+        const QString eve = toStoredTime(QDateTime(QDate(2026, 3, 9), f->now().time()));
+        QCOMPARE(question(late).nextReviewAt, eve);
+        QCOMPARE(question(early).nextReviewAt, toStoredTime(QDateTime(QDate(2026, 3, 8), QTime(20, 0))));
+        QCOMPARE(question(other).nextReviewAt, toStoredTime(QDateTime(QDate(2026, 3, 12), QTime(20, 0))));
+
+        // An exam date set while the switch is on pulls at once; off, it does not.
+        store().updateSubjectExamDate(art, QStringLiteral("2026-03-11"));
+        QCOMPARE(question(other).nextReviewAt, toStoredTime(QDateTime(QDate(2026, 3, 12), QTime(20, 0))));
+        Preferences::setValue(ExamSchedule::EnabledKey, true);
+        store().updateSubjectExamDate(art, QStringLiteral("2026-03-11"));
+        QCOMPARE(question(other).nextReviewAt, toStoredTime(QDateTime(QDate(2026, 3, 10), f->now().time())));
+    }
+
+    // The sprint's order: red entries, yellow ones, then mastery 0, 1, 2; the longest unreviewed
+    // first within each, then the bank's order.
+    void weakestFirst_data()
+    {
+        QTest::addColumn<QStringList>("items"); // id:mastery:last reviewed (day of March, - never):entry
+        QTest::addColumn<QList<qint64>>("order");
+        QTest::newRow("groups") << QStringList { QStringLiteral("1:2:1:-"), QStringLiteral("2:0:1:-"),
+                                                 QStringLiteral("3:1:1:yellow"), QStringLiteral("4:2:1:red"),
+                                                 QStringLiteral("5:1:1:-") }
+                                << QList<qint64> { 4, 3, 2, 5, 1 };
+        QTest::newRow("red before yellow whatever the mastery")
+            << QStringList { QStringLiteral("1:0:1:yellow"), QStringLiteral("2:2:1:red") }
+            << QList<qint64> { 2, 1 };
+        QTest::newRow("longest since reviewed first, never first of all")
+            << QStringList { QStringLiteral("1:0:4:-"), QStringLiteral("2:0:2:-"), QStringLiteral("3:0:-:-"),
+                             QStringLiteral("4:0:3:-") }
+            << QList<qint64> { 3, 2, 4, 1 };
+        QTest::newRow("ties keep the bank's order")
+            << QStringList { QStringLiteral("7:1:2:red"), QStringLiteral("3:1:2:red") }
+            << QList<qint64> { 7, 3 };
+    }
+    void weakestFirst()
+    {
+        QFETCH(QStringList, items);
+        QList<Question> questions;
+        QHash<qint64, QString> levels;
+        for (const QString &item : std::as_const(items)) {
+            const QStringList parts = item.split(QLatin1Char(':'));
+            Question q;
+            q.id = parts[0].toLongLong();
+            q.mastery = parts[1].toInt();
+            if (parts[2] != QLatin1String("-"))
+                q.lastReviewedAt = toStoredTime(QDateTime(QDate(2026, 3, parts[2].toInt()), QTime(8, 0)));
+            if (parts[3] != QLatin1String("-"))
+                levels.insert(*q.id, parts[3]);
+            questions.append(q);
+        }
+        QTEST(ExamSchedule::weakestFirst(questions, levels), "order");
     }
 
     void dueQueries()

@@ -126,6 +126,13 @@ void checkCompare(const QString &expected, const QString &actual, bool fuzzy)
     const QList<ExpectedParagraph> paragraphs = TextMatcher::expectedParagraphs(expected);
     QString recited = TextMatcher::normalize(actual);
     recited.remove(QLatin1Char('\n'));
+    // One point per expected paragraph, hit exactly as often as the rate line counts.
+    QCOMPARE(r.points.size(), paragraphs.size());
+    QCOMPARE(
+        int(std::count_if(r.points.cbegin(), r.points.cend(), [](const PointMatch &p) { return p.hit; })),
+        r.pointHits);
+    for (const PointMatch &point : r.points)
+        QVERIFY(recited.contains(point.answerWords));
     if (paragraphs.isEmpty() || recited.isEmpty()) {
         QCOMPARE(r.pointTotal, 0);
         QCOMPARE(r.expected.size(), 1);

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void compareScores();
     void compareSpans_data();
     void compareSpans();
+    void comparePoints_data();
+    void comparePoints();
     void traditionalReadsAsSimplified_data();
     void traditionalReadsAsSimplified();
     void typedEquals_data();
@@ -326,6 +328,54 @@ void TestTextMatcher::compareSpans()
     const TextMatchResult r = TextMatcher::compare(expected, actual, fuzzy);
     QCOMPARE(render(r.expected), expectedSpans);
     QCOMPARE(render(r.actual), actualSpans);
+}
+
+// Each point as "marker±text=words": + a hit, - a miss, the words the answer gave for it.
+void TestTextMatcher::comparePoints_data()
+{
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("actual");
+    QTest::addColumn<bool>("fuzzy");
+    QTest::addColumn<QString>("points");
+
+    QTest::newRow("10, 5 and 2 of 10: hit, recognised but short, not recognised")
+        << s(u"1.甲乙丙丁戊己庚辛壬癸 2.子丑寅卯辰巳午未申酉 3.金木水火土日月星辰风")
+        << s(u"甲乙丙丁戊己庚辛壬癸子丑寅卯辰金木") << false
+        << s(u"1.+甲乙丙丁戊己庚辛壬癸=甲乙丙丁戊己庚辛壬癸 / 2.-子丑寅卯辰巳午未申酉=子丑寅卯辰 / "
+             u"3.-金木水火土日月星辰风=");
+    // The stray "2" of "（2）" stays outside the words of point 2.
+    QTest::newRow("written with its punctuation, answered without markers")
+        << s(u"1.中国，人民 2.美国") << s(u"第一，中国人民。（2）美国") << false
+        << s(u"1.+中国，人民=中国人民 / 2.+美国=美国");
+    QTest::newRow("swapped homophones hit when spoken")
+        << s(u"实事求是") << s(u"实是求事") << true << s(u"+实事求是=实是求事");
+    QTest::newRow("swapped characters typed: recognised, missed")
+        << s(u"实事求是") << s(u"实是求事") << false << s(u"-实事求是=实是求事");
+    QTest::newRow("rejected paragraph leaves its words to the next")
+        << s(u"1.甲乙丙丁戊 2.子丑") << s(u"甲子丑") << false << s(u"1.-甲乙丙丁戊= / 2.+子丑=子丑");
+    QTest::newRow("nothing recited: every point missed")
+        << s(u"1.甲乙 2.丙丁") << s(u"。") << false << s(u"1.-甲乙= / 2.-丙丁=");
+    QTest::newRow("nothing expected: no points") << s(u"，") << s(u"甲乙") << false << QString();
+}
+
+void TestTextMatcher::comparePoints()
+{
+    QFETCH(QString, expected);
+    QFETCH(QString, actual);
+    QFETCH(bool, fuzzy);
+    const TextMatchResult r = TextMatcher::compare(expected, actual, fuzzy);
+    QStringList shown;
+    int hits = 0;
+    for (const PointMatch &point : r.points) {
+        shown.append(point.marker + (point.hit ? QLatin1Char('+') : QLatin1Char('-')) + point.text
+                     + QLatin1Char('=') + point.answerWords);
+        hits += point.hit;
+    }
+    QTEST(shown.join(QStringLiteral(" / ")), "points");
+    // The list agrees with the counts the rate line shows.
+    QCOMPARE(hits, r.pointHits);
+    if (r.pointTotal > 0)
+        QCOMPARE(r.points.size(), r.pointTotal);
 }
 
 void TestTextMatcher::traditionalReadsAsSimplified_data()

@@ -1,7 +1,11 @@
 #include "app.h"
 #include "app_state.h"
 #include "main_shell.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
 #include "screens/home_screen.h"
+#include "screens/voice_quiz_screen.h"
+#include "store/exam_schedule.h"
 #include "ui_fixture.h"
 #include "widgets/app_bar.h"
 #include "widgets/card.h"
@@ -9,6 +13,7 @@
 #include "widgets/navigator.h"
 #include "widgets/stat_card.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -173,6 +178,99 @@ private Q_SLOTS:
         QCOMPARE(chip->text(), text);
         QTEST(chip->background(), "background");
         QTEST(chip->foreground(), "foreground");
+    }
+
+    // "考前冲刺" shows in the week before an exam, and only while the exam-aware schedule is on.
+    void sprintButton_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("examDate");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("in 5 days") << true << "2026-03-10" << true;
+        QTest::newRow("tomorrow") << true << "2026-03-06" << true;
+        QTest::newRow("in 7 days") << true << "2026-03-12" << true;
+        QTest::newRow("in 8 days") << true << "2026-03-13" << false;
+        QTest::newRow("today") << true << "2026-03-05" << false;
+        QTest::newRow("past") << true << "2026-03-01" << false;
+        QTest::newRow("no exam") << true << QString() << false;
+        QTest::newRow("in 5 days, switched off") << false << "2026-03-10" << false;
+    }
+    void sprintButton()
+    {
+        QFETCH(bool, on);
+        QFETCH(QString, examDate);
+        f = std::make_unique<UiFixture>(Today9);
+        Preferences::setValue(ExamSchedule::EnabledKey, on);
+        const qint64 id = f->store().addSubject(QStringLiteral("民法"));
+        f->store().addEssay(id);
+        if (!examDate.isNull())
+            f->store().store().updateSubjectExamDate(id, examDate);
+        QVERIFY(f->started());
+        QTEST(bool(findShown(subjectCard(f->home(), id), QStringLiteral("examSprintButton"))), "shown");
+    }
+
+    // Switched on in the profile, the card offers the sprint at once; its run starts with the red
+    // entries, then yellow, then mastery 0, 1, 2.
+    void sprintRun()
+    {
+        f = std::make_unique<UiFixture>(Today9);
+        StoreFixture &s = f->store();
+        const qint64 law = s.addSubject(QStringLiteral("民法"));
+        s.store().updateSubjectExamDate(law, QStringLiteral("2026-03-10"));
+        const qint64 known = s.addEssay(law, QStringLiteral("熟"));
+        const qint64 unsure = s.addEssay(law, QStringLiteral("生"));
+        const qint64 red = s.addEssay(law, QStringLiteral("红"));
+        const qint64 yellow = s.addEssay(law, QStringLiteral("黄"));
+        const qint64 middling = s.addEssay(law, QStringLiteral("中"));
+        const qint64 fresh = s.addEssay(law, QStringLiteral("新"));
+        s.addChoice(law);
+        s.store().recordReview(known, { .passed = true });
+        s.store().recordReview(known, { .passed = true });
+        s.store().setMastery(unsure, 0);
+        s.store().recordReview(red, { .passed = false });
+        s.store().recordReview(yellow, { .matchRate = 60, .pointHits = 1, .pointTotal = 2 });
+        s.store().recordReview(middling, { .matchRate = 60, .pointHits = 2, .pointTotal = 2 });
+        // Stage 4: fifteen days on, after the exam.
+        s.store().recordReview(known, { .passed = true });
+        s.store().recordReview(known, { .passed = true });
+        s.store().recordReview(known, { .passed = true });
+        const QString knownNext
+            = s.store().getQuestionsByIds({ known }).first().nextReviewAt.value_or(QString());
+        QVERIFY(knownNext > QStringLiteral("2026-03-10"));
+        QVERIFY(f->started());
+        QVERIFY(!findShown(subjectCard(f->home(), law), QStringLiteral("examSprintButton")));
+
+        f->shell()->selectTab(2);
+        QWidget *profile = f->shell()->page(2);
+        auto *sw = qobject_cast<QAbstractButton *>(findShown(profile, QStringLiteral("examPlanSwitch")));
+        QVERIFY(sw && !sw->isChecked());
+        QVERIFY(tapChild(profile, QStringLiteral("examPlanTile")));
+        QVERIFY(sw->isChecked());
+        QVERIFY(ExamSchedule::enabled());
+        // What was scheduled after the exam comes to its eve.
+        QCOMPARE(s.store().getQuestionsByIds({ known }).first().nextReviewAt,
+                 toStoredTime(QDateTime(QDate(2026, 3, 9), Today9.time())));
+
+        f->shell()->selectTab(0);
+        QTRY_VERIFY(findShown(subjectCard(f->home(), law), QStringLiteral("examSprintButton")));
+        QVERIFY(tapChild(subjectCard(f->home(), law), QStringLiteral("examSprintButton")));
+        auto *quiz = qobject_cast<VoiceQuizScreen *>(f->nav()->top());
+        QVERIFY(quiz);
+        QCOMPARE(quiz->mode(), QuizMode::Blank);
+        QList<qint64> order;
+        for (const Question &q : quiz->questions())
+            order.append(*q.id);
+        QCOMPARE(order, (QList<qint64> { red, yellow, unsure, fresh, middling, known }));
+
+        // Off again: no button, and the dates stay where they are.
+        f->nav()->popToRoot();
+        f->shell()->selectTab(2);
+        QVERIFY(tapChild(profile, QStringLiteral("examPlanTile")));
+        QVERIFY(!ExamSchedule::enabled());
+        f->shell()->selectTab(0);
+        QTRY_VERIFY(!findShown(subjectCard(f->home(), law), QStringLiteral("examSprintButton")));
+        QCOMPARE(s.store().getQuestionsByIds({ known }).first().nextReviewAt,
+                 toStoredTime(QDateTime(QDate(2026, 3, 9), Today9.time())));
     }
 
     void subjectCardLines_data()

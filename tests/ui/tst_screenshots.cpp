@@ -17,6 +17,7 @@
 #include "services/backup_file.h"
 #include "services/share_file.h"
 #include "share_flow.h"
+#include "store/exam_schedule.h"
 #include "text/blank_generator.h"
 #include "theme/metrics.h"
 #include "ui_fixture.h"
@@ -203,6 +204,23 @@ private Q_SLOTS:
         f->app()->resize(360, 640);
         QCoreApplication::processEvents();
         save(f->app(), QStringLiteral("18_home_screen_narrow"));
+        // The exam-aware schedule on: the sprint on the cards of exams within a week.
+        Preferences::setValue(ExamSchedule::EnabledKey, true);
+        f->refresh();
+        if (QWidget *message = f->app()->findChild<QWidget *>(QStringLiteral("snackBar")))
+            message->hide();
+        QWidget *sprint = findShown(f->home(), QStringLiteral("examSprintButton"));
+        QVERIFY(sprint);
+        scroll->ensureWidgetVisible(sprint);
+        save(f->app(), QStringLiteral("18b_home_screen_exam_sprint_narrow"));
+        f->app()->resize(480, 860);
+        QCoreApplication::processEvents();
+        scroll->ensureWidgetVisible(sprint);
+        save(f->app(), QStringLiteral("18c_home_screen_exam_sprint"));
+        Preferences::setValue(ExamSchedule::EnabledKey, false);
+        f->refresh();
+        f->app()->resize(360, 640);
+        QCoreApplication::processEvents();
 
         // The narrowest window, long names, a long list, and the keyboard's focus ring.
         f->store().addSubject(QStringLiteral("中国特色社会主义理论体系概论与马克思主义中国化"));
@@ -544,6 +562,8 @@ private Q_SLOTS:
         f->app()->resize(360, 640);
         save(f->app(), QStringLiteral("55c_voice_quiz_screen_result_narrow"));
         f->app()->resize(480, 860);
+        QVERIFY(tapChild(page(), QStringLiteral("overrideButton")));
+        save(f->app(), QStringLiteral("55d_voice_quiz_screen_result_counted"));
 
         f->nav()->popToRoot();
         openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), QuizMode::Keyboard);
@@ -830,6 +850,15 @@ private Q_SLOTS:
             save(notice, QStringLiteral("59h_voice_quiz_screen_voice_mode_language"));
             notice->close();
         }
+
+        // The typed modes read aloud from the title bar, here while reading the question.
+        f->nav()->popToRoot();
+        openVoiceQuizScreen(f->home(), s.store().getSubjects().first(), QuizMode::Keyboard);
+        QVERIFY(tapChild(f->nav()->top(), QStringLiteral("readAloudButton")));
+        save(f->app(), QStringLiteral("59i_voice_quiz_screen_keyboard_reading"));
+        f->app()->resize(Metrics::WindowMinWidth, 640);
+        save(f->app(), QStringLiteral("59j_voice_quiz_screen_keyboard_reading_narrow"));
+        f->app()->resize(480, 860);
 
         f->nav()->popToRoot();
         SpeechRecognizer::setInstance(nullptr);

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QToolButton>
 
@@ -136,6 +137,24 @@ class TestVoiceQuizScreen : public QObject
         f->app()->activateWindow();
         return QTest::qWaitFor([this] { return QApplication::activeWindow() == f->app(); });
     }
+    /// The point list under a typed result: "+text|words" for a hit, "-text" for a miss.
+    static QStringList pointItems(const QWidget *quiz)
+    {
+        QStringList out;
+        QWidget *list = findShown(page(quiz), QStringLiteral("pointList"));
+        if (!list)
+            return out;
+        for (QWidget *item :
+             list->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^point(Hit|Missed)$")))) {
+            const bool hit = item->objectName() == QLatin1String("pointHit");
+            QString shown = (hit ? QStringLiteral("+") : QStringLiteral("-"))
+                + labelText(item, QStringLiteral("pointText"));
+            if (hit)
+                shown += QLatin1Char('|') + labelText(item, QStringLiteral("pointWords"));
+            out.append(shown);
+        }
+        return out;
+    }
     QString snack() const
     {
         SnackBar *bar = SnackBar::current(f->app());
@@ -215,27 +234,31 @@ private Q_SLOTS:
         QTest::addColumn<int>("mastery");
         QTest::addColumn<int>("dueInHours");
         QTest::addColumn<QString>("entry");
+        // Under the rate, each point: + hit (with the words given for it) or - missed.
+        QTest::addColumn<QStringList>("pointItems");
 
         const QColor red(0xF4, 0x43, 0x36), green(0x4C, 0xAF, 0x50);
-        QTest::newRow("word for word") << "天地玄黄"
-                                       << "天地玄黄"
-                                       << "匹配率: 100%" << green << "答到 1/1 个要点"
-                                       << strings({ "matched" }) << 0 << 2 << 24 << "none";
+        QTest::newRow("word for word")
+            << "天地玄黄"
+            << "天地玄黄"
+            << "匹配率: 100%" << green << "答到 1/1 个要点" << strings({ "matched" }) << 0 << 2 << 24
+            << "none" << strings({ "+天地玄黄|你的回答：天地玄黄" });
         QTest::newRow("one character missed")
             << "天地玄黄"
             << "天地黄"
             << "匹配率: 75%" << green << "答到 1/1 个要点" << strings({ "matched,missing,matched" }) << 0 << 1
-            << 24 << "none";
+            << 24 << "none" << strings({ "+天地玄黄|你的回答：天地黄" });
         QTest::newRow("two points, one missed: yellow")
             << "1.平等原则\n2.自愿原则"
             << "平等原则，自"
             << "匹配率: 50%" << red << "答到 1/2 个要点" << strings({ "marker,matched", "marker,missing" })
-            << 0 << 1 << 24 << "yellow/pending/平等原则，自";
+            << 0 << 1 << 24 << "yellow/pending/平等原则，自"
+            << strings({ "+1. 平等原则|你的回答：平等原则", "-2. 自愿原则" });
         QTest::newRow("nothing right: red")
             << "天地玄黄"
             << "日月盈昃"
             << "匹配率: 0%" << red << "答到 0/1 个要点" << strings({ "missing" }) << 0 << 0 << 24
-            << "red/pending/日月盈昃";
+            << "red/pending/日月盈昃" << strings({ "-天地玄黄" });
     }
     void keyboardModeEndToEnd()
     {
@@ -282,6 +305,7 @@ private Q_SLOTS:
         for (int block = 0; block < actual->blockCount(); ++block)
             for (const QString &role : roles(actual, block))
                 QCOMPARE(role, QStringLiteral("plain"));
+        QTEST(pointItems(quiz), "pointItems");
 
         const Question q = question(id);
         QTEST(q.reviewStage, "stage");
@@ -302,6 +326,117 @@ private Q_SLOTS:
         QVERIFY(tapChild(page(quiz), QStringLiteral("submitAnswer")));
         QCOMPARE(labelText(page(quiz), QStringLiteral("matchRate")), QStringLiteral("匹配率: 100%"));
         QCOMPARE(question(id).reviewCount, 2);
+    }
+
+    // "我答对了" replaces the failed review of a typed answer by a passed one, as a re-rating does.
+    // Steps: "submit:text", "press" (the shown button), "pressAgain" (the hidden button clicked
+    // anyway), "retry", "away" (to the next page and back), "refuse"/"allow" (the store fails).
+    void countAsPassed_data()
+    {
+        QTest::addColumn<int>("priorPasses");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("offer"); // none, offered or done
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<int>("mastery");
+        QTest::addColumn<int>("dueInDays");
+        QTest::addColumn<int>("reviews");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("log"); // the study log's passed flags, oldest first
+
+        QTest::newRow("passed: no button")
+            << 0 << strings({ "submit:天地玄黄" }) << "none" << 0 << 2 << 1 << 1 << "none"
+            << "1";
+        QTest::newRow("half right is passed: no button")
+            << 0 << strings({ "submit:天地" }) << "none" << 0 << 1 << 1 << 1 << "yellow/pending/天地"
+            << "1";
+        QTest::newRow("failed, not pressed")
+            << 0 << strings({ "submit:日月盈昃" }) << "offered" << 0 << 0 << 1 << 1 << "red/pending/日月盈昃"
+            << "0";
+        QTest::newRow("failed, then pressed")
+            << 0 << strings({ "submit:日月盈昃", "press" }) << "done" << 0 << 1 << 1 << 1 << "none"
+            << "1";
+        QTest::newRow("pressed twice counts once")
+            << 0 << strings({ "submit:日月盈昃", "press", "pressAgain" }) << "done" << 0 << 1 << 1 << 1
+            << "none"
+            << "1";
+        // Stage 1 and mastery 2 before: the pass moves on from there, not from the failure.
+        QTest::newRow("earlier reviews stand under the pass")
+            << 2 << strings({ "submit:日月盈昃", "press" }) << "done" << 2 << 2 << 4 << 3 << "none"
+            << "1,1,1";
+        QTest::newRow("a new answer is judged afresh")
+            << 0 << strings({ "submit:日月盈昃", "press", "retry", "submit:宇宙洪荒" }) << "offered" << 0 << 0
+            << 1 << 2 << "red/pending/宇宙洪荒"
+            << "1,0";
+        QTest::newRow("offer still there after leaving the page")
+            << 0 << strings({ "submit:日月盈昃", "away", "press" }) << "done" << 0 << 1 << 1 << 1 << "none"
+            << "1";
+        QTest::newRow("store refuses: the failure stands, the offer stays")
+            << 0 << strings({ "submit:日月盈昃", "refuse", "press", "allow" }) << "offered" << 0 << 0 << 1
+            << 1 << "red/pending/日月盈昃"
+            << "0";
+    }
+    void countAsPassed()
+    {
+        QFETCH(int, priorPasses);
+        QFETCH(QStringList, steps);
+        QFETCH(int, dueInDays);
+        const qint64 id = essay(QStringLiteral("背诵"), QStringLiteral("天地玄黄"));
+        essay(QStringLiteral("第二题"), QStringLiteral("宇宙洪荒"));
+        for (int i = 0; i < priorPasses; ++i)
+            f->store().store().recordReview(id, { .passed = true });
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(2);
+        auto button = [&] { return page(quiz)->findChild<QPushButton *>(QStringLiteral("overrideButton")); };
+        for (const QString &step : std::as_const(steps)) {
+            const QString arg = step.section(QLatin1Char(':'), 1);
+            if (step.startsWith(QLatin1String("submit:"))) {
+                type(quiz, arg);
+                QVERIFY2(tapChild(page(quiz), QStringLiteral("submitAnswer")), qPrintable(step));
+            } else if (step == QLatin1String("press")) {
+                QVERIFY2(findShown(page(quiz), QStringLiteral("overrideButton")), qPrintable(step));
+                tap(button());
+            } else if (step == QLatin1String("pressAgain")) {
+                QVERIFY2(button() && !button()->isVisibleTo(page(quiz)), qPrintable(step));
+                button()->click();
+            } else if (step == QLatin1String("retry")) {
+                QVERIFY2(tapChild(page(quiz), QStringLiteral("retryAnswer")), qPrintable(step));
+            } else if (step == QLatin1String("away")) {
+                pager(quiz)->next();
+                pager(quiz)->previous();
+            } else if (step == QLatin1String("refuse")) {
+                Sql::exec(f->store().store().db(),
+                          QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON questions "
+                                         "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+            } else if (step == QLatin1String("allow")) {
+                QVERIFY(snack().startsWith(QStringLiteral("记录失败: ")));
+                Sql::exec(f->store().store().db(), QStringLiteral("DROP TRIGGER refuse"));
+            }
+        }
+        QString offer = QStringLiteral("none");
+        if (findShown(page(quiz), QStringLiteral("overrideButton")))
+            offer = QStringLiteral("offered");
+        if (findShown(page(quiz), QStringLiteral("overrideDone"))) {
+            QCOMPARE(offer, QStringLiteral("none"));
+            QCOMPARE(labelText(page(quiz), QStringLiteral("overrideDoneText")),
+                     QStringLiteral("已按答对记录"));
+            offer = QStringLiteral("done");
+        }
+        QTEST(offer, "offer");
+        if (offer == QLatin1String("offered"))
+            QCOMPARE(button()->text(), QStringLiteral("我答对了"));
+        const Question q = question(id);
+        QTEST(q.reviewStage, "stage");
+        QTEST(q.mastery, "mastery");
+        QCOMPARE(q.nextReviewAt, stored(Today9.addDays(dueInDays)));
+        QTEST(int(q.reviewCount), "reviews");
+        QTEST(wrongEntry(id), "entry");
+        QTEST(
+            f->store()
+                .scalar(QStringLiteral("SELECT group_concat(passed, ',') FROM (SELECT passed FROM study_log "
+                                       "WHERE question_id = ? ORDER BY id)"),
+                        { id })
+                .toString(),
+            "log");
     }
 
     // The one input serves every page; the keys turn pages from inside it, Ctrl+arrows only while
@@ -920,6 +1055,8 @@ private Q_SLOTS:
         QCOMPARE(recognizer()->stops, 1);
         recognizer()->finalResult(QStringLiteral("实是求事"));
         QCOMPARE(labelText(page(quiz), QStringLiteral("matchRate")), QStringLiteral("匹配率: 100%"));
+        // The point list and the offer to count an answer as right belong to typed answers.
+        QVERIFY(!findShown(page(quiz), QStringLiteral("pointList")));
         QCOMPARE(question(id).mastery, 2);
         QCOMPARE(recognizer()->lastOptions.listenForSeconds, 30);
         QVERIFY(recognizer()->lastOptions.partialResults);
@@ -1041,6 +1178,8 @@ private Q_SLOTS:
         QVERIFY(FakeSpeechEngine::made().isEmpty());
         VoiceQuizScreen *quiz = open(0);
         QCOMPARE(FakeSpeechEngine::made().size(), 1);
+        // Voice mode reads by itself and has its replay button instead.
+        QVERIFY(!findShown(quiz, QStringLiteral("readAloudButton")));
         QCOMPARE(quiz->ttsRate(), 0.3);
         QCOMPARE(FakeSpeechEngine::last()->rates, QList<double>({ 0.3 }));
         QVERIFY(findShown(quiz, QStringLiteral("speedButton"))->isEnabled());
@@ -1051,6 +1190,65 @@ private Q_SLOTS:
         QVERIFY(!quiz->speaking());
         QVERIFY(!findShown(page(quiz), QStringLiteral("speakingRow")));
         QVERIFY(!findShown(page(quiz), QStringLiteral("replayButton")));
+    }
+
+    // In the typed modes a title-bar button reads the question, and once the page is answered the
+    // reference; the engine is made on the first press only.
+    void readAloudInTypedModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("blank") << 1;
+        QTest::newRow("keyboard") << 2;
+    }
+    void readAloudInTypedModes()
+    {
+        QFETCH(int, mode);
+        essay(QStringLiteral("简述（ ）的含义"), QStringLiteral("实事求是"));
+        essay(QStringLiteral("第二题"), QStringLiteral("天地玄黄"));
+        QVERIFY(f->started());
+        VoiceQuizScreen *quiz = open(mode);
+        auto *button = qobject_cast<QToolButton *>(findShown(quiz, QStringLiteral("readAloudButton")));
+        QVERIFY(button);
+        QVERIFY(FakeSpeechEngine::made().isEmpty());
+        QVERIFY(!quiz->speaking());
+
+        tap(button);
+        QCOMPARE(FakeSpeechEngine::made().size(), 1);
+        FakeSpeechEngine *tts = FakeSpeechEngine::last();
+        QCOMPARE(tts->spoken, strings({ "第1题。简述什么的含义" }));
+        QVERIFY(quiz->speaking());
+        QCOMPARE(button->toolTip(), QStringLiteral("停止朗读"));
+        // A press while reading stops it.
+        tap(button);
+        QVERIFY(!quiz->speaking());
+        QCOMPARE(tts->stops, 1);
+
+        if (mode == 1) {
+            QVERIFY(tapChild(page(quiz), QStringLiteral("forgottenButton")));
+        } else {
+            type(quiz, QStringLiteral("实事"));
+            QVERIFY(tapChild(page(quiz), QStringLiteral("submitAnswer")));
+        }
+        QCOMPARE(button->toolTip(), QStringLiteral("朗读答案"));
+        tap(button);
+        QCOMPARE(tts->spoken.last(), QStringLiteral("实事求是"));
+        QCOMPARE(tts->languages.last(), QStringLiteral("zh-CN"));
+        tts->finish();
+        QVERIFY(!quiz->speaking());
+
+        // The next page is unanswered: its question again, and a page change stops a reading.
+        tap(button);
+        pager(quiz)->next();
+        QVERIFY(!quiz->speaking());
+        QCOMPARE(button->toolTip(), QStringLiteral("朗读题目"));
+        tap(button);
+        QCOMPARE(tts->spoken.last(), QStringLiteral("第2题。第二题"));
+        QCOMPARE(FakeSpeechEngine::made().size(), 1);
+
+        // Without a read-aloud engine there is no button.
+        FakeSpeechEngine::uninstall();
+        quiz = open(mode);
+        QVERIFY(!findShown(quiz, QStringLiteral("readAloudButton")));
     }
 
     void speedLabels_data()

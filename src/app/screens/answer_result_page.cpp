@@ -4,11 +4,13 @@
 #include "text/match_display.h"
 #include "text/text_matcher.h"
 #include "theme/colors.h"
+#include "theme/icons.h"
 #include "theme/metrics.h"
 #include "theme/recite_colors.h"
 #include "theme/theme.h"
 #include "widgets/explanation_view.h"
 #include "widgets/flow_text_view.h"
+#include "widgets/icon_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,7 +61,7 @@ QWidget *displayLines(const QString &written, const QList<MatchSpan> &spans, boo
 } // namespace
 
 AnswerResultPage::AnswerResultPage(const Question &question, int position, const TextMatchResult &result,
-                                   const QString &answer, QWidget *pager)
+                                   const QString &answer, bool typed, Override override, QWidget *pager)
     : QuizPage(QuizPage::Result, pager)
 {
     QVBoxLayout *col = column();
@@ -95,6 +97,35 @@ AnswerResultPage::AnswerResultPage(const Question &question, int position, const
     row->addWidget(retry);
     col->addLayout(row);
 
+    // An answer in other words than the reference's can be right: the student may say so.
+    auto *overrideRow = new QHBoxLayout;
+    overrideRow->setSpacing(8);
+    m_overrideButton
+        = new QPushButton(Icons::icon(QStringLiteral("check"), Colors::Teal, 18), QStringLiteral("我答对了"));
+    m_overrideButton->setObjectName(QStringLiteral("overrideButton"));
+    m_overrideButton->setProperty("variant", QStringLiteral("outlined"));
+    m_overrideButton->setToolTip(QStringLiteral("意思答对了：按答对记录这次背诵"));
+    m_overrideButton->setCursor(Qt::PointingHandCursor);
+    connect(m_overrideButton, &QPushButton::clicked, this, &AnswerResultPage::overrideRequested);
+    overrideRow->addWidget(m_overrideButton);
+    m_overrideDone = new QWidget;
+    m_overrideDone->setObjectName(QStringLiteral("overrideDone"));
+    auto *doneRow = new QHBoxLayout(m_overrideDone);
+    doneRow->setContentsMargins(0, 0, 0, 0);
+    doneRow->setSpacing(4);
+    doneRow->addWidget(new IconLabel(QStringLiteral("check_circle"), 18, Colors::Green));
+    QLabel *doneText
+        = label(QStringLiteral("已按答对记录"), Metrics::Small, QFont::Medium, ReciteColors::RightText);
+    doneText->setObjectName(QStringLiteral("overrideDoneText"));
+    doneRow->addWidget(doneText);
+    overrideRow->addWidget(m_overrideDone);
+    overrideRow->addStretch(1);
+    col->addLayout(overrideRow);
+    setOverride(override);
+
+    if (typed && !result.points.isEmpty())
+        col->addWidget(pointList(result));
+
     col->addWidget(label(QStringLiteral("标准答案:"), Metrics::Small, QFont::DemiBold, Colors::Text));
     col->addWidget(displayLines(question.correctAnswer.value_or(QString()), result.expected, true,
                                 QStringLiteral("expectedLines")));
@@ -105,4 +136,50 @@ AnswerResultPage::AnswerResultPage(const Question &question, int position, const
         col->addWidget(new ExplanationView(why));
     }
     col->addStretch(1);
+}
+
+void AnswerResultPage::setOverride(Override override)
+{
+    m_overrideButton->setVisible(override == Override::Offered);
+    m_overrideDone->setVisible(override == Override::Done);
+}
+
+QWidget *AnswerResultPage::pointList(const TextMatchResult &result)
+{
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("pointList"));
+    auto *col = new QVBoxLayout(list);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    col->addWidget(label(QStringLiteral("要点对照:"), Metrics::Small, QFont::DemiBold, Colors::Text));
+    for (const PointMatch &point : result.points) {
+        auto *item = new QWidget;
+        item->setObjectName(point.hit ? QStringLiteral("pointHit") : QStringLiteral("pointMissed"));
+        item->setAccessibleName(point.hit ? QStringLiteral("答到") : QStringLiteral("漏答"));
+        auto *row = new QHBoxLayout(item);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(new IconLabel(point.hit ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
+                                     18, point.hit ? Colors::Green : Colors::Red),
+                       0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        const QString written
+            = point.marker.isEmpty() ? point.text : point.marker + QLatin1Char(' ') + point.text;
+        QLabel *text = label(written, Metrics::Small, QFont::Normal,
+                             point.hit ? ReciteColors::RightText : ReciteColors::WrongText);
+        text->setObjectName(QStringLiteral("pointText"));
+        text->setWordWrap(true);
+        texts->addWidget(text);
+        if (point.hit) {
+            QLabel *words = label(QStringLiteral("你的回答：%1").arg(point.answerWords), Metrics::Caption,
+                                  QFont::Normal, Colors::TextSecondary);
+            words->setObjectName(QStringLiteral("pointWords"));
+            words->setWordWrap(true);
+            texts->addWidget(words);
+        }
+        row->addLayout(texts, 1);
+        col->addWidget(item);
+    }
+    return list;
 }

@@ -6,6 +6,7 @@
 #include "revision_follower.h"
 #include "screens/voice_quiz_screen.h"
 #include "store/database_service.h"
+#include "store/exam_schedule.h"
 #include "store/store_error.h"
 #include "text/format_date.h"
 #include "theme/colors.h"
@@ -22,6 +23,7 @@
 #include "widgets/icon_label.h"
 #include "widgets/navigator.h"
 #include "widgets/scroll_page.h"
+#include "widgets/snack_bar.h"
 #include "widgets/subject_picker.h"
 #include "widgets/totals_row.h"
 
@@ -230,9 +232,12 @@ QList<SubjectOverviewCardData> HomeScreen::loadOverviews()
 {
     QList<SubjectOverviewCardData> cards;
     const QDate today = Clock::now().date();
-    for (const SubjectOverview &o : DatabaseService::instance().getSubjectOverviews())
-        cards.append({ o.subject, o.questionCount, o.pendingWrongCount, o.lastAnsweredAt,
-                       o.subject.daysUntilExam(today) });
+    const bool examPlan = ExamSchedule::enabled();
+    for (const SubjectOverview &o : DatabaseService::instance().getSubjectOverviews()) {
+        const std::optional<int> days = o.subject.daysUntilExam(today);
+        cards.append({ o.subject, o.questionCount, o.pendingWrongCount, o.lastAnsweredAt, days,
+                       examPlan && ExamSchedule::sprintOffered(days) });
+    }
     return cards;
 }
 
@@ -279,11 +284,29 @@ QWidget *HomeScreen::createCard(const SubjectOverviewCardData &data)
     info->setObjectName(QStringLiteral("subjectCardInfo"));
     col->addWidget(info);
 
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
     auto *chip = new Chip(QStringLiteral("event"), {}, Colors::Teal, Colors::White, card);
     chip->setObjectName(QStringLiteral("examCountdownChip"));
-    col->addWidget(chip, 0, Qt::AlignLeft);
-
+    bottom->addWidget(chip, 0, Qt::AlignLeft);
+    bottom->addStretch(1);
     const qint64 id = data.subject.id.value_or(0);
+    // The last week before an exam: a run over the subject's weakest items first.
+    auto *sprint = new QPushButton(Icons::icon(QStringLiteral("bolt"), Colors::White, 18),
+                                   QStringLiteral("考前冲刺"), card);
+    sprint->setObjectName(QStringLiteral("examSprintButton"));
+    sprint->setCursor(Qt::PointingHandCursor);
+    sprint->setToolTip(QStringLiteral("从最薄弱的题开始背：红色错题、黄色错题，再按掌握程度"));
+    sprint->setStyleSheet(QStringLiteral("QPushButton { background: %1; min-height: 30px; padding: 0 12px; }"
+                                         "QPushButton:hover { background: %2; }")
+                              .arg(Colors::DeepOrange.name(), Colors::DeepOrange.darker(112).name()));
+    connect(sprint, &QPushButton::clicked, this, [this, id] {
+        if (const SubjectOverviewCardData *current = m_cards->data(id))
+            startSprint(current->subject);
+    });
+    bottom->addWidget(sprint);
+    col->addLayout(bottom);
+
     connect(card, &Card::clicked, this, [this, id] {
         // A copy: the sheet is modal, and a refresh meanwhile may replace the card's data.
         if (const SubjectOverviewCardData *current = m_cards->data(id))
@@ -309,6 +332,23 @@ void HomeScreen::updateCard(QWidget *card, const SubjectOverviewCardData &data)
                   look.foreground);
     }
     chip->setVisible(data.examDays.has_value());
+    card->findChild<QPushButton *>(QStringLiteral("examSprintButton"))->setVisible(data.sprint);
+}
+
+void HomeScreen::startSprint(const Subject &subject)
+{
+    QList<qint64> ids;
+    try {
+        ids = ExamSchedule::sprintQuestionIds(subject.id.value_or(-1));
+    } catch (const StoreError &e) {
+        showSnackBar(this, QStringLiteral("加载失败: %1").arg(e.message()));
+        return;
+    }
+    if (ids.isEmpty()) {
+        showSnackBar(this, QStringLiteral("该科目没有可用的问答题"));
+        return;
+    }
+    openVoiceQuizScreen(this, subject, QuizMode::Blank, ids);
 }
 
 void HomeScreen::onSubjectTap(const SubjectOverviewCardData &data)

@@ -25,6 +25,8 @@ struct SubjectOverviewCardData
     std::optional<QString> lastAnsweredAt;
     /// Whole days until the exam as of the load, so that a new day changes the card too.
     std::optional<int> examDays;
+    /// The exam-aware schedule is on and the exam is within the sprint's week.
+    bool sprint = false;
 
     bool operator==(const SubjectOverviewCardData &) const = default;
 };
@@ -47,6 +49,8 @@ private:
     QWidget *createCard(const SubjectOverviewCardData &data);
     void updateCard(QWidget *card, const SubjectOverviewCardData &data);
     void onSubjectTap(const SubjectOverviewCardData &data);
+    /// "考前冲刺": a recitation of the subject's items, weakest first.
+    void startSprint(const Subject &subject);
     void startAnswer();
     void createFirstSubject();
 

@@ -6,12 +6,15 @@
 #include "platform/autostart.h"
 #include "platform/clock.h"
 #include "platform/file_write.h"
+#include "platform/preferences.h"
 #include "revision_follower.h"
 #include "services/backup_file.h"
 #include "services/notification_service.h"
 #include "services/share_error.h"
 #include "share_flow.h"
 #include "store/database_service.h"
+#include "store/exam_schedule.h"
+#include "store/store_error.h"
 #include "theme/colors.h"
 #include "theme/metrics.h"
 #include "theme/theme.h"
@@ -201,6 +204,22 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     reminders->setObjectName(QStringLiteral("remindersCard"));
     col->addWidget(reminders);
 
+    // Review that looks ahead to the exams
+    ListTile *examPlanTile = tile(QStringLiteral("考前复习计划"), QStringLiteral("event_available"),
+                                  QStringLiteral("复习不排到考试之后，考前一周可考前冲刺"),
+                                  QStringLiteral("examPlanTile"), false);
+    auto *examPlan = new ToggleSwitch;
+    examPlan->setObjectName(QStringLiteral("examPlanSwitch"));
+    examPlan->setAccessibleName(QStringLiteral("考前复习计划"));
+    examPlan->setChecked(ExamSchedule::enabled());
+    addTrailing(examPlanTile, examPlan);
+    examPlanTile->setFocusPolicy(Qt::NoFocus);
+    connect(examPlanTile, &ListTile::clicked, examPlan, &ToggleSwitch::click);
+    connect(examPlan, &ToggleSwitch::clicked, this, [this](bool on) { toggleExamPlan(on); });
+    Card *study = listCard({ examPlanTile }, content);
+    study->setObjectName(QStringLiteral("studyCard"));
+    col->addWidget(study);
+
     // Data
     ListTile *statistics
         = tile(QStringLiteral("学习统计"), QStringLiteral("bar_chart"),
@@ -371,4 +390,23 @@ void ProfileScreen::showAbout()
     box->exec();
     if (box->clickedButton() == notices)
         showThirdPartyNotices(this);
+}
+
+void ProfileScreen::toggleExamPlan(bool on)
+{
+    Preferences::setValue(ExamSchedule::EnabledKey, on);
+    QString failure;
+    // Reviews already scheduled after an exam come forward now; turned off, every date stays.
+    if (on) {
+        try {
+            DatabaseService::instance().pullReviewsBeforeExams();
+        } catch (const StoreError &e) {
+            failure = QStringLiteral("设置失败: %1").arg(e.message());
+        }
+    }
+    // The home screen offers the sprint only while the plan is on.
+    if (const QString error = AppState::instance().tryRefresh(); !error.isEmpty() && failure.isEmpty())
+        failure = QStringLiteral("加载失败: %1").arg(error);
+    if (!failure.isEmpty())
+        showSnackBar(this, failure);
 }

@@ -33,6 +33,8 @@ private:
     void updateView();
     void loadNotifSettings();
     void toggleNotif(bool on);
+    /// "考前复习计划" on or off.
+    void toggleExamPlan(bool on);
     void pickTime();
     void sendTestReminder();
     void exportData();

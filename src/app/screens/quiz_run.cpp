@@ -33,6 +33,13 @@ const TextMatchResult &QuizRun::answer(int index, const QString &text, bool spok
     const Question &question = m_questions.at(index);
     m_answerTexts.insert(index, text);
     m_retrying.remove(index);
+    // A new answer is judged afresh.
+    m_answerBefore.remove(index);
+    m_overridden.remove(index);
+    if (spoken)
+        m_spoken.insert(index);
+    else
+        m_spoken.remove(index);
     return *m_results.insert(index,
                              TextMatcher::compare(question.correctAnswer.value_or(QString()), text, spoken));
 }
@@ -123,19 +130,47 @@ std::optional<int> QuizRun::record(int position, const ReviewOutcome &outcome, b
     const qint64 id = *question.id;
     DatabaseService &store = DatabaseService::instance();
     const auto before = m_visitBefore.constFind(id);
+    // A typed answer below the pass mark may later be counted as passed: what it replaces is kept.
+    const bool overridable = !correctsWithinVisit && outcome.matchRate
+        && *outcome.matchRate < DatabaseService::kPassMatchRate && !m_spoken.contains(position);
     if (correctsWithinVisit && before != m_visitBefore.cend()) {
         store.replaceReview(*before, outcome);
     } else {
-        const ReviewSnapshot snapshot = correctsWithinVisit ? store.snapshotReview(id) : ReviewSnapshot {};
+        const ReviewSnapshot snapshot
+            = correctsWithinVisit || overridable ? store.snapshotReview(id) : ReviewSnapshot {};
         store.recordReview(id, outcome);
         if (correctsWithinVisit)
             m_visitBefore.insert(id, snapshot);
+        if (overridable)
+            m_answerBefore.insert(position, snapshot);
     }
     m_reviewedIds.insert(id);
+    return storedMastery(position);
+}
+
+std::optional<int> QuizRun::storedMastery(int position)
+{
     // The review changed the question's mastery: pages show the stored level, not the old one.
-    if (const QList<Question> stored = store.getQuestionsByIds({ id }); !stored.isEmpty()) {
-        m_questions[position].mastery = stored.first().mastery;
-        return stored.first().mastery;
-    }
-    return std::nullopt;
+    const QList<Question> stored
+        = DatabaseService::instance().getQuestionsByIds({ *m_questions.at(position).id });
+    if (stored.isEmpty())
+        return std::nullopt;
+    m_questions[position].mastery = stored.first().mastery;
+    return stored.first().mastery;
+}
+
+bool QuizRun::canOverride(int index) const
+{
+    return m_answerBefore.contains(index) && !m_overridden.contains(index);
+}
+
+std::optional<int> QuizRun::overrideAsPassed(int index)
+{
+    if (!canOverride(index))
+        return std::nullopt;
+    DatabaseService::instance().replaceReview(m_answerBefore.value(index),
+                                              { .passed = true, .userAnswer = m_answerTexts.value(index) });
+    m_answerBefore.remove(index);
+    m_overridden.insert(index);
+    return storedMastery(index);
 }

@@ -42,6 +42,7 @@ public:
     QString answerText(int index) const { return m_answerTexts.value(index); }
     /// Compares `text` with the reference of question `index` and keeps both.
     const TextMatchResult &answer(int index, const QString &text, bool spoken);
+    bool spoken(int index) const { return m_spoken.contains(index); }
     /// Answered pages turned back to the answer view by "重新答题", until the page is left.
     bool retrying(int index) const { return m_retrying.contains(index); }
     void setRetrying(int index, bool retrying);
@@ -69,8 +70,19 @@ public:
     /// Records one judged answer of question `position`. A blank rating that corrects an earlier
     /// one of the same visit replaces it. Returns the stored mastery; throws StoreError.
     std::optional<int> record(int position, const ReviewOutcome &outcome, bool correctsWithinVisit);
+    std::optional<int> storedMastery(int position);
     /// A visit ends when its page is left: a later rating there is a new review.
     void endVisit() { m_visitBefore.clear(); }
+
+    // Counting a failed typed answer as passed
+    /// The recorded typed answer of question `index` failed and may still be counted as passed.
+    bool canOverride(int index) const;
+    /// Counted as passed already.
+    bool overridden(int index) const { return m_overridden.contains(index); }
+    /// Records the typed answer of question `index` as passed in place of its failed review, in one
+    /// transaction. Returns the stored mastery; throws StoreError and changes nothing then. Nothing
+    /// happens unless canOverride().
+    std::optional<int> overrideAsPassed(int index);
 
 private:
     Subject m_subject;
@@ -92,4 +104,9 @@ private:
     /// Each question as it was before the first rating of the current visit of its page.
     QHash<qint64, ReviewSnapshot> m_visitBefore;
     QSet<qint64> m_reviewedIds;
+
+    QSet<int> m_spoken;
+    /// Each failed typed answer's question as it was before the answer was recorded.
+    QHash<int, ReviewSnapshot> m_answerBefore;
+    QSet<int> m_overridden;
 };

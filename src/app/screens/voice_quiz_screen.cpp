@@ -4,6 +4,7 @@
 #include "app_state.h"
 #include "blank_fill_page.h"
 #include "platform/preferences.h"
+#include "platform/speech_engine.h"
 #include "platform/speech_recognizer.h"
 #include "store/store_error.h"
 #include "theme/colors.h"
@@ -167,6 +168,12 @@ void VoiceQuizScreen::buildBody()
     m_continuousButton->setIcon(
         Icons::icon(QStringLiteral("fast_forward"), m_continuous ? ReciteColors::Amber : Colors::White));
     connect(m_continuousButton, &QToolButton::clicked, this, &VoiceQuizScreen::toggleContinuous);
+    // Typed modes read aloud on request; the engine is made on the first press.
+    if (m_mode != QuizMode::Voice && SpeechEngine::available()) {
+        m_readAloudButton = m_bar->addAction(QStringLiteral("volume_up"), QStringLiteral("朗读题目"),
+                                             QStringLiteral("readAloudButton"));
+        connect(m_readAloudButton, &QToolButton::clicked, this, &VoiceQuizScreen::readAloud);
+    }
     if (m_mode == QuizMode::Voice) {
         m_speedButton = m_bar->addAction(QStringLiteral("speed"), QStringLiteral("朗读语速"),
                                          QStringLiteral("speedButton"));
@@ -279,6 +286,7 @@ void VoiceQuizScreen::onPageChanged(int position)
     m_voice->abandonRecognition();
     if (m_mode == QuizMode::Voice)
         m_voice->speakQuestion(m_run.questions().at(position), position);
+    updateVoiceView();
 }
 
 void VoiceQuizScreen::updateTitle()
@@ -302,9 +310,10 @@ QWidget *VoiceQuizScreen::buildPage(int index)
     const bool reviewed = question.id && m_run.hasReviewed(*question.id);
     QuizPage *built = nullptr;
     if (m_run.hasResult(index) && !m_run.retrying(index)) {
-        auto *result
-            = new AnswerResultPage(question, index, m_run.result(index), m_run.answerText(index), m_pager);
+        auto *result = new AnswerResultPage(question, index, m_run.result(index), m_run.answerText(index),
+                                            !m_run.spoken(index), overrideState(index), m_pager);
         connect(result, &AnswerResultPage::retryRequested, this, [this, index] { retryCurrent(index); });
+        connect(result, &AnswerResultPage::overrideRequested, this, [this, index] { countAsPassed(index); });
         return result;
     }
     switch (m_mode) {
@@ -402,6 +411,39 @@ void VoiceQuizScreen::submitCurrentAnswer()
     m_pager->rebuild(index);
     focusPage();
     afterAnswered(index, outcome, false);
+    // Whether the answer may be counted as passed is known once it is recorded.
+    if (auto *shown = qobject_cast<AnswerResultPage *>(page(index)))
+        shown->setOverride(overrideState(index));
+    updateVoiceView();
+}
+
+AnswerResultPage::Override VoiceQuizScreen::overrideState(int index) const
+{
+    if (m_run.overridden(index))
+        return AnswerResultPage::Override::Done;
+    return m_run.canOverride(index) ? AnswerResultPage::Override::Offered : AnswerResultPage::Override::None;
+}
+
+void VoiceQuizScreen::countAsPassed(int index)
+{
+    if (!m_run.canOverride(index))
+        return;
+    QString failure;
+    try {
+        m_run.overrideAsPassed(index);
+        if (auto *result = qobject_cast<AnswerResultPage *>(page(index))) {
+            result->setOverride(overrideState(index));
+            // The button that had the focus is gone.
+            if (index == m_current)
+                focusPage();
+        }
+    } catch (const StoreError &e) {
+        failure = QStringLiteral("记录失败: %1").arg(e.message());
+    }
+    if (const QString error = AppState::instance().tryRefresh(); !error.isEmpty() && failure.isEmpty())
+        failure = QStringLiteral("加载失败: %1").arg(error);
+    if (!failure.isEmpty())
+        showSnackBar(this, failure);
 }
 
 void VoiceQuizScreen::retryCurrent(int index)
@@ -410,6 +452,7 @@ void VoiceQuizScreen::retryCurrent(int index)
     m_run.setRetrying(index, true);
     m_pager->rebuild(index);
     focusPage();
+    updateVoiceView();
 }
 
 // ---- Blank mode ----------------------------------------------------------------------------------
@@ -495,10 +538,12 @@ void VoiceQuizScreen::rateBlank(int index, bool passed)
         return;
     m_run.setBlankRating(index, passed);
     showRating(index);
+    updateVoiceView();
     if (!afterAnswered(index, { .passed = passed }, true)) {
         // Not stored: the buttons come back so the rating can be given again.
         m_run.setBlankRating(index, std::nullopt);
         showRating(index);
+        updateVoiceView();
         return;
     }
     if (auto *blank = qobject_cast<BlankFillPage *>(page(index)); blank && index == m_current)
@@ -509,6 +554,7 @@ void VoiceQuizScreen::reRateAnswer(int index)
 {
     m_run.setBlankRating(index, std::nullopt);
     showRating(index);
+    updateVoiceView();
     if (auto *blank = qobject_cast<BlankFillPage *>(page(index)); blank && index == m_current)
         blank->focusRating();
 }
@@ -669,8 +715,40 @@ void VoiceQuizScreen::showSpeedSheet()
     sheet->run();
 }
 
+bool VoiceQuizScreen::answered(int index) const
+{
+    if (m_mode == QuizMode::Blank)
+        return m_run.blankRating(index).has_value();
+    return m_run.hasResult(index) && !m_run.retrying(index);
+}
+
+void VoiceQuizScreen::readAloud()
+{
+    if (m_voice->speaking()) {
+        m_voice->stopSpeaking();
+        return;
+    }
+    if (m_current >= m_run.size() || !m_voice->ensureEngine())
+        return;
+    const Question &question = m_run.questions().at(m_current);
+    // Once the page is answered, the reference is what the student wants to hear.
+    if (answered(m_current))
+        m_voice->speak(question.correctAnswer.value_or(QString()));
+    else
+        m_voice->speakQuestion(question, m_current);
+}
+
 void VoiceQuizScreen::updateVoiceView()
 {
+    if (m_readAloudButton) {
+        const bool speaking = m_voice->speaking();
+        m_readAloudButton->setIcon(
+            Icons::icon(speaking ? QStringLiteral("stop") : QStringLiteral("volume_up"), Colors::White));
+        m_readAloudButton->setToolTip(speaking                  ? QStringLiteral("停止朗读")
+                                          : answered(m_current) ? QStringLiteral("朗读答案")
+                                                                : QStringLiteral("朗读题目"));
+        m_readAloudButton->setAccessibleName(m_readAloudButton->toolTip());
+    }
     if (m_talkBar) {
         m_talkBar->setListening(m_voice->listening());
         m_talkBar->setAvailable(m_voice->sttAvailable());

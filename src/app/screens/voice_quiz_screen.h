@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answer_result_page.h"
 #include "quiz_mode.h"
 #include "quiz_run.h"
 #include "voice_controller.h"
@@ -93,6 +94,9 @@ private:
     // Typed answers
     void submitCurrentAnswer();
     void retryCurrent(int index);
+    /// "我答对了": the failed typed answer of question `index` is recorded as passed instead.
+    void countAsPassed(int index);
+    AnswerResultPage::Override overrideState(int index) const;
 
     // Blank mode
     QList<FlowRun> blankRuns(int index, int paragraph);
@@ -104,6 +108,12 @@ private:
     void shuffleGroup(int index);
     void setHintLevel(int level);
     void rebuildBuiltPages();
+
+    // Reading aloud in the typed modes
+    /// The page of question `index` shows its result or rating.
+    bool answered(int index) const;
+    /// Reads the current question, or its reference once answered; stops a reading under way.
+    void readAloud();
 
     // Voice mode
     void talkPressed();
@@ -130,6 +140,7 @@ private:
 
     AppBar *m_bar = nullptr;
     QToolButton *m_continuousButton = nullptr;
+    QToolButton *m_readAloudButton = nullptr;
     Pager *m_pager = nullptr;
     QWidget *m_bottomBar = nullptr;
     QPushButton *m_previous = nullptr;

@@ -1,5 +1,6 @@
 #include "database_service.h"
 
+#include "exam_schedule.h"
 #include "models/study_log.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
@@ -394,8 +395,14 @@ void DatabaseService::updateSubjectName(qint64 id, const QString &name)
 
 void DatabaseService::updateSubjectExamDate(qint64 id, const std::optional<QString> &examDate)
 {
-    Sql::exec(db(), QStringLiteral("UPDATE subjects SET exam_date = ? WHERE id = ?"),
+    const QSqlDatabase d = db();
+    Transaction tx(d);
+    Sql::exec(d, QStringLiteral("UPDATE subjects SET exam_date = ? WHERE id = ?"),
               { toVariant(examDate), id });
+    // An exam set or moved while the exam-aware schedule is on pulls its subject's later reviews.
+    if (ExamSchedule::enabled())
+        pullReviewsBeforeExams();
+    tx.commit();
 }
 
 std::optional<Subject> DatabaseService::findSubjectByName(const QString &name)

@@ -113,6 +113,8 @@ public:
     static constexpr int kBusyTimeoutMs = 10000;
     /// Review intervals in days, indexed by the new stage after a success.
     static constexpr int kReviewIntervalsDays[] = { 1, 2, 4, 7, 15 };
+    /// A recitation with a lower match rate is a failed one.
+    static constexpr int kPassMatchRate = 50;
 
     static DatabaseService &instance();
 
@@ -199,6 +201,9 @@ public:
     /// instead of counting as one more review.
     void replaceReview(const ReviewSnapshot &before, const ReviewOutcome &outcome);
     void setMastery(qint64 questionId, int level);
+    /// Pulls every scheduled review that falls on or after its subject's upcoming exam back to the
+    /// day before, as recordReview() does while the exam-aware schedule is on. Returns how many.
+    int pullReviewsBeforeExams();
     QList<Question> getDueQuestions();
     int countDueQuestions(const std::optional<QDateTime> &asOf = std::nullopt);
     /// countDueQuestions for each moment, in one pass over the due index.

@@ -1,5 +1,6 @@
 // The spaced-review schedule and the wrong-book upkeep that follows each recitation.
 #include "database_service.h"
+#include "exam_schedule.h"
 #include "models/study_log.h"
 #include "platform/clock.h"
 #include "row_ids.h"
@@ -118,27 +119,35 @@ void DatabaseService::recordReviewIn(const QSqlDatabase &d, qint64 questionId, c
 
     const QDateTime nowTime = Clock::now();
     const QString now = toStoredTime(nowTime);
-    const bool success = outcome.matchRate ? *outcome.matchRate >= 50 : outcome.passed.value_or(false);
+    const bool success
+        = outcome.matchRate ? *outcome.matchRate >= kPassMatchRate : outcome.passed.value_or(false);
 
     int mastery;
     if (outcome.matchRate) {
         const int rate = *outcome.matchRate;
-        mastery = rate >= 80 ? 2 : rate >= 50 ? 1 : 0;
+        mastery = rate >= 80 ? 2 : rate >= kPassMatchRate ? 1 : 0;
     } else {
         mastery = success ? std::clamp(oldMastery + 1, 1, 2) : 0;
     }
 
     int stage = 0;
-    QVariant next;
+    QDateTime nextTime;
     if (success) {
         stage = oldStage < 0 ? 0 : oldStage + 1;
         if (stage < kFinishedStage)
-            next = toStoredTime(nowTime.addSecs(kReviewIntervalsDays[stage] * kSecondsPerDay));
+            nextTime = nowTime.addSecs(kReviewIntervalsDays[stage] * kSecondsPerDay);
         else
             stage = kFinishedStage;
     } else {
-        next = toStoredTime(nowTime.addSecs(kSecondsPerDay));
+        nextTime = nowTime.addSecs(kSecondsPerDay);
     }
+    if (nextTime.isValid() && ExamSchedule::enabled()) {
+        const QVariant exam
+            = Sql::scalar(d, QStringLiteral("SELECT exam_date FROM subjects WHERE id = ?"), { subjectId });
+        nextTime = ExamSchedule::cappedNext(nextTime, nowTime,
+                                            exam.isNull() ? std::nullopt : std::optional(exam.toString()));
+    }
+    const QVariant next = nextTime.isValid() ? QVariant(toStoredTime(nextTime)) : QVariant();
 
     Sql::exec(d,
               QStringLiteral("UPDATE questions SET mastery = ?, review_stage = ?, next_review_at = ?, "
@@ -151,7 +160,7 @@ void DatabaseService::recordReviewIn(const QSqlDatabase &d, qint64 questionId, c
             clearWrongQuestion(questionId);
         else
             upsertWrongQuestion(WrongLevel::Red, questionId, subjectId, outcome.userAnswer, now);
-    } else if (*outcome.matchRate < 50) {
+    } else if (*outcome.matchRate < kPassMatchRate) {
         upsertWrongQuestion(WrongLevel::Red, questionId, subjectId, outcome.userAnswer, now);
     } else if (*outcome.matchRate < 80) {
         const int total = outcome.pointTotal.value_or(0);
@@ -279,4 +288,29 @@ void DatabaseService::logStudy(const QSqlDatabase &d, qint64 questionId, qint64 
               QStringLiteral("INSERT INTO study_log (question_id, subject_id, studied_at, kind, passed) "
                              "VALUES (?, ?, ?, ?, ?)"),
               { questionId, subjectId, now, kind, passed ? 1 : 0 });
+}
+
+int DatabaseService::pullReviewsBeforeExams()
+{
+    const QSqlDatabase d = db();
+    const QDateTime now = Clock::now();
+    Transaction tx(d);
+    const QList<Row> rows = Sql::select(
+        d,
+        QStringLiteral("SELECT q.id AS id, q.next_review_at AS next, s.exam_date AS exam FROM questions q "
+                       "JOIN subjects s ON s.id = q.subject_id WHERE q.next_review_at IS NOT NULL "
+                       "AND s.exam_date IS NOT NULL AND s.exam_date != ''"));
+    int pulled = 0;
+    for (const Row &row : rows) {
+        const QDateTime next = fromStoredTime(row.value(QStringLiteral("next")).toString());
+        const QDateTime capped
+            = ExamSchedule::cappedNext(next, now, row.value(QStringLiteral("exam")).toString());
+        if (capped == next)
+            continue;
+        Sql::exec(d, QStringLiteral("UPDATE questions SET next_review_at = ? WHERE id = ?"),
+                  { toStoredTime(capped), row.value(QStringLiteral("id")) });
+        ++pulled;
+    }
+    tx.commit();
+    return pulled;
 }

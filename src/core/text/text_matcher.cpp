@@ -471,18 +471,36 @@ QString TextMatcher::normalize(const QString &text)
     return out;
 }
 
+namespace {
+/// An expected paragraph with its text as written, for the point list.
+struct WrittenParagraph
+{
+    ExpectedParagraph paragraph;
+    QString written;
+};
+
+QList<WrittenParagraph> writtenParagraphs(const QString &expected)
+{
+    QList<WrittenParagraph> out;
+    forEachLine(TextMatcher::splitParagraphs(expected), [&](QStringView raw) {
+        const QStringView line = TextMatcher::trimmed(raw);
+        if (line.isEmpty())
+            return;
+        const qsizetype markerLength = TextMatcher::paraPrefixLength(line);
+        QString body = TextMatcher::removePunctuation(line.sliced(markerLength));
+        if (!body.isEmpty())
+            out.append({ { line.first(markerLength).toString(), std::move(body) },
+                         TextMatcher::trimmed(line.sliced(markerLength)).toString() });
+    });
+    return out;
+}
+} // namespace
+
 QList<ExpectedParagraph> TextMatcher::expectedParagraphs(const QString &expected)
 {
     QList<ExpectedParagraph> out;
-    forEachLine(splitParagraphs(expected), [&](QStringView raw) {
-        const QStringView line = trimmed(raw);
-        if (line.isEmpty())
-            return;
-        const qsizetype markerLength = paraPrefixLength(line);
-        QString body = removePunctuation(line.sliced(markerLength));
-        if (!body.isEmpty())
-            out.append({ line.first(markerLength).toString(), std::move(body) });
-    });
+    for (WrittenParagraph &p : writtenParagraphs(expected))
+        out.append(std::move(p.paragraph));
     return out;
 }
 
@@ -524,11 +542,18 @@ QList<MatchSpan> TextMatcher::buildSpans(const QString &text, const QList<bool> 
 
 TextMatchResult TextMatcher::compare(const QString &expected, const QString &actual, bool fuzzy)
 {
-    const QList<ExpectedParagraph> paragraphs = expectedParagraphs(expected);
+    const QList<WrittenParagraph> written = writtenParagraphs(expected);
+    QList<ExpectedParagraph> paragraphs;
+    paragraphs.reserve(written.size());
+    TextMatchResult result;
+    result.points.reserve(written.size());
+    for (const WrittenParagraph &p : written) {
+        paragraphs.append(p.paragraph);
+        result.points.append({ p.paragraph.marker, p.written, false, QString() });
+    }
     QString recited = normalize(actual);
     recited.remove(QLatin1Char('\n'));
 
-    TextMatchResult result;
     if (paragraphs.isEmpty() && recited.isEmpty()) {
         result.matchRate = 100;
         result.expected = { MatchSpan::emptyMatch() };
@@ -563,12 +588,15 @@ TextMatchResult TextMatcher::compare(const QString &expected, const QString &act
         std::vector<char> bMarks(size_t(length), 0);
         qsizetype f = d;
         qint64 k = 0;
+        qsizetype firstPaired = -1;
         for (qsizetype l = 0; l < length; ++l) {
             const qsizetype end = std::min(f + kWindow, rLength);
             for (qsizetype m = f; m < end; ++m) {
                 if (bKeys[size_t(l)] == rKeys[size_t(m)]) {
                     bMarks[size_t(l)] = 1;
                     rMarks[size_t(m)] = 1;
+                    if (k == 0)
+                        firstPaired = m;
                     ++k;
                     f = m + 1;
                     break;
@@ -583,7 +611,11 @@ TextMatchResult TextMatcher::compare(const QString &expected, const QString &act
             appendSpans(result.expected, para.body, bMarks.data());
             addPiece(d, f);
             found += k;
-            if (k * 100 >= qint64(length) * 60)
+            PointMatch &point = result.points[p];
+            // From the first paired character to the last: what the answer said for this point.
+            point.answerWords = recited.sliced(firstPaired, f - firstPaired);
+            point.hit = k * 100 >= qint64(length) * 60;
+            if (point.hit)
                 ++hits;
             d = f;
         } else {

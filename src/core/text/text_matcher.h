@@ -26,6 +26,19 @@ struct MatchSpan
 };
 Q_DECLARE_TYPEINFO(MatchSpan, Q_RELOCATABLE_TYPE);
 
+/// One point (expected paragraph) of the reference and how the answer fared on it.
+struct PointMatch
+{
+    QString marker; ///< as written; empty when the paragraph had none
+    QString text; ///< the paragraph as written, without its marker
+    bool hit = false; ///< reproduced to at least 60 per cent
+    /// The answer's words paired with this point, without white space and punctuation; empty when
+    /// the point was not recognised in the answer at all.
+    QString answerWords;
+
+    bool operator==(const PointMatch &) const = default;
+};
+
 /// The outcome of one comparison.
 struct TextMatchResult
 {
@@ -34,6 +47,8 @@ struct TextMatchResult
     QList<MatchSpan> actual;
     int pointHits = 0; ///< expected paragraphs reproduced to at least 60 per cent
     int pointTotal = 0; ///< expected paragraphs that took part
+    /// Every expected paragraph in order, also when nothing was recited (all missed).
+    QList<PointMatch> points;
 
     bool operator==(const TextMatchResult &) const = default;
 };
