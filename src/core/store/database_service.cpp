@@ -114,6 +114,7 @@ QSqlDatabase DatabaseService::db() const
 void DatabaseService::close()
 {
     questionsAddedOrRemoved();
+    m_questionRows.clear();
     if (m_connection.isEmpty())
         return;
     {
@@ -441,13 +442,12 @@ QList<Question> DatabaseService::getQuestionsBySubject(qint64 subjectId, Questio
         where += QStringLiteral(" AND question_type = 'essay'");
     if (filter.requireAnswer)
         where += QStringLiteral(" AND correct_answer IS NOT NULL AND correct_answer != ''");
-    const QList<Row> rows = Sql::select(
-        db(), QStringLiteral("SELECT * FROM questions WHERE %1 ORDER BY id ASC").arg(where), { subjectId });
-    QList<Question> out;
-    out.reserve(rows.size());
-    for (const Row &row : rows)
-        out.append(Question::fromMap(row));
-    return out;
+    return readQuestions(QStringLiteral("WHERE %1 ORDER BY id ASC").arg(where), { subjectId });
+}
+
+QList<Question> DatabaseService::readQuestions(const QString &tail, const QVariantList &args)
+{
+    return m_questionRows.read(Sql::handle(db()), tail, args);
 }
 
 QList<Question> DatabaseService::getLatestImportLackingAnswers(qint64 subjectId)
@@ -487,14 +487,10 @@ QList<Question> DatabaseService::getQuestionsByIds(const QList<qint64> &ids)
 {
     if (ids.isEmpty())
         return {};
-    const QSqlDatabase d = db();
     QHash<qint64, Question> byId;
     forEachIdSlice(ids, [&](const QString &p, const QVariantList &args) {
-        for (const Row &row :
-             Sql::select(d, QStringLiteral("SELECT * FROM questions WHERE id IN (%1)").arg(p), args)) {
-            Question q = Question::fromMap(row);
-            byId.insert(*q.id, q);
-        }
+        for (Question &q : readQuestions(QStringLiteral("WHERE id IN (%1)").arg(p), args))
+            byId.insert(*q.id, std::move(q));
     });
     QList<Question> out;
     out.reserve(ids.size());

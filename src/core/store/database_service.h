@@ -4,6 +4,7 @@
 #include "models/stats.h"
 #include "models/subject.h"
 #include "models/wrong_question.h"
+#include "store/question_rows.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -186,8 +187,12 @@ private:
     /// Marks the cached counts stale; every write that adds or removes questions calls it.
     void questionsAddedOrRemoved() { ++m_questionsGeneration; }
 
+    /// Whole question rows, read fast; keeps parsed options between reads.
+    QList<Question> readQuestions(const QString &tail, const QVariantList &args);
+
     QString m_path;
     QString m_connection;
+    QuestionRows m_questionRows;
     qint64 m_questionsGeneration = 0;
     struct CountCache
     {
