@@ -187,16 +187,30 @@ private Q_SLOTS:
             makeEssay(s, QStringLiteral("问答\n第二行"), QStringLiteral("答案")),
             makeEssay(s, QStringLiteral("没有答案")),
         });
+        const QList<Question> inserted = store().getQuestionsBySubject(s);
+        GradeResult exam;
+        for (const Question &q : inserted)
+            exam.answers.append(answer(q, QStringLiteral("错"), false));
+        store().saveExamResult(s, exam);
         // Read once first: parsed options kept from this read must not hide the change.
-        store().getQuestionsBySubject(s);
+        store().getWrongQuestions(std::nullopt, std::nullopt);
         if (!change.isEmpty())
             Sql::exec(store().db(), change);
         QList<Question> records;
+        QList<WrongQuestionItem> entries;
         QString recordError;
         try {
             for (const Row &row :
                  Sql::select(store().db(), QStringLiteral("SELECT * FROM questions ORDER BY id")))
                 records.append(Question::fromMap(row));
+            for (const Row &row : Sql::select(
+                     store().db(),
+                     QStringLiteral(
+                         "SELECT w.*, q.question_number, q.question_type, q.content, q.options, "
+                         "q.correct_answer, s.name AS subject_name FROM wrong_questions w JOIN questions "
+                         "q ON w.question_id = q.id JOIN subjects s ON w.subject_id = s.id "
+                         "ORDER BY w.id DESC")))
+                entries.append(WrongQuestionItem::fromMap(row));
         } catch (const StoreError &e) {
             recordError = e.message();
         }
@@ -206,6 +220,9 @@ private Q_SLOTS:
             QCOMPARE(read, records);
             QCOMPARE(store().getQuestionsByIds({ *read.at(2).id, *read.at(0).id }),
                      (QList<Question> { records.at(2), records.at(0) }));
+            QList<WrongQuestionItem> wrong = store().getWrongQuestions(std::nullopt, s);
+            std::sort(wrong.begin(), wrong.end(), [](const auto &a, const auto &b) { return a.id > b.id; });
+            QCOMPARE(wrong, entries);
         } catch (const StoreError &e) {
             QVERIFY2(e.message().startsWith(error), qPrintable(e.message()));
             QVERIFY2(!error.isEmpty(), qPrintable(e.message()));

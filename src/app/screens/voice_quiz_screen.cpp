@@ -545,7 +545,7 @@ QWidget *VoiceQuizScreen::buildPage(int index)
 }
 
 void VoiceQuizScreen::buildQuestionHeader(const Question &question, int position, QVBoxLayout *column,
-                                           QWidget *page)
+                                          QWidget *page)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
@@ -721,11 +721,11 @@ void VoiceQuizScreen::submitCurrentAnswer()
     m_pager->rebuild(index);
     focusPage();
     afterAnswered(index,
-                   { .matchRate = result.matchRate,
-                     .pointHits = result.pointHits,
-                     .pointTotal = result.pointTotal,
-                     .userAnswer = text },
-                   false);
+                  { .matchRate = result.matchRate,
+                    .pointHits = result.pointHits,
+                    .pointTotal = result.pointTotal,
+                    .userAnswer = text },
+                  false);
 }
 
 QWidget *VoiceQuizScreen::buildDiffView(int index)
@@ -1363,11 +1363,11 @@ void VoiceQuizScreen::commitVoiceAnswer(int position, const QString &words)
     updateVoiceView();
     focusPage();
     afterAnswered(position,
-                   { .matchRate = result.matchRate,
-                     .pointHits = result.pointHits,
-                     .pointTotal = result.pointTotal,
-                     .userAnswer = text },
-                   false);
+                  { .matchRate = result.matchRate,
+                    .pointHits = result.pointHits,
+                    .pointTotal = result.pointTotal,
+                    .userAnswer = text },
+                  false);
 }
 
 void VoiceQuizScreen::toggleLang()

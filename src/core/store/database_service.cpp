@@ -673,21 +673,7 @@ QList<WrongQuestionItem> DatabaseService::getWrongQuestions(const std::optional<
         where += QStringLiteral(" AND w.status = ?");
         args.append(*status);
     }
-    const QString sql
-        = QStringLiteral(
-              "SELECT w.id, w.question_id, w.subject_id, w.user_answer, w.status, w.level, w.added_at, "
-              "q.question_number, q.question_type, q.content, q.options, q.correct_answer, "
-              "s.name AS subject_name "
-              "FROM wrong_questions w "
-              "JOIN questions q ON w.question_id = q.id "
-              "JOIN subjects s ON w.subject_id = s.id "
-              "WHERE %1 "
-              "ORDER BY CASE WHEN w.level = 'yellow' THEN 1 ELSE 0 END, w.added_at DESC")
-              .arg(where);
-    QList<WrongQuestionItem> out;
-    for (const Row &row : Sql::select(db(), sql, args))
-        out.append(WrongQuestionItem::fromMap(row));
-    return out;
+    return m_questionRows.readWrong(Sql::handle(db()), where, args);
 }
 
 void DatabaseService::updateWrongStatus(qint64 wrongEntryId)

@@ -31,16 +31,27 @@ const char *const kNames[]
         "options",      "correct_answer", "source",           "created_at",    "mastery",
         "review_stage", "next_review_at", "last_reviewed_at", "review_count" };
 
-[[noreturn]] void wrongKind(int column, const char *expected)
+enum WrongColumn
 {
-    throw StoreError(
-        QStringLiteral("列 %1 的值不是%2").arg(QLatin1String(kNames[column]), QString::fromUtf8(expected)));
-}
+    EntryId,
+    EntryQuestionId,
+    EntrySubjectId,
+    EntryUserAnswer,
+    EntryStatus,
+    EntryLevel,
+    EntryAddedAt,
+    EntryNumber,
+    EntryType,
+    EntryContent,
+    EntryOptions,
+    EntryAnswer,
+    EntrySubjectName,
+};
 
-[[noreturn]] void missing(int column)
-{
-    throw StoreError(QStringLiteral("列 %1 不能为空").arg(QLatin1String(kNames[column])));
-}
+const char *const kWrongNames[]
+    = { "id",      "question_id",    "subject_id",      "user_answer",   "status",
+        "level",   "added_at",       "question_number", "question_type", "content",
+        "options", "correct_answer", "subject_name" };
 
 StoreError failure(sqlite3 *db, int code)
 {
@@ -59,9 +70,21 @@ struct Statement
 class RowReader
 {
 public:
-    explicit RowReader(sqlite3_stmt *stmt)
+    RowReader(sqlite3_stmt *stmt, const char *const *names)
         : m_stmt(stmt)
+        , m_names(names)
     { }
+
+    [[noreturn]] void wrongKind(int column, const char *expected) const
+    {
+        throw StoreError(QStringLiteral("列 %1 的值不是%2")
+                             .arg(QLatin1String(m_names[column]), QString::fromUtf8(expected)));
+    }
+    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    [[noreturn]] void missing(int column) const
+    {
+        throw StoreError(QStringLiteral("列 %1 不能为空").arg(QLatin1String(m_names[column])));
+    }
 
     std::optional<qint64> optionalInt(int column) const
     {
@@ -90,9 +113,8 @@ public:
             : fallback;
     }
 
-    /// The text as UTF-16, as the SQL driver reads it (a leading byte order mark stays), or an empty
-    /// view for NULL with `*null` set; anything but text throws.
-    QStringView text(int column, bool *null) const
+    /// The text's UTF-8 bytes, or an empty view for NULL with `*null` set; anything but text throws.
+    QByteArrayView utf8(int column, bool *null) const
     {
         const int type = sqlite3_column_type(m_stmt, column);
         *null = type == SQLITE_NULL;
@@ -100,17 +122,16 @@ public:
             return {};
         if (type != SQLITE_TEXT)
             wrongKind(column, "文字");
-        const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(m_stmt, column));
-        const int bytes = sqlite3_column_bytes16(m_stmt, column);
-        return chars ? QStringView(chars, bytes / 2) : QStringView(u"");
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QByteArrayView(text ? text : "", sqlite3_column_bytes(m_stmt, column));
     }
     std::optional<QString> optionalText(int column) const
     {
         bool null = false;
-        const QStringView v = text(column, &null);
+        const QByteArrayView v = utf8(column, &null);
         if (null)
             return std::nullopt;
-        return v.toString();
+        return decode(v);
     }
     QString requiredText(int column) const
     {
@@ -119,53 +140,66 @@ public:
             missing(column);
         return std::move(*v);
     }
+    /// Text that often repeats from one row to the next (an import's time stamp): the last row's
+    /// string is shared when the bytes are the same.
+    std::optional<QString> repeatedText(int column)
+    {
+        bool null = false;
+        const QByteArrayView v = utf8(column, &null);
+        if (null)
+            return std::nullopt;
+        Last &last = m_last[column];
+        if (!last.valid || last.bytes != v) {
+            last.bytes = v.toByteArray();
+            last.text = decode(v);
+            last.valid = true;
+        }
+        return last.text;
+    }
     /// One of a few fixed words, shared rather than copied when the stored text is one of them.
     std::optional<QString> word(int column, std::initializer_list<const QString *> known) const
     {
         bool null = false;
-        const QStringView v = text(column, &null);
+        const QByteArrayView v = utf8(column, &null);
         if (null)
             return std::nullopt;
         for (const QString *w : known) {
-            if (v == *w)
+            if (w->size() == v.size() && QLatin1String(v.data(), v.size()) == *w)
                 return *w;
         }
-        return v.toString();
+        return decode(v);
+    }
+
+    /// UTF-8 to a string keeping leading byte order marks, which the plain conversion drops.
+    static QString decode(QByteArrayView bytes)
+    {
+        static constexpr char kMark[] = "\xEF\xBB\xBF";
+        qsizetype marks = 0;
+        while (bytes.sliced(marks * 3).startsWith(QByteArrayView(kMark, 3)))
+            ++marks;
+        if (marks == 0)
+            return QString::fromUtf8(bytes);
+        return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(bytes.sliced(marks * 3));
     }
 
 private:
+    struct Last
+    {
+        bool valid = false;
+        QByteArray bytes;
+        QString text;
+    };
+
     sqlite3_stmt *m_stmt;
+    const char *const *m_names;
+    Last m_last[16];
 };
 
-} // namespace
-
-const char *QuestionRows::columns()
-{
-    return "id, subject_id, question_number, question_type, content, options, correct_answer, source, "
-           "created_at, mastery, review_stage, next_review_at, last_reviewed_at, review_count";
-}
-
-const OptionMap &QuestionRows::options(qint64 id, QStringView json)
-{
-    auto it = m_options.find(id);
-    if (it != m_options.end() && it->json == json)
-        return it->options;
-    // Parsed before anything is kept: malformed JSON throws and caches nothing.
-    QString stored = json.toString();
-    OptionMap parsed = decodeOptions(stored);
-    if (it == m_options.end())
-        it = m_options.insert(id, {});
-    it->json = std::move(stored);
-    it->options = std::move(parsed);
-    return it->options;
-}
-
-QList<Question> QuestionRows::read(sqlite3 *db, const QString &tail, const QVariantList &args)
+/// Prepares `sql` with `args` (integers or texts) bound in order.
+void prepare(sqlite3 *db, Statement &s, const QByteArray &sql, const QVariantList &args)
 {
     if (!db)
         throw StoreError(QStringLiteral("数据库未打开"));
-    const QByteArray sql = QByteArray("SELECT ") + columns() + " FROM questions " + tail.toUtf8();
-    Statement s;
     if (const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s.stmt, nullptr);
         rc != SQLITE_OK)
         throw failure(db, rc);
@@ -179,9 +213,36 @@ QList<Question> QuestionRows::read(sqlite3 *db, const QString &tail, const QVari
             sqlite3_bind_int64(s.stmt, at, v.toLongLong());
         }
     }
+}
 
+} // namespace
+
+const char *QuestionRows::columns()
+{
+    return "id, subject_id, question_number, question_type, content, options, correct_answer, source, "
+           "created_at, mastery, review_stage, next_review_at, last_reviewed_at, review_count";
+}
+
+const OptionMap &QuestionRows::options(qint64 id, QByteArrayView json)
+{
+    auto it = m_options.find(id);
+    if (it != m_options.end() && it->json == json)
+        return it->options;
+    // Parsed before anything is kept: malformed JSON throws and caches nothing.
+    OptionMap parsed = decodeOptions(RowReader::decode(json));
+    if (it == m_options.end())
+        it = m_options.insert(id, {});
+    it->json = json.toByteArray();
+    it->options = std::move(parsed);
+    return it->options;
+}
+
+QList<Question> QuestionRows::read(sqlite3 *db, const QString &tail, const QVariantList &args)
+{
+    Statement s;
+    prepare(db, s, QByteArray("SELECT ") + columns() + " FROM questions " + tail.toUtf8(), args);
     QList<Question> out;
-    const RowReader row(s.stmt);
+    RowReader row(s.stmt, kNames);
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
         Question q;
@@ -190,22 +251,70 @@ QList<Question> QuestionRows::read(sqlite3 *db, const QString &tail, const QVari
         q.questionNumber = row.optionalText(Number);
         std::optional<QString> type = row.word(Type, { &QuestionType::MultipleChoice, &QuestionType::Essay });
         if (!type)
-            missing(Type);
+            row.missing(Type);
         q.questionType = std::move(*type);
         q.content = row.requiredText(Content);
         bool noOptions = false;
-        if (const QStringView json = row.text(Options, &noOptions); !noOptions)
-            q.options = q.id ? options(*q.id, json) : decodeOptions(json.toString());
+        if (const QByteArrayView json = row.utf8(Options, &noOptions); !noOptions)
+            q.options = q.id ? options(*q.id, json) : decodeOptions(RowReader::decode(json));
         q.correctAnswer = row.optionalText(Answer);
         q.source = row.word(Source, { &QuestionSource::Txt, &QuestionSource::Text, &QuestionSource::Share })
                        .value_or(QuestionSource::Txt);
-        q.createdAt = row.optionalText(CreatedAt);
+        q.createdAt = row.repeatedText(CreatedAt);
         q.mastery = row.intOr(Mastery, 0);
         q.reviewStage = row.intOr(ReviewStage, -1);
-        q.nextReviewAt = row.optionalText(NextReviewAt);
-        q.lastReviewedAt = row.optionalText(LastReviewedAt);
+        q.nextReviewAt = row.repeatedText(NextReviewAt);
+        q.lastReviewedAt = row.repeatedText(LastReviewedAt);
         q.reviewCount = row.intOr(ReviewCount, 0);
         out.append(std::move(q));
+    }
+    if (rc != SQLITE_DONE)
+        throw failure(db, rc);
+    return out;
+}
+
+QList<WrongQuestionItem> QuestionRows::readWrong(sqlite3 *db, const QString &where, const QVariantList &args)
+{
+    Statement s;
+    prepare(db, s,
+            "SELECT w.id, w.question_id, w.subject_id, w.user_answer, w.status, w.level, w.added_at, "
+            "q.question_number, q.question_type, q.content, q.options, q.correct_answer, s.name "
+            "FROM wrong_questions w JOIN questions q ON w.question_id = q.id "
+            "JOIN subjects s ON w.subject_id = s.id WHERE "
+                + where.toUtf8()
+                + " ORDER BY CASE WHEN w.level = 'yellow' THEN 1 ELSE 0 END, w.added_at DESC",
+            args);
+    QList<WrongQuestionItem> out;
+    RowReader row(s.stmt, kWrongNames);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+        WrongQuestionItem w;
+        w.id = row.requiredInt(EntryId);
+        w.questionId = row.requiredInt(EntryQuestionId);
+        w.subjectId = row.requiredInt(EntrySubjectId);
+        w.subjectName = row.repeatedText(EntrySubjectName).value_or(QString());
+        if (row.isNull(EntrySubjectName))
+            row.missing(EntrySubjectName);
+        w.userAnswer = row.optionalText(EntryUserAnswer);
+        w.status
+            = row.word(EntryStatus, { &WrongStatus::Pending, &WrongStatus::Reviewed, &WrongStatus::Mastered })
+                  .value_or(WrongStatus::Pending);
+        w.level = row.word(EntryLevel, { &WrongLevel::Red, &WrongLevel::Yellow }).value_or(WrongLevel::Red);
+        w.addedAt = row.repeatedText(EntryAddedAt).value_or(QString());
+        if (row.isNull(EntryAddedAt))
+            row.missing(EntryAddedAt);
+        w.questionNumber = row.optionalText(EntryNumber);
+        std::optional<QString> type
+            = row.word(EntryType, { &QuestionType::MultipleChoice, &QuestionType::Essay });
+        if (!type)
+            row.missing(EntryType);
+        w.questionType = std::move(*type);
+        w.content = row.requiredText(EntryContent);
+        bool noOptions = false;
+        if (const QByteArrayView json = row.utf8(EntryOptions, &noOptions); !noOptions)
+            w.options = options(w.questionId, json);
+        w.correctAnswer = row.optionalText(EntryAnswer);
+        out.append(std::move(w));
     }
     if (rc != SQLITE_DONE)
         throw failure(db, rc);
