@@ -1,7 +1,7 @@
 // The paste import with a whole bank in its box: the preview that builds one editable card per
 // question, and the import that stores them. Runs offscreen.
 #include "bench_ratio.h"
-#include "screens/import_screen.h"
+#include "screens/text_paste_import_screen.h"
 #include "text/paste_import.h"
 #include "text/txt_parser_service.h"
 

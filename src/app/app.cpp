@@ -9,6 +9,7 @@
 #include "screens/result_screen.h"
 #include "screens/review_list_screen.h"
 #include "screens/subject_manage_screen.h"
+#include "screens/text_paste_import_screen.h"
 #include "screens/voice_quiz_screen.h"
 #include "screens/wrong_detail_screen.h"
 #include "screens/wrong_list_screen.h"

@@ -38,6 +38,9 @@ class TestBackupStore : public QObject
         const qint64 c1 = f->addChoice(a, QStringLiteral("选择一"));
         f->addEssay(a, QStringLiteral("问答一"), QStringLiteral("答案一"));
         const qint64 e2 = f->addEssay(b, QStringLiteral("问答二"));
+        Question explained = makeEssay(b, QStringLiteral("问答三"), QStringLiteral("答案三"));
+        explained.explanation = QStringLiteral("解析：因为\n第二行");
+        store().insertQuestions({ explained });
         const auto qs = store().getQuestionsByIds({ c1 });
         store().saveExamResult(a, GradeResult { { GradedAnswer { qs[0], QStringLiteral("乙"), false } } });
         store().recordReview(
@@ -62,12 +65,19 @@ private Q_SLOTS:
             keys.append(QString::fromStdString(k));
         QCOMPARE(keys.join(QLatin1Char(',')),
                  QStringLiteral("app,version,exported_at,subjects,questions,"
-                                "exam_records,answer_details,wrong_questions"));
+                                "exam_records,answer_details,wrong_questions,study_log"));
         QVERIFY(doc["app"] == "tarn_vik");
         QVERIFY(doc["version"] == 2);
         QVERIFY(doc["exported_at"] == toStoredTime(f->now()).toStdString());
         const json &q = doc["questions"][0];
-        QCOMPARE(int(q.size()), 14);
+        QCOMPARE(int(q.size()), 15);
+        QVERIFY(doc["questions"][3]["explanation"] == "解析：因为\n第二行");
+        // The exam answer and the recitation, in the order they were made.
+        QCOMPARE(int(doc["study_log"].size()), 2);
+        QVERIFY(doc["study_log"][0]["kind"] == "exam");
+        QVERIFY(doc["study_log"][0]["passed"] == 0);
+        QVERIFY(doc["study_log"][1]["kind"] == "recitation");
+        QVERIFY(doc["study_log"][1]["passed"] == 1);
         QVERIFY(q["id"].is_number_integer());
         QVERIFY(q["options"] == R"({"A":"甲","B":"乙"})"); // stored JSON text, not an object
         QVERIFY(doc["questions"][1]["options"].is_null());
@@ -153,6 +163,8 @@ private Q_SLOTS:
         QCOMPARE(count("questions"), 1);
         QCOMPARE(count("exam_records"), 0);
         QCOMPARE(count("answer_details"), 0);
+        // A backup from before the study log empties it: its rows belonged to the replaced bank.
+        QCOMPARE(count("study_log"), 0);
         // Lacking columns take their defaults.
         const auto wrong = store().getWrongQuestions();
         QCOMPARE(wrong.size(), 1);
@@ -161,6 +173,7 @@ private Q_SLOTS:
         const Question q = store().getQuestionsByIds({ 7 }).first();
         QCOMPARE(q.source, QStringLiteral("txt"));
         QCOMPARE(q.reviewStage, -1);
+        QCOMPARE(q.explanation, std::nullopt);
         // New rows continue after the restored ids.
         QVERIFY(*store().insertSubject(QStringLiteral("later")).id > 40);
     }
@@ -208,6 +221,12 @@ private Q_SLOTS:
             R"("wrong_questions":[{"question_id":1,"subject_id":1,"added_at":"2026-03-05T07:04:09.123","bogus":1}])"))
                                                           << QStringLiteral("wrong_questions 第 1 行: "
                                                                             "没有名为 bogus 的列");
+        QTest::newRow("study log of an unknown kind") << with(QStringLiteral(
+            R"("study_log":[{"question_id":1,"subject_id":1,"studied_at":"2026-03-05T07:04:09.123","kind":"quiz","passed":1}])"))
+                                                      << QStringLiteral("study_log 第 1 行: 列 kind 的值超出范围");
+        QTest::newRow("study log passed not a flag") << with(QStringLiteral(
+            R"("study_log":[{"question_id":1,"subject_id":1,"studied_at":"2026-03-05T07:04:09.123","kind":"exam","passed":2}])"))
+                                                     << QStringLiteral("study_log 第 1 行: 列 passed 的值超出范围");
         QTest::newRow("text in an integer column") << with(QStringLiteral(
             R"("exam_records":[{"subject_id":1,"total_count":1,"correct_count":0,"answered_at":"2026-03-05T07:04:09.123"},{"subject_id":"1","total_count":1,"correct_count":0,"answered_at":"2026-03-05T07:04:09.123"}])"))
                                                    << QStringLiteral(

@@ -25,6 +25,7 @@ Row questionRow()
     r.insert(QStringLiteral("next_review_at"), QVariant());
     r.insert(QStringLiteral("last_reviewed_at"), QVariant());
     r.insert(QStringLiteral("review_count"), QVariant());
+    r.insert(QStringLiteral("explanation"), QStringLiteral("甲是对的"));
     return r;
 }
 } // namespace
@@ -42,6 +43,7 @@ private Q_SLOTS:
         QCOMPARE(q.mastery, 0);
         QCOMPARE(q.reviewStage, -1);
         QCOMPARE(q.reviewCount, 0);
+        QCOMPARE(q.explanation, QStringLiteral("甲是对的"));
         QVERIFY(q.isMultipleChoice());
         QCOMPARE(q.options->keys(), QStringList({ QStringLiteral("B"), QStringLiteral("A") }));
         const auto sorted = q.sortedOptions();
@@ -52,7 +54,8 @@ private Q_SLOTS:
         QCOMPARE(back.keys().join(QLatin1Char(',')),
                  QStringLiteral(
                      "id,subject_id,question_number,question_type,content,options,correct_answer,source,"
-                     "created_at,mastery,review_stage,next_review_at,last_reviewed_at,review_count"));
+                     "created_at,mastery,review_stage,next_review_at,last_reviewed_at,review_count,"
+                     "explanation"));
         QCOMPARE(back.value(QStringLiteral("options")).toString(), QStringLiteral(R"({"B":"乙","A":"甲"})"));
         QCOMPARE(Question::fromMap(back), q);
     }

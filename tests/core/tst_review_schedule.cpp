@@ -282,6 +282,11 @@ private Q_SLOTS:
                                                 "ifnull(user_answer, '-') || '/' || added_at) "
                                                 "FROM wrong_questions WHERE question_id = ?");
         QCOMPARE(f->scalar(entrySql, { id }).toString(), f->scalar(entrySql, { twin }).toString());
+        // The history keeps one visit each: the corrected rating, not the one it corrects.
+        const QString logSql = QStringLiteral("SELECT group_concat(kind || '/' || passed || '/' || studied_at) "
+                                              "FROM study_log WHERE question_id = ?");
+        QCOMPARE(f->scalar(logSql, { id }).toString(), f->scalar(logSql, { twin }).toString());
+        QVERIFY(!f->scalar(logSql, { id }).toString().contains(QLatin1Char(',')));
     }
 
     // A failure half-way leaves the first rating in place, not a question without either.

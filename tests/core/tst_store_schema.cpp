@@ -1,6 +1,7 @@
 // Opening the store: creation, every migration path, newer and broken files.
 #include "platform/clock.h"
 #include "store/database_service.h"
+#include "store/schema.h"
 #include "store/sql.h"
 #include "store/store_error.h"
 #include "store_fixture.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -39,6 +41,7 @@ void buildOldFile(const QString &path, int version)
                              "DEFAULT -1, next_review_at TEXT, last_reviewed_at "
                              "TEXT, review_count INTEGER DEFAULT 0")
             : QString();
+        const QString explanationCol = version >= 6 ? QStringLiteral(", explanation TEXT") : QString();
         const QStringList ddl = {
             QStringLiteral("CREATE TABLE subjects (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
                            "created_at TEXT NOT NULL%1)")
@@ -46,8 +49,8 @@ void buildOldFile(const QString &path, int version)
             QStringLiteral(
                 "CREATE TABLE questions (id INTEGER PRIMARY KEY AUTOINCREMENT, subject_id INTEGER NOT NULL, "
                 "question_number TEXT, question_type TEXT NOT NULL, content TEXT NOT NULL, options TEXT, "
-                "correct_answer TEXT, source TEXT DEFAULT 'txt', created_at TEXT NOT NULL%1)")
-                .arg(reviewCols),
+                "correct_answer TEXT, source TEXT DEFAULT 'txt', created_at TEXT NOT NULL%1%2)")
+                .arg(reviewCols, explanationCol),
             QStringLiteral(
                 "CREATE TABLE exam_records (id INTEGER PRIMARY KEY AUTOINCREMENT, subject_id INTEGER NOT "
                 "NULL, total_count INTEGER NOT NULL, correct_count INTEGER NOT NULL, answered_at TEXT NOT "
@@ -64,6 +67,8 @@ void buildOldFile(const QString &path, int version)
         };
         for (const QString &s : ddl)
             QVERIFY2(q.exec(s), qPrintable(s));
+        if (version >= 7)
+            QVERIFY(q.exec(Schema::studyLogStatement()));
         const QStringList rows = {
             QStringLiteral(
                 "INSERT INTO subjects (id, name, created_at) VALUES (1, '语文', '2024-01-01T08:00:00.000'), "
@@ -108,7 +113,8 @@ const QStringList kIndexes
         QStringLiteral("idx_questions_subject"), QStringLiteral("idx_wrong_status_subject"),
         QStringLiteral("idx_wrong_subject"),     QStringLiteral("idx_wrong_question"),
         QStringLiteral("idx_details_record"),    QStringLiteral("idx_details_question"),
-        QStringLiteral("idx_records_subject") };
+        QStringLiteral("idx_records_subject"),   QStringLiteral("idx_log_time"),
+        QStringLiteral("idx_log_subject"),       QStringLiteral("idx_log_question") };
 
 QStringList indexesOf(const QSqlDatabase &db)
 {
@@ -210,18 +216,20 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
         DatabaseService::instance().open(path);
-        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), DatabaseService::kSchemaVersion);
         QCOMPARE(columnsOf(QStringLiteral("subjects")), names({ "id", "name", "created_at", "exam_date" }));
         QCOMPARE(columnsOf(QStringLiteral("questions")),
                  names({ "id", "subject_id", "question_number", "question_type", "content", "options",
                          "correct_answer", "source", "created_at", "mastery", "review_stage",
-                         "next_review_at", "last_reviewed_at", "review_count" }));
+                         "next_review_at", "last_reviewed_at", "review_count", "explanation" }));
         QCOMPARE(columnsOf(QStringLiteral("exam_records")),
                  names({ "id", "subject_id", "total_count", "correct_count", "answered_at" }));
         QCOMPARE(columnsOf(QStringLiteral("answer_details")),
                  names({ "id", "record_id", "question_id", "user_answer", "is_correct" }));
         QCOMPARE(columnsOf(QStringLiteral("wrong_questions")),
                  names({ "id", "question_id", "subject_id", "user_answer", "status", "added_at", "level" }));
+        QCOMPARE(columnsOf(QStringLiteral("study_log")),
+                 names({ "id", "question_id", "subject_id", "studied_at", "kind", "passed" }));
         QCOMPARE(scalar(QStringLiteral("SELECT dflt_value FROM pragma_table_info('wrong_questions') "
                                        "WHERE name = 'level'"))
                      .toString(),
@@ -234,7 +242,9 @@ private Q_SLOTS:
         QTest::newRow("version 1 gains every column") << 1;
         QTest::newRow("version 2 gains exam date and level") << 2;
         QTest::newRow("version 3 gains level") << 3;
-        QTest::newRow("version 4 is only renumbered") << 4;
+        QTest::newRow("version 4 is renumbered") << 4;
+        QTest::newRow("version 5 gains explanations and the log") << 5;
+        QTest::newRow("version 6 gains the log") << 6;
     }
     void migratesOldVersions()
     {
@@ -245,20 +255,26 @@ private Q_SLOTS:
         DatabaseService &store = DatabaseService::instance();
         store.open(path);
 
-        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 5);
-        QCOMPARE(columnsOf(QStringLiteral("questions")).size(), 14);
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), DatabaseService::kSchemaVersion);
+        QCOMPARE(columnsOf(QStringLiteral("questions")).last(), QStringLiteral("explanation"));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM study_log")).toInt(), 0);
         QCOMPARE(columnsOf(QStringLiteral("subjects")).last(), QStringLiteral("exam_date"));
         QCOMPARE(columnsOf(QStringLiteral("wrong_questions")).last(), QStringLiteral("level"));
 
-        // Renumbered per subject in id order, whatever the old numbers were.
+        // Renumbered per subject in id order, whatever the old numbers were (files from version 5
+        // on were already numbered so and keep their numbers).
         const QList<Question> first = store.getQuestionsBySubject(1);
         QCOMPARE(first.size(), 3);
-        QCOMPARE(first.at(0).questionNumber, QStringLiteral("1"));
-        QCOMPARE(first.at(1).questionNumber, QStringLiteral("2"));
-        QCOMPARE(first.at(2).questionNumber, QStringLiteral("3"));
         const QList<Question> second = store.getQuestionsBySubject(2);
-        QCOMPARE(second.at(0).questionNumber, QStringLiteral("1"));
-        QCOMPARE(second.at(1).questionNumber, QStringLiteral("2"));
+        QCOMPARE(second.size(), 2);
+        if (version < 5) {
+            QCOMPARE(first.at(0).questionNumber, QStringLiteral("1"));
+            QCOMPARE(first.at(1).questionNumber, QStringLiteral("2"));
+            QCOMPARE(first.at(2).questionNumber, QStringLiteral("3"));
+            QCOMPARE(second.at(0).questionNumber, QStringLiteral("1"));
+            QCOMPARE(second.at(1).questionNumber, QStringLiteral("2"));
+        }
+        QCOMPARE(first.at(0).explanation, std::nullopt);
 
         // Existing rows read with the defaults of the added columns.
         QCOMPARE(first.at(0).mastery, 0);
@@ -274,8 +290,13 @@ private Q_SLOTS:
         q.subjectId = 1;
         q.questionType = QuestionType::Essay;
         q.content = QStringLiteral("new");
+        q.explanation = QStringLiteral("因为");
         QCOMPARE(store.insertQuestions({ q }), 1);
-        QCOMPARE(store.getQuestionsBySubject(1).last().questionNumber, QStringLiteral("4"));
+        const Question added = store.getQuestionsBySubject(1).last();
+        QCOMPARE(added.questionNumber, version < 5 ? QStringLiteral("4") : QStringLiteral("8"));
+        QCOMPARE(added.explanation, QStringLiteral("因为"));
+        store.recordReview(*added.id, ReviewOutcome { .passed = true });
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM study_log")).toInt(), 1);
     }
 
     void indexesAfterOpen_data()
@@ -284,7 +305,8 @@ private Q_SLOTS:
         QTest::newRow("new file") << 0;
         QTest::newRow("migrated from version 1") << 1;
         QTest::newRow("migrated from version 4") << 4;
-        QTest::newRow("version 5 written before the indexes") << 5;
+        QTest::newRow("migrated from version 6") << 6;
+        QTest::newRow("current version written before the indexes") << DatabaseService::kSchemaVersion;
     }
     void indexesAfterOpen()
     {
@@ -292,7 +314,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
         DatabaseService &store = DatabaseService::instance();
-        if (version == 5) {
+        if (version == DatabaseService::kSchemaVersion) {
             store.open(path);
             for (const QString &index : kIndexes)
                 Sql::exec(store.db(), QStringLiteral("DROP INDEX %1").arg(index));
@@ -313,7 +335,7 @@ private Q_SLOTS:
         store.open(path);
         for (const QString &index : kIndexes)
             Sql::exec(store.db(), QStringLiteral("DROP INDEX %1").arg(index));
-        Sql::exec(store.db(), QStringLiteral("PRAGMA user_version = 6"));
+        Sql::exec(store.db(), QStringLiteral("PRAGMA user_version = %1").arg(DatabaseService::kSchemaVersion + 1));
         store.close();
         store.open(path);
         QCOMPARE(indexesOf(store.db()), QStringList());
@@ -352,6 +374,13 @@ private Q_SLOTS:
             << "idx_wrong_question";
         QTest::newRow("answers of a record") << "SELECT * FROM answer_details WHERE record_id = 2"
                                              << "idx_details_record";
+        QTest::newRow("days studied in a span")
+            << "SELECT substr(studied_at, 1, 10) AS day, COUNT(*) FROM study_log "
+               "WHERE studied_at >= '2026-01-01' GROUP BY day"
+            << "idx_log_time";
+        QTest::newRow("one subject's history")
+            << "SELECT studied_at, passed FROM study_log WHERE subject_id = 3 AND studied_at >= '2026-01-01'"
+            << "idx_log_subject";
     }
     void hotReadsUseIndexes()
     {
@@ -391,11 +420,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("tarn_vik.db"));
         DatabaseService::instance().open(path);
-        Sql::exec(DatabaseService::instance().db(), QStringLiteral("PRAGMA user_version = 7"));
+        const int newer = DatabaseService::kSchemaVersion + 1;
+        Sql::exec(DatabaseService::instance().db(), QStringLiteral("PRAGMA user_version = %1").arg(newer));
         DatabaseService::instance().close();
 
         DatabaseService::instance().open(path);
-        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 7);
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), newer);
         DatabaseService::instance().insertSubject(QStringLiteral("still usable"));
         QCOMPARE(DatabaseService::instance().getSubjects().size(), 1);
     }
@@ -444,8 +474,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         QTest::newRow("new file") << 0 << QStringLiteral("wal");
         QTest::newRow("old file migrated") << 1 << QStringLiteral("wal");
-        QTest::newRow("current file in rollback mode") << 5 << QStringLiteral("wal");
-        QTest::newRow("newer file keeps its mode") << 7 << QStringLiteral("delete");
+        QTest::newRow("current file in rollback mode") << 7 << QStringLiteral("wal");
+        QTest::newRow("newer file keeps its mode") << 8 << QStringLiteral("delete");
     }
     void journalModes()
     {
@@ -461,7 +491,8 @@ private Q_SLOTS:
         DatabaseService::instance().close();
         DatabaseService::instance().open(path);
         QCOMPARE(journalMode(), mode);
-        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), version > 5 ? version : 5);
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(),
+                 std::max(version, DatabaseService::kSchemaVersion));
     }
 
     // What sits only in the -wal file (never checkpointed, as after a kill) is read, and migrated.
@@ -494,7 +525,7 @@ private Q_SLOTS:
             QVERIFY(copyWithWal(old, oldCopy));
         }
         DatabaseService::instance().open(oldCopy);
-        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), DatabaseService::kSchemaVersion);
         QCOMPARE(DatabaseService::instance().getQuestionsByIds({ 20 }).first().questionNumber,
                  std::optional<QString>(QStringLiteral("4")));
     }

@@ -1,7 +1,7 @@
 #include "app.h"
 #include "app_state.h"
 #include "screens/class_note_screen.h"
-#include "screens/import_screen.h"
+#include "screens/text_paste_import_screen.h"
 #include "ui_fixture.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"

@@ -5,6 +5,7 @@
 #include "platform/native_features.h"
 #include "poppler_document_reader.h"
 #include "screens/import_screen.h"
+#include "screens/text_paste_import_screen.h"
 #include "text/text_file.h"
 #include "ui_fixture.h"
 #include "widgets/navigator.h"

@@ -2,7 +2,7 @@
 
 #include "app.h"
 #include "app_state.h"
-#include "screens/import_screen.h"
+#include "screens/text_paste_import_screen.h"
 #include "text/class_note_text.h"
 #include "text/white_space.h"
 #include "theme/colors.h"

@@ -59,6 +59,7 @@ Question Question::fromMap(const Row &row)
     q.nextReviewAt = optionalText(row, QStringLiteral("next_review_at"));
     q.lastReviewedAt = optionalText(row, QStringLiteral("last_reviewed_at"));
     q.reviewCount = intOr(row, QStringLiteral("review_count"), 0);
+    q.explanation = optionalText(row, QStringLiteral("explanation"));
     return q;
 }
 
@@ -79,6 +80,7 @@ Row Question::toMap() const
     row.insert(QStringLiteral("next_review_at"), toVariant(nextReviewAt));
     row.insert(QStringLiteral("last_reviewed_at"), toVariant(lastReviewedAt));
     row.insert(QStringLiteral("review_count"), reviewCount);
+    row.insert(QStringLiteral("explanation"), toVariant(explanation));
     return row;
 }
 

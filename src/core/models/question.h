@@ -40,10 +40,12 @@ struct Question
     std::optional<QString> nextReviewAt;
     std::optional<QString> lastReviewedAt;
     int reviewCount = 0;
+    /// Why the answer is right (解析), as the bank gave it.
+    std::optional<QString> explanation;
 
     /// Throws StoreError when a column holds a value of the wrong kind or `options` is not a JSON object.
     static Question fromMap(const Row &row);
-    /// The 14 columns of `questions`, in table order.
+    /// The 15 columns of `questions`, in table order.
     Row toMap() const;
 
     /// Options sorted by letter; the stored order is left as it is.

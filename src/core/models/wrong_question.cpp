@@ -18,5 +18,6 @@ WrongQuestionItem WrongQuestionItem::fromMap(const Row &row)
     if (const auto opts = optionalText(row, QStringLiteral("options")))
         w.options = decodeOptions(*opts);
     w.correctAnswer = optionalText(row, QStringLiteral("correct_answer"));
+    w.explanation = optionalText(row, QStringLiteral("explanation"));
     return w;
 }

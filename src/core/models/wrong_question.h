@@ -18,6 +18,7 @@ struct WrongQuestionItem
     QString content;
     std::optional<OptionMap> options;
     std::optional<QString> correctAnswer;
+    std::optional<QString> explanation;
 
     static WrongQuestionItem fromMap(const Row &row);
     bool isMultipleChoice() const { return questionType == QuestionType::MultipleChoice; }

@@ -116,6 +116,9 @@ SharedQuestion readQuestion(const json &element, qsizetype index)
     q.number = optionalText(element, "number", index);
     q.content = optionalText(element, "content", index);
     q.answer = optionalText(element, "answer", index);
+    // An extra key: a value of another kind is passed over rather than refusing the whole file.
+    if (const auto why = element.find("explanation"); why != element.end() && why->is_string())
+        q.explanation = jsonToQString(*why);
     const auto opts = element.find("options");
     if (opts != element.end() && !opts->is_null()) {
         if (!opts->is_object())
@@ -333,6 +336,7 @@ Question SharedQuestion::toQuestion(qint64 subjectId) const
     q.content = content.value_or(QString());
     q.options = options;
     q.correctAnswer = answer;
+    q.explanation = explanation;
     q.source = QuestionSource::Share;
     return q;
 }
@@ -358,6 +362,8 @@ nlohmann::ordered_json ShareService::shareDocument(const QString &subjectName,
             item["options"] = nullptr;
         }
         item["answer"] = q.correctAnswer ? json(toJsonString(*q.correctAnswer)) : json(nullptr);
+        if (q.explanation && !q.explanation->isEmpty())
+            item["explanation"] = toJsonString(*q.explanation);
         items.push_back(std::move(item));
     }
     json doc = json::object();

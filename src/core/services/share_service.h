@@ -63,6 +63,8 @@ struct SharedQuestion
     std::optional<QString> content;
     std::optional<OptionMap> options;
     std::optional<QString> answer;
+    /// Optional: files written before explanations were kept have none.
+    std::optional<QString> explanation;
 
     /// The stored form: source "share", unscheduled; any type but "multiple_choice" becomes an essay.
     Question toQuestion(qint64 subjectId) const;

@@ -1,6 +1,7 @@
-// Full backup: every row of the five tables out to one JSON document, and back in. Both directions
+// Full backup: every row of the six tables out to one JSON document, and back in. Both directions
 // also stream, so that memory stays bounded whatever the size of the bank.
 #include "database_service.h"
+#include "models/study_log.h"
 #include "platform/clock.h"
 #include "platform/json_stream.h"
 #include "schema.h"
@@ -112,6 +113,7 @@ enum class Range
     Count, ///< 0 … kMaxCount
     Flag, ///< 0 or 1
     WrongLevel, ///< "red" or "yellow"
+    StudyKind, ///< "recitation" or "exam"
     Date, ///< YYYY-MM-DD
     Time, ///< the stored time form
 };
@@ -134,8 +136,10 @@ Range rangeOf(const QString &table, const QString &column)
         return Range::Mastery;
     if (column.endsWith(QLatin1String("_count")))
         return Range::Count;
-    if (column == QLatin1String("is_correct"))
+    if (column == QLatin1String("is_correct") || column == QLatin1String("passed"))
         return Range::Flag;
+    if (column == QLatin1String("kind") && table == QLatin1String("study_log"))
+        return Range::StudyKind;
     if (column == QLatin1String("level") && table == QLatin1String("wrong_questions"))
         return Range::WrongLevel;
     if (column == QLatin1String("exam_date"))
@@ -261,6 +265,10 @@ void checkRange(const QString &table, qsizetype index, const Column &column, con
         if (value.toString() != WrongLevel::Red && value.toString() != WrongLevel::Yellow)
             outside();
         break;
+    case Range::StudyKind:
+        if (value.toString() != StudyKind::Recitation && value.toString() != StudyKind::Exam)
+            outside();
+        break;
     case Range::Date:
         if (!hasShape(value.toString(), QLatin1StringView("dddd-dd-dd")))
             refuse(table, index, QStringLiteral("列 %1 不是 YYYY-MM-DD 形式的日期").arg(column.name));
@@ -272,7 +280,7 @@ void checkRange(const QString &table, qsizetype index, const Column &column, con
     }
 }
 
-/// Empties the five tables, then inserts the rows of a backup one by one, checking each cell on the
+/// Empties the six tables, then inserts the rows of a backup one by one, checking each cell on the
 /// way. Used inside the caller's transaction, so any refusal leaves the old data whole.
 class RowInserter
 {
@@ -282,7 +290,7 @@ public:
     {
         // Rows that refer to others go before the rows they refer to.
         for (const QString &table :
-             { QStringLiteral("answer_details"), QStringLiteral("exam_records"),
+             { QStringLiteral("study_log"), QStringLiteral("answer_details"), QStringLiteral("exam_records"),
                QStringLiteral("wrong_questions"), QStringLiteral("questions"), QStringLiteral("subjects") })
             Sql::exec(m_db, QStringLiteral("DELETE FROM %1").arg(table));
     }

@@ -1,4 +1,5 @@
 #include "database_service.h"
+#include "models/study_log.h"
 
 #include "platform/app_paths.h"
 #include "platform/clock.h"
@@ -262,6 +263,10 @@ void DatabaseService::onUpgrade(int oldVersion)
                                  "WHERE q2.subject_id = questions.subject_id AND q2.id <= questions.id\n"
                                  ")"));
     }
+    if (oldVersion < 6)
+        Sql::exec(d, QStringLiteral("ALTER TABLE questions ADD COLUMN explanation TEXT"));
+    if (oldVersion < 7)
+        Sql::exec(d, Schema::studyLogStatement());
 }
 
 // Indexes for the reads every refresh makes. They change no table and no version, so any reader
@@ -287,6 +292,10 @@ void DatabaseService::createIndexes()
         { QStringLiteral("idx_details_record"), QStringLiteral("answer_details (record_id)") },
         { QStringLiteral("idx_details_question"), QStringLiteral("answer_details (question_id)") },
         { QStringLiteral("idx_records_subject"), QStringLiteral("exam_records (subject_id, answered_at)") },
+        // The history's calendar and charts read a span of days, for all subjects or for one.
+        { QStringLiteral("idx_log_time"), QStringLiteral("study_log (studied_at)") },
+        { QStringLiteral("idx_log_subject"), QStringLiteral("study_log (subject_id, studied_at)") },
+        { QStringLiteral("idx_log_question"), QStringLiteral("study_log (question_id)") },
     };
     const QSqlDatabase d = db();
     QSet<QString> present;
@@ -365,6 +374,7 @@ void DatabaseService::deleteSubject(qint64 id)
                              "(SELECT id FROM exam_records WHERE subject_id = ?)"),
               { id });
     Sql::exec(d, QStringLiteral("DELETE FROM exam_records WHERE subject_id = ?"), { id });
+    Sql::exec(d, QStringLiteral("DELETE FROM study_log WHERE subject_id = ?"), { id });
     Sql::exec(d, QStringLiteral("DELETE FROM wrong_questions WHERE subject_id = ?"), { id });
     Sql::exec(d, QStringLiteral("DELETE FROM questions WHERE subject_id = ?"), { id });
     Sql::exec(d, QStringLiteral("DELETE FROM subjects WHERE id = ?"), { id });
@@ -538,6 +548,7 @@ void DatabaseService::deleteQuestions(const QList<qint64> &ids)
     forEachIdSlice(ids, [&](const QString &p, const QVariantList &args) {
         Sql::exec(d, QStringLiteral("DELETE FROM answer_details WHERE question_id IN (%1)").arg(p), args);
         Sql::exec(d, QStringLiteral("DELETE FROM wrong_questions WHERE question_id IN (%1)").arg(p), args);
+        Sql::exec(d, QStringLiteral("DELETE FROM study_log WHERE question_id IN (%1)").arg(p), args);
         Sql::exec(d, QStringLiteral("DELETE FROM questions WHERE id IN (%1)").arg(p), args);
     });
     tx.commit();
@@ -638,6 +649,8 @@ qint64 DatabaseService::saveExamResult(qint64 subjectId, const GradeResult &resu
         const qint64 questionId = a.question.id.value_or(0);
         const QString userAnswer = a.userAnswer.isNull() ? QStringLiteral("") : a.userAnswer;
         Sql::run(detail, { detailIds.next(), recordId, questionId, userAnswer, a.isCorrect ? 1 : 0 });
+        if (questionId > 0)
+            logStudy(d, questionId, subjectId, StudyKind::Exam, a.isCorrect, now);
         if (a.isCorrect)
             continue;
         const QVariant existing

@@ -44,6 +44,9 @@ struct ReviewSnapshot
     Row review;
     /// Every wrong_questions row of the question, all columns.
     QList<Row> wrongEntries;
+    /// The question's newest study log row then (0 for none): the rows after it are the reviews
+    /// a replacement undoes.
+    qint64 lastLogId = 0;
 };
 
 /// What insertSubjectWithQuestions made.
@@ -58,7 +61,7 @@ struct NewSubjectImport
 class DatabaseService
 {
 public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 7;
     /// How long a write waits for another program's write to end before failing with
     /// StoreError::BusyMessage. The app and the command line share the file.
     static constexpr int kBusyTimeoutMs = 10000;
@@ -180,6 +183,9 @@ private:
     void upsertWrongQuestion(const QString &level, qint64 questionId, qint64 subjectId,
                              const std::optional<QString> &userAnswer, const QString &now);
     void clearWrongQuestion(qint64 questionId);
+    /// One study log row, written inside the caller's transaction.
+    void logStudy(const QSqlDatabase &d, qint64 questionId, qint64 subjectId, const QString &kind,
+                  bool passed, const QString &now);
 
     /// Questions per subject, counted again only after a change to which questions exist, by this
     /// store or by another program on the same file: the count reads every row of a large bank.

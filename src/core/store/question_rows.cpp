@@ -24,12 +24,13 @@ enum Column
     NextReviewAt,
     LastReviewedAt,
     ReviewCount,
+    Explanation,
 };
 
 const char *const kNames[]
     = { "id",           "subject_id",     "question_number",  "question_type", "content",
         "options",      "correct_answer", "source",           "created_at",    "mastery",
-        "review_stage", "next_review_at", "last_reviewed_at", "review_count" };
+        "review_stage", "next_review_at", "last_reviewed_at", "review_count", "explanation" };
 
 enum WrongColumn
 {
@@ -46,12 +47,13 @@ enum WrongColumn
     EntryOptions,
     EntryAnswer,
     EntrySubjectName,
+    EntryExplanation,
 };
 
 const char *const kWrongNames[]
     = { "id",      "question_id",    "subject_id",      "user_answer",   "status",
         "level",   "added_at",       "question_number", "question_type", "content",
-        "options", "correct_answer", "subject_name" };
+        "options", "correct_answer", "subject_name", "explanation" };
 
 StoreError failure(sqlite3 *db, int code)
 {
@@ -220,7 +222,7 @@ void prepare(sqlite3 *db, Statement &s, const QByteArray &sql, const QVariantLis
 const char *QuestionRows::columns()
 {
     return "id, subject_id, question_number, question_type, content, options, correct_answer, source, "
-           "created_at, mastery, review_stage, next_review_at, last_reviewed_at, review_count";
+           "created_at, mastery, review_stage, next_review_at, last_reviewed_at, review_count, explanation";
 }
 
 const OptionMap &QuestionRows::options(qint64 id, QByteArrayView json)
@@ -266,6 +268,7 @@ QList<Question> QuestionRows::read(sqlite3 *db, const QString &tail, const QVari
         q.nextReviewAt = row.repeatedText(NextReviewAt);
         q.lastReviewedAt = row.repeatedText(LastReviewedAt);
         q.reviewCount = row.intOr(ReviewCount, 0);
+        q.explanation = row.optionalText(Explanation);
         out.append(std::move(q));
     }
     if (rc != SQLITE_DONE)
@@ -278,7 +281,7 @@ QList<WrongQuestionItem> QuestionRows::readWrong(sqlite3 *db, const QString &whe
     Statement s;
     prepare(db, s,
             "SELECT w.id, w.question_id, w.subject_id, w.user_answer, w.status, w.level, w.added_at, "
-            "q.question_number, q.question_type, q.content, q.options, q.correct_answer, s.name "
+            "q.question_number, q.question_type, q.content, q.options, q.correct_answer, s.name, q.explanation "
             "FROM wrong_questions w JOIN questions q ON w.question_id = q.id "
             "JOIN subjects s ON w.subject_id = s.id WHERE "
                 + where.toUtf8()
@@ -314,6 +317,7 @@ QList<WrongQuestionItem> QuestionRows::readWrong(sqlite3 *db, const QString &whe
         if (const QByteArrayView json = row.utf8(EntryOptions, &noOptions); !noOptions)
             w.options = options(w.questionId, json);
         w.correctAnswer = row.optionalText(EntryAnswer);
+        w.explanation = row.optionalText(EntryExplanation);
         out.append(std::move(w));
     }
     if (rc != SQLITE_DONE)

@@ -1,5 +1,6 @@
 // The spaced-review schedule and the wrong-book upkeep that follows each recitation.
 #include "database_service.h"
+#include "models/study_log.h"
 #include "platform/clock.h"
 #include "row_ids.h"
 #include "sql.h"
@@ -53,6 +54,9 @@ ReviewSnapshot DatabaseService::snapshotReview(qint64 questionId)
         snapshot.review = rows.first();
     snapshot.wrongEntries = Sql::select(
         d, QStringLiteral("SELECT * FROM wrong_questions WHERE question_id = ? ORDER BY id"), { questionId });
+    snapshot.lastLogId
+        = Sql::scalar(d, QStringLiteral("SELECT MAX(id) FROM study_log WHERE question_id = ?"), { questionId })
+              .toLongLong();
     return snapshot;
 }
 
@@ -85,6 +89,9 @@ void DatabaseService::replaceReview(const ReviewSnapshot &before, const ReviewOu
                       .arg(entry.keys().join(QStringLiteral(", ")), Sql::placeholders(entry.size())),
                   args);
     }
+    // The replaced review leaves no trace in the history either.
+    Sql::exec(d, QStringLiteral("DELETE FROM study_log WHERE question_id = ? AND id > ?"),
+              { id, before.lastLogId });
     recordReviewIn(d, id, outcome);
     tx.commit();
 }
@@ -137,6 +144,7 @@ void DatabaseService::recordReviewIn(const QSqlDatabase &d, qint64 questionId, c
               QStringLiteral("UPDATE questions SET mastery = ?, review_stage = ?, next_review_at = ?, "
                              "last_reviewed_at = ?, review_count = ? WHERE id = ?"),
               { mastery, stage, next, now, oldCount + 1, questionId });
+    logStudy(d, questionId, subjectId, StudyKind::Recitation, success, now);
 
     if (!outcome.matchRate) {
         if (success)
@@ -262,4 +270,13 @@ QList<int> DatabaseService::countDueQuestionsAt(const QList<QDateTime> &moments)
 int DatabaseService::countDueQuestions(const std::optional<QDateTime> &asOf)
 {
     return countDueQuestionsAt({ asOf.value_or(Clock::now()) }).first();
+}
+
+void DatabaseService::logStudy(const QSqlDatabase &d, qint64 questionId, qint64 subjectId, const QString &kind,
+                               bool passed, const QString &now)
+{
+    Sql::exec(d,
+              QStringLiteral("INSERT INTO study_log (question_id, subject_id, studied_at, kind, passed) "
+                             "VALUES (?, ?, ?, ?, ?)"),
+              { questionId, subjectId, now, kind, passed ? 1 : 0 });
 }

@@ -23,6 +23,7 @@ QStringList Schema::createStatements()
                        "next_review_at TEXT, "
                        "last_reviewed_at TEXT, "
                        "review_count INTEGER DEFAULT 0, "
+                       "explanation TEXT, "
                        "FOREIGN KEY (subject_id) REFERENCES subjects (id))"),
         QStringLiteral("CREATE TABLE exam_records ("
                        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -49,5 +50,19 @@ QStringList Schema::createStatements()
                        "level TEXT DEFAULT 'red', "
                        "FOREIGN KEY (question_id) REFERENCES questions (id), "
                        "FOREIGN KEY (subject_id) REFERENCES subjects (id))"),
+        studyLogStatement(),
     };
+}
+
+QString Schema::studyLogStatement()
+{
+    return QStringLiteral("CREATE TABLE study_log ("
+                          "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                          "question_id INTEGER NOT NULL, "
+                          "subject_id INTEGER NOT NULL, "
+                          "studied_at TEXT NOT NULL, "
+                          "kind TEXT NOT NULL, "
+                          "passed INTEGER NOT NULL, "
+                          "FOREIGN KEY (question_id) REFERENCES questions (id), "
+                          "FOREIGN KEY (subject_id) REFERENCES subjects (id))");
 }

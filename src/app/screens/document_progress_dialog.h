@@ -1,0 +1,22 @@
+#pragma once
+
+#include "widgets/modal_overlay.h"
+
+class QLabel;
+
+/// The progress of reading a document: spinner, the promise of patience, the page being read, and
+/// "取消". It cannot be dismissed by a tap beside it; Escape cancels like the button.
+class DocumentProgressDialog : public ModalOverlay
+{
+    Q_OBJECT
+public:
+    explicit DocumentProgressDialog(QWidget *context);
+
+    void setPage(const QString &text);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QLabel *m_page;
+};
