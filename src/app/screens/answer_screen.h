@@ -31,6 +31,8 @@ public:
     /// Stored letter chosen for a question, or an empty text.
     QString selection(qint64 questionId) const { return m_selections.value(questionId); }
     bool isLoaded() const { return m_loaded; }
+    /// How many questions the exam draws (0: all); set before the screen is shown.
+    void setQuestionCount(int count) { m_questionCount = count; }
 
     /// Moves to a question (ignored out of range).
     void moveTo(int index);
@@ -62,6 +64,7 @@ private:
     ExamOptions m_plan;
     QHash<qint64, QString> m_selections;
     bool m_loaded = false;
+    int m_questionCount = 0;
     bool m_submitting = false;
 
     QStackedWidget *m_body;

@@ -455,6 +455,36 @@ QList<Question> DatabaseService::getQuestionsBySubject(qint64 subjectId, Questio
     return readQuestions(QStringLiteral("WHERE %1 ORDER BY id ASC").arg(where), { subjectId });
 }
 
+int DatabaseService::countExamQuestions(qint64 subjectId)
+{
+    return Sql::scalar(db(),
+                       QStringLiteral("SELECT COUNT(*) FROM questions WHERE subject_id = ? AND question_type = "
+                                      "'multiple_choice' AND correct_answer IS NOT NULL AND correct_answer != ''"),
+                       { subjectId })
+        .toInt();
+}
+
+DatabaseService::PracticeHistory DatabaseService::practiceHistory(qint64 subjectId)
+{
+    const QSqlDatabase d = db();
+    PracticeHistory out;
+    QSqlQuery q = Sql::exec(d,
+                            QStringLiteral("SELECT d.question_id FROM answer_details d JOIN questions q ON "
+                                           "q.id = d.question_id WHERE q.subject_id = ? UNION SELECT id FROM "
+                                           "questions WHERE subject_id = ? AND (review_count > 0 OR "
+                                           "last_reviewed_at IS NOT NULL)"),
+                            { subjectId, subjectId });
+    while (q.next())
+        out.practised.insert(q.value(0).toLongLong());
+    q = Sql::exec(d,
+                  QStringLiteral("SELECT question_id FROM wrong_questions WHERE subject_id = ? AND "
+                                 "COALESCE(status, 'pending') <> 'mastered'"),
+                  { subjectId });
+    while (q.next())
+        out.inWrongBook.insert(q.value(0).toLongLong());
+    return out;
+}
+
 QList<Question> DatabaseService::readQuestions(const QString &tail, const QVariantList &args)
 {
     return m_questionRows.read(Sql::handle(db()), tail, args);

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -108,6 +109,16 @@ public:
     /// stored (every text blank), nothing is created and the result is empty.
     std::optional<NewSubjectImport> insertSubjectWithQuestions(const QString &name,
                                                                QList<Question> questions);
+    /// Which of a subject's questions were ever practised (answered in an exam, recited or reviewed),
+    /// and which stand in the wrong book not yet mastered: what an exam draws first.
+    struct PracticeHistory
+    {
+        QSet<qint64> practised;
+        QSet<qint64> inWrongBook;
+    };
+    PracticeHistory practiceHistory(qint64 subjectId);
+    /// The subject's questions an exam can use: choice questions with an answer.
+    int countExamQuestions(qint64 subjectId);
     QList<Question> getQuestionsBySubject(qint64 subjectId, QuestionFilter filter = {});
     QList<Question> getQuestionsByIds(const QList<qint64> &ids);
     /// The questions of the subject's most recent import (one insertion, one timestamp) that still
