@@ -3,8 +3,8 @@
 #include "large_store.h"
 #include "models/question.h"
 #include "platform/clock.h"
+#include "services/backup_file.h"
 #include "services/notification_service.h"
-#include "services/share_service.h"
 #include "store/database_service.h"
 #include "store/sql.h"
 
@@ -124,7 +124,7 @@ void BM_BackupExport(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("backup.qorvel"));
     PeakMemory peak;
     for (auto _ : state)
-        ShareService::exportBackup(DatabaseService::instance(), path);
+        backup_file::exportBackup(DatabaseService::instance(), path);
     peak.report(state);
     state.counters["file_MB"] = double(QFileInfo(path).size()) / (1 << 20);
 }
@@ -136,12 +136,12 @@ void BM_BackupRestore(benchmark::State &state)
     LargeStore::open(n);
     QTemporaryDir dir;
     const QString backup = dir.filePath(QStringLiteral("backup.qorvel"));
-    ShareService::exportBackup(DatabaseService::instance(), backup);
+    backup_file::exportBackup(DatabaseService::instance(), backup);
     DatabaseService &store = DatabaseService::instance();
     store.open(dir.filePath(QStringLiteral("restore.db")));
     PeakMemory peak;
     for (auto _ : state)
-        ShareService::restoreBackup(store, ShareService::readBackupFile(backup));
+        backup_file::restoreBackup(store, backup_file::readBackupFile(backup));
     peak.report(state);
     store.close();
 }

@@ -1,7 +1,8 @@
 // A full backup: read, restored into a store in memory, then every reader of the store runs over
 // whatever the restore let in, and a review is recorded.
 #include "fuzz_support.h"
-#include "services/share_service.h"
+#include "services/backup_file.h"
+#include "services/share_error.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
 
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ensureApplication();
     BackupFile backup;
     try {
-        backup = ShareService::readBackup(bytesOf(data, size));
+        backup = backup_file::readBackup(bytesOf(data, size));
     } catch (const ShareError &) {
         return 0;
     }

@@ -94,12 +94,12 @@ void startExam(QWidget *context, const Subject &subject)
 }
 
 void openResultScreen(QWidget *context, const Subject &subject, const GradeResult &result,
-                      const QHash<qint64, QString> &correctLabels)
+                      const QHash<qint64, QString> &rightAnswers)
 {
     Navigator *nav = Navigator::of(context);
     if (!nav)
         return;
-    auto *screen = new ResultScreen(subject, result, correctLabels);
+    auto *screen = new ResultScreen(subject, result, rightAnswers);
     nav->replace(screen, QStringLiteral("ResultScreen"), { { QStringLiteral("subjectId"), idOf(subject) } });
 }
 

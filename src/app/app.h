@@ -25,10 +25,10 @@ void openReviewListScreen(QWidget *context);
 void openAnswerScreen(QWidget *context, const Subject &subject, int questionCount = 0);
 /// Asks how many questions the exam should have (when there are more than 20), then opens it.
 void startExam(QWidget *context, const Subject &subject);
-/// Puts the result of a stored exam in place of the screen that holds `context`; `correctLabels`
-/// maps question ids to the shown letter of their correct option.
+/// Puts the result of a stored exam in place of the screen that holds `context`; `rightAnswers`
+/// maps question ids to their right answer as that exam showed it ("D. 北京").
 void openResultScreen(QWidget *context, const Subject &subject, const GradeResult &result,
-                      const QHash<qint64, QString> &correctLabels);
+                      const QHash<qint64, QString> &rightAnswers);
 void openVoiceQuizScreen(QWidget *context, const Subject &subject, QuizMode initialMode);
 void openWrongListScreen(QWidget *context, std::optional<qint64> subjectId);
 void openWrongDetailScreen(QWidget *context, const WrongQuestionItem &item);

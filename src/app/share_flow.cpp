@@ -3,8 +3,12 @@
 #include "app_state.h"
 #include "platform/file_write.h"
 #include "screens/share_import_dialog.h"
+#include "services/backup_file.h"
+#include "services/opened_file.h"
 #include "services/safety_copy.h"
-#include "services/share_service.h"
+#include "services/share_error.h"
+#include "services/share_file.h"
+#include "services/share_import.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
 #include "widgets/app_dialog.h"
@@ -62,7 +66,7 @@ void importShared(QWidget *context, const ShareFile &file)
     DatabaseService &db = DatabaseService::instance();
     std::optional<Subject> existing;
     try {
-        existing = ShareService::findSubjectByName(db, file.subjectName);
+        existing = share_import::findSubjectByName(db, file.subjectName);
     } catch (const StoreError &e) {
         showSnackBar(context, QStringLiteral("导入失败: %1").arg(e.message()));
         return;
@@ -80,8 +84,8 @@ void importShared(QWidget *context, const ShareFile &file)
         // the import's write transaction: a subject another program made meanwhile is filled, not
         // made twice.
         result = !existing && !choice->targetSubjectId
-            ? ShareService::importSharedByName(db, file, choice->skipDuplicates)
-            : ShareService::importShared(db, file, choice->targetSubjectId, choice->skipDuplicates);
+            ? share_import::importSharedByName(db, file, choice->skipDuplicates)
+            : share_import::importShared(db, file, choice->targetSubjectId, choice->skipDuplicates);
     } catch (const ShareError &e) {
         if (mounted(screen))
             showSnackBar(screen, e.message());
@@ -90,7 +94,7 @@ void importShared(QWidget *context, const ShareFile &file)
     if (result.imported > 0)
         refreshAfterChange(screen);
     if (mounted(screen))
-        showSnackBar(screen, ShareService::importMessage(result));
+        showSnackBar(screen, share_import::importMessage(result));
 }
 
 } // namespace
@@ -128,14 +132,14 @@ void ShareFlow::shareSubject(QWidget *context, const QString &subjectName, qint6
         return;
     }
     const QString suggested
-        = QDir(documentsFolder()).filePath(ShareService::shareFileName(subjectName, int(questions.size())));
+        = QDir(documentsFolder()).filePath(share_file::shareFileName(subjectName, int(questions.size())));
     const QString path
         = QFileDialog::getSaveFileName(context, QStringLiteral("保存分享文件"), suggested, kShareFilter);
     if (path.isEmpty() || !mounted(screen))
         return;
     SubjectShareFile written;
     try {
-        written = ShareService::writeShareFile(path, subjectName, questions);
+        written = share_file::writeShareFile(path, subjectName, questions);
     } catch (const ShareError &e) {
         if (mounted(screen))
             showSnackBar(screen, e.message());
@@ -157,7 +161,7 @@ void ShareFlow::importFromFile(QWidget *context, const QString &path)
     QPointer<QWidget> screen(context);
     OpenedFile opened;
     try {
-        opened = ShareService::openFile(path);
+        opened = opened_file::openFile(path);
     } catch (const ShareError &e) {
         if (mounted(screen))
             showSnackBar(screen, e.message());
@@ -197,10 +201,10 @@ void ShareFlow::restore(QWidget *context, const BackupFile &backup, const QStrin
     try {
         // The whole file is checked before the safety copy: a refused backup changes nothing and
         // costs none of the older copies.
-        ShareService::checkBackup(DatabaseService::instance(), backup);
+        backup_file::checkBackup(DatabaseService::instance(), backup);
         if (!writeSafetyCopy(screen, copyPath, QStringLiteral("恢复失败: %1")))
             return;
-        ShareService::restoreBackup(DatabaseService::instance(), backup);
+        backup_file::restoreBackup(DatabaseService::instance(), backup);
     } catch (const ShareError &e) {
         if (mounted(screen))
             showSnackBar(screen, e.message());
@@ -219,9 +223,9 @@ void ShareFlow::handleShareImport(int delayMs)
                 importFromFile(nav, path);
         });
     };
-    ShareService::init();
-    ShareService::setOnOpenFile(open);
-    ShareService::takePendingFile().then(qApp, [open](const std::optional<QString> &path) {
+    opened_file::init();
+    opened_file::setOnOpenFile(open);
+    opened_file::takePendingFile().then(qApp, [open](const std::optional<QString> &path) {
         if (path)
             open(*path);
     });

@@ -8,8 +8,8 @@ class QWidget;
 struct BackupFile;
 
 /// The app's side of sharing and backups: dialogs, messages and the refresh around the flows of
-/// ShareService. Every flow stops quietly once the screen that started it is gone; a change already
-/// made to the store is still followed by a refresh of the app state.
+/// the share, backup and import services. Every flow stops quietly once the screen that started it is gone; a
+/// change already made to the store is still followed by a refresh of the app state.
 class ShareFlow
 {
 public:

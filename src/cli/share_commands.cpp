@@ -4,9 +4,13 @@
 #include "platform/clock.h"
 #include "platform/file_write.h"
 #include "platform/json_io.h"
+#include "services/backup_file.h"
 #include "services/notification_service.h"
+#include "services/opened_file.h"
 #include "services/safety_copy.h"
-#include "services/share_service.h"
+#include "services/share_error.h"
+#include "services/share_file.h"
+#include "services/share_import.h"
 #include "store/database_service.h"
 
 #include <QCommandLineParser>
@@ -54,10 +58,9 @@ int exportShare(Cli &cli, const QCommandLineParser &parser)
         throw CliError { Cli::Refused, QStringLiteral("该科目还没有题目，先录几道再分享吧") };
     QString path = parser.value(QStringLiteral("output"));
     if (path.isEmpty())
-        path = QDir::current().filePath(ShareService::shareFileName(subject.name, int(questions.size())));
-    writeFile(
-        path,
-        ShareService::encodeDocument(ShareService::shareDocument(subject.name, questions, Clock::now())));
+        path = QDir::current().filePath(share_file::shareFileName(subject.name, int(questions.size())));
+    writeFile(path,
+              share_file::encodeDocument(share_file::shareDocument(subject.name, questions, Clock::now())));
     cli.out() << QStringLiteral("已写出 %1（%2 道题）").arg(shown(path), QString::number(questions.size()))
               << Qt::endl;
     return Cli::Ok;
@@ -72,7 +75,7 @@ int importShare(Cli &cli, const QCommandLineParser &parser)
         throw CliError { Cli::Usage, QStringLiteral("give --into NAME or --new, not both") };
     OpenedFile opened;
     try {
-        opened = ShareService::openFile(path);
+        opened = opened_file::openFile(path);
     } catch (const ShareError &e) {
         refuse(e, path);
     }
@@ -89,20 +92,20 @@ int importShare(Cli &cli, const QCommandLineParser &parser)
         target = findSubject(parser.value(QStringLiteral("into"))).id;
     const bool byName = !into && !asNew;
     // Questions added to a subject that has some are the hardest to pick out again: keep a copy first.
-    if (target || (byName && ShareService::findSubjectByName(store, opened.share.subjectName)))
+    if (target || (byName && share_import::findSubjectByName(store, opened.share.subjectName)))
         writeSafetyCopy(cli, QStringLiteral("导入失败: %1"));
     ImportResult result;
     try {
         // By name, the subject is looked up again inside the import's write transaction: another
         // program may have made it meanwhile, and then both fill the one subject.
-        result = byName ? ShareService::importSharedByName(store, opened.share, skipDuplicates)
-                        : ShareService::importShared(store, opened.share, target, skipDuplicates);
+        result = byName ? share_import::importSharedByName(store, opened.share, skipDuplicates)
+                        : share_import::importShared(store, opened.share, target, skipDuplicates);
     } catch (const ShareError &e) {
         refuse(e);
     }
     // Every question taken was blank: nothing was stored and no subject was made.
     if (result.taken > 0 && result.imported == 0)
-        throw CliError { Cli::Refused, ShareService::importMessage(result) };
+        throw CliError { Cli::Refused, share_import::importMessage(result) };
     if (wantsJson(parser)) {
         printJson(cli,
                   { { "subjectId", result.subjectId },
@@ -113,7 +116,7 @@ int importShare(Cli &cli, const QCommandLineParser &parser)
     } else {
         ImportResult shownResult = result;
         shownResult.subjectName = shown(result.subjectName);
-        cli.out() << ShareService::importMessage(shownResult) << Qt::endl;
+        cli.out() << share_import::importMessage(shownResult) << Qt::endl;
     }
     return Cli::Ok;
 }
@@ -123,7 +126,7 @@ int restoreBackup(Cli &cli, const QCommandLineParser &parser)
     const QString path = positionals(parser, 1).first();
     BackupFile backup;
     try {
-        backup = ShareService::readBackupFile(path);
+        backup = backup_file::readBackupFile(path);
     } catch (const ShareError &e) {
         refuse(e);
     }
@@ -137,9 +140,9 @@ int restoreBackup(Cli &cli, const QCommandLineParser &parser)
     cli.openStore();
     try {
         // The whole file first: a backup that would be refused must not cost an older safety copy.
-        ShareService::checkBackup(DatabaseService::instance(), backup);
+        backup_file::checkBackup(DatabaseService::instance(), backup);
         writeSafetyCopy(cli, QStringLiteral("恢复失败: %1"));
-        ShareService::restoreBackup(DatabaseService::instance(), backup);
+        backup_file::restoreBackup(DatabaseService::instance(), backup);
     } catch (const ShareError &e) {
         refuse(e);
     }

@@ -3,7 +3,8 @@
 #include "cli_util.h"
 #include "platform/clock.h"
 #include "platform/json_io.h"
-#include "services/share_service.h"
+#include "services/backup_file.h"
+#include "services/share_error.h"
 #include "store/database_service.h"
 #include "text/white_space.h"
 
@@ -190,7 +191,7 @@ int exportBackup(Cli &cli, const QCommandLineParser &parser)
         throw CliError { Cli::Usage, QStringLiteral("give the backup file with -o FILE") };
     cli.openStore();
     try {
-        ShareService::exportBackup(DatabaseService::instance(), path);
+        backup_file::exportBackup(DatabaseService::instance(), path);
     } catch (const ShareError &e) {
         throw CliError { Cli::Refused, e.message() };
     }

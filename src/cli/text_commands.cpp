@@ -73,7 +73,7 @@ void addTolerantOption(QCommandLineParser &p)
                            QStringLiteral("Read banks as papers, web pages and chats lay them out: "
                                           "numbering such as 1． （1） 第1题 Q1, options such as (A) or "
                                           "Ａ．, answer keys at the end (1-5 BCADB, 题号/答案 tables), "
-                                          "true/false marks, explanations kept apart.")));
+                                          "true/false marks, explanations kept with their question.")));
 }
 
 int parseText(Cli &cli, const QCommandLineParser &parser)
@@ -95,7 +95,7 @@ int parseText(Cli &cli, const QCommandLineParser &parser)
     }
     json out = { { "pages", input.pages }, { "ocr", input.ocr }, { "questions", questions } };
     if (parser.isSet(QStringLiteral("tolerant"))) {
-        out["droppedExplanations"] = reading.explanations;
+        out["explanations"] = reading.explanations;
         out["keyAnswers"] = reading.keyAnswers;
         out["keyConflicts"] = reading.keyConflicts;
     }
@@ -209,8 +209,6 @@ int importText(Cli &cli, const QCommandLineParser &parser)
                               QString::number(essay))
                   << Qt::endl;
     }
-    if (reading.explanations > 0)
-        cli.err() << QStringLiteral("已略去 %1 段解析").arg(reading.explanations) << Qt::endl;
     if (reading.keyConflicts > 0)
         cli.err()
             << QStringLiteral("有 %1 题的答案与文末答案不一致，已保留题目处的答案").arg(reading.keyConflicts)

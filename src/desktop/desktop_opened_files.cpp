@@ -1,6 +1,6 @@
 #include "desktop_opened_files.h"
 
-#include "services/share_service.h"
+#include "services/opened_file.h"
 
 #include <QDir>
 
@@ -33,5 +33,5 @@ std::optional<QString> DesktopOpenedFiles::fileArgument(const QStringList &argum
 
 bool DesktopOpenedFiles::openFile(const QString &path)
 {
-    return ShareService::receiveOpenedFile(path);
+    return opened_file::receiveOpenedFile(path);
 }

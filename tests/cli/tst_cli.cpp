@@ -377,13 +377,13 @@ private Q_SLOTS:
         Result r = run({ QStringLiteral("parse"), path });
         QCOMPARE(r.exit, 0);
         QCOMPARE(int(r.outJson()["questions"].size()), 1);
-        QVERIFY(!r.outJson().contains("droppedExplanations"));
+        QVERIFY(!r.outJson().contains("explanations"));
 
         r = run({ QStringLiteral("parse"), path, QStringLiteral("--tolerant") });
         QCOMPARE(r.exit, 0);
         json doc = r.outJson();
         QCOMPARE(int(doc["questions"].size()), 3); // the page's title is no question
-        QVERIFY(doc["droppedExplanations"] == 2);
+        QVERIFY(doc["explanations"] == 2);
         QVERIFY(doc["questions"][0]["stem"] == "以太网采用的介质访问控制方法是（ ）。");
         QVERIFY(doc["questions"][0]["options"]
                 == json::parse(R"({"A":"CSMA/CD","B":"CSMA/CA","C":"令牌环","D":"令牌总线"})"));
@@ -396,7 +396,17 @@ private Q_SLOTS:
         QCOMPARE(r.exit, 0);
         doc = r.outJson();
         QVERIFY(doc["imported"] == 3 && doc["choice"] == 3 && doc["essay"] == 0);
-        QVERIFY2(r.err.contains(QStringLiteral("已略去 2 段解析")), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("解析")), qPrintable(r.err));
+        // The explanations are stored with their questions.
+        const json stored = parseJson(snapshot().toStdString());
+        QStringList explanations;
+        for (const json &q : stored["questions"])
+            explanations.append(q.contains("explanation") && q["explanation"].is_string()
+                                    ? jsonToQString(q["explanation"])
+                                    : QString());
+        QCOMPARE(explanations.first(),
+                 QStringLiteral("传统以太网使用带冲突检测的载波监听多路访问，即 CSMA/CD。"));
+        QCOMPARE(explanations.count(QString()), 1);
     }
 
     void readsTextFilesInTheirEncoding_data()

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // "A=甲" entries, in order.
@@ -57,6 +59,10 @@ class TestGradeService : public QObject
 private Q_SLOTS:
     void gradeOne_data();
     void gradeOne();
+    void gradeMultiSelect_data();
+    void gradeMultiSelect();
+    void rightAnswerTexts_data();
+    void rightAnswerTexts();
     void gradeKeepsOrderAndCounts();
     void arrangeOptions_data();
     void arrangeOptions();
@@ -94,8 +100,10 @@ void TestGradeService::gradeOne_data()
         << opts({ u"A=同", u"B=异", u"C=同" }) << s(u" a ") << s(u"C") << true << QStringLiteral("同");
     QTest::newRow("texts compared trimmed")
         << opts({ u"A= 甲 ", u"B=甲" }) << s(u"B") << s(u"A") << true << QStringLiteral("甲");
-    QTest::newRow("two-letter answer is never right")
+    QTest::newRow("two-letter answer, one letter chosen")
         << std::optional(abcd) << s(u"AC") << s(u"A") << false << QStringLiteral("甲");
+    QTest::newRow("full-width answer letter")
+        << std::optional(abcd) << s(u"Ｂ") << s(u"B") << true << QStringLiteral("乙");
     QTest::newRow("letter that is not an option records the letter")
         << std::optional(abcd) << s(u"A") << s(u"e") << false << QStringLiteral("E");
     QTest::newRow("option without text, right letter")
@@ -130,6 +138,76 @@ void TestGradeService::gradeOne()
     QCOMPARE(result.answers.first().isCorrect, isCorrect);
     QCOMPARE(result.answers.first().userAnswer, userAnswer);
     QCOMPARE(result.answers.first().question, q);
+}
+
+void TestGradeService::gradeMultiSelect_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("ticked");
+    QTest::addColumn<bool>("isCorrect");
+    QTest::addColumn<QString>("userAnswer");
+
+    QTest::newRow("exactly the answer") << u"ABD"_s << u"ABD"_s << true << u"甲；乙；丁"_s;
+    QTest::newRow("subset") << u"ABD"_s << u"AB"_s << false << u"甲；乙"_s;
+    QTest::newRow("superset") << u"ABD"_s << u"ABCD"_s << false << u"甲；乙；丙；丁"_s;
+    QTest::newRow("ticked in another order") << u"ABD"_s << u"DBA"_s << true << u"甲；乙；丁"_s;
+    QTest::newRow("answer in another order") << u"DBA"_s << u"ABD"_s << true << u"甲；乙；丁"_s;
+    QTest::newRow("lower-case answer") << u"a b d"_s << u"ABD"_s << true << u"甲；乙；丁"_s;
+    QTest::newRow("full-width answer") << u"ＡＢＤ"_s << u"ABD"_s << true << u"甲；乙；丁"_s;
+    QTest::newRow("full-width lower-case answer with separators")
+        << u"ａ、ｂ，ｄ"_s << u"ABD"_s << true << u"甲；乙；丁"_s;
+    QTest::newRow("a letter twice counts once") << u"AAC"_s << u"AC"_s << true << u"甲；丙"_s;
+    QTest::newRow("one tick of two is wrong") << u"AC"_s << u"C"_s << false << u"丙"_s;
+    QTest::newRow("nothing ticked") << u"AC"_s << QString() << false << QString();
+    QTest::newRow("answer naming a missing option is never right") << u"AE"_s << u"A"_s << false << u"甲"_s;
+}
+
+void TestGradeService::gradeMultiSelect()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, ticked);
+    QFETCH(bool, isCorrect);
+    QFETCH(QString, userAnswer);
+
+    const Question q = choice(7, abcd, answer);
+    QVERIFY(GradeService::isMultiSelect(q));
+    QHash<qint64, QString> selections;
+    if (!ticked.isEmpty())
+        selections.insert(7, ticked);
+    const GradeResult result = GradeService::grade({ q }, selections);
+    QCOMPARE(result.answers.first().isCorrect, isCorrect);
+    QCOMPARE(result.answers.first().userAnswer, userAnswer);
+}
+
+void TestGradeService::rightAnswerTexts_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("multiSelect");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+
+    // Shown in the order D, C, B, A: the exam's letters differ from the stored ones.
+    QTest::newRow("one letter") << u"B"_s << false << u"B. 乙"_s << u"C. 乙"_s;
+    QTest::newRow("one letter, lower-case and padded") << u" b "_s << false << u"B. 乙"_s << u"C. 乙"_s;
+    QTest::newRow("several letters, each with its text")
+        << u"AC"_s << true << u"A. 甲；C. 丙"_s << u"B. 丙；D. 甲"_s;
+    QTest::newRow("letters that name no option stay as stored") << u"E"_s << false << u"E"_s << u"E"_s;
+    QTest::newRow("an answer that is no letter stays as stored") << u"对"_s << false << u"对"_s << u"对"_s;
+    QTest::newRow("one missing letter of several") << u"AE"_s << true << u"AE"_s << u"AE"_s;
+}
+
+void TestGradeService::rightAnswerTexts()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, multiSelect);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+
+    const Question q = choice(1, abcd, answer);
+    QCOMPARE(GradeService::isMultiSelect(q), multiSelect);
+    QCOMPARE(GradeService::rightAnswerText(q.options, q.correctAnswer), stored);
+    const QList<ShownOption> reversed = GradeService::arrangeOptions(q, { 3, 2, 1, 0 });
+    QCOMPARE(GradeService::shownRightAnswer(q, reversed), shown);
 }
 
 void TestGradeService::gradeKeepsOrderAndCounts()
@@ -172,8 +250,10 @@ void TestGradeService::arrangeOptions_data()
                               << s(u"C");
     QTest::newRow("answer trimmed and upper-cased")
         << abcd << QList<qsizetype> { 2, 0, 3, 1 } << s(u" b ") << keys(u"C,A,D,B") << s(u"D");
-    QTest::newRow("two-letter answer has no label")
-        << abcd << QList<qsizetype> { 1, 0, 2, 3 } << s(u"AC") << keys(u"B,A,C,D") << none;
+    QTest::newRow("two-letter answer labels both options in shown order")
+        << abcd << QList<qsizetype> { 2, 1, 0, 3 } << s(u"AC") << keys(u"C,B,A,D") << s(u"AC");
+    QTest::newRow("two-letter answer naming a missing option has no label")
+        << abcd << QList<qsizetype> { 1, 0, 2, 3 } << s(u"AE") << keys(u"B,A,C,D") << none;
     QTest::newRow("blank answer has no label")
         << abcd << QList<qsizetype> { 0, 1, 2, 3 } << s(u"\u3000") << keys(u"A,B,C,D") << none;
     QTest::newRow("absent answer has no label")
@@ -256,9 +336,23 @@ void TestGradeService::planExam()
     QCOMPARE(plan.shown.size(), 3);
     QVERIFY(plan.shown.value(2).isEmpty());
     QCOMPARE(plan.shown.value(3).size(), 4);
-    QCOMPARE(plan.correctLabels.keys(), QList<qint64> { 1 });
+    QList<qint64> labelled = plan.correctLabels.keys();
+    std::sort(labelled.begin(), labelled.end());
+    QCOMPARE(labelled, (QList<qint64> { 1, 3 }));
+    const auto keyAt
+        = [&](qint64 id, QChar label) { return plan.shown.value(id).at(label.unicode() - u'A').key; };
     const QString label = plan.correctLabels.value(1);
-    QCOMPARE(plan.shown.value(1).at(label.at(0).unicode() - u'A').key, QStringLiteral("C"));
+    QCOMPARE(keyAt(1, label.at(0)), QStringLiteral("C"));
+    QCOMPARE(plan.rightAnswers.value(1), QStringLiteral("%1. 丙").arg(label));
+    // Both options of the multi-select answer, in the order shown.
+    const QString both = plan.correctLabels.value(3);
+    QCOMPARE(both.size(), 2);
+    QVERIFY(both.at(0) < both.at(1));
+    QVERIFY((QSet<QString> { keyAt(3, both.at(0)), keyAt(3, both.at(1)) }
+             == QSet<QString> { QStringLiteral("A"), QStringLiteral("C") }));
+    QCOMPARE(plan.rightAnswers.value(3).count(QStringLiteral("；")), 1);
+    // The essay has no options: its stored answer.
+    QCOMPARE(plan.rightAnswers.value(2), QStringLiteral("答"));
 }
 
 void TestGradeService::examDraw_data()

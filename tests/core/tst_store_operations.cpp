@@ -450,6 +450,52 @@ private Q_SLOTS:
         QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM questions")).toInt(), 0);
     }
 
+    // The editor's whole edit: options rewritten, the type following them, the explanation kept or
+    // cleared, all in the one transaction of the plain edit.
+    void questionEditWithOptionsAndExplanation()
+    {
+        const qint64 s = f->addSubject();
+        const qint64 id = f->addChoice(s);
+        OptionMap fixed;
+        fixed.insert(QStringLiteral("A"), QStringLiteral("北京"));
+        fixed.insert(QStringLiteral("B"), QStringLiteral("上海"));
+        fixed.insert(QStringLiteral("C"), QStringLiteral("广州"));
+        store().saveQuestionEdit(id,
+                                 QuestionEdit { QStringLiteral("首都是？"), QStringLiteral("A"), fixed,
+                                                QStringLiteral(" 北京是首都。 "), std::nullopt });
+        Question q = store().getQuestionsByIds({ id }).first();
+        QVERIFY(q.isMultipleChoice());
+        QCOMPARE(q.options, std::optional(fixed));
+        QCOMPARE(q.options->keys(), split("A,B,C"));
+        QCOMPARE(q.explanation, QStringLiteral("北京是首都。"));
+
+        // No options left: a question-and-answer item; a blank explanation: none.
+        store().saveQuestionEdit(id,
+                                 QuestionEdit { QStringLiteral("简述"), QStringLiteral("答"), OptionMap(),
+                                                QStringLiteral("  "), 1 });
+        q = store().getQuestionsByIds({ id }).first();
+        QCOMPARE(q.questionType, QuestionType::Essay);
+        QVERIFY(!q.options);
+        QVERIFY(!q.explanation);
+        QCOMPARE(q.mastery, 1);
+
+        // The mastery write fails: options and explanation are not changed either.
+        Sql::exec(store().db(),
+                  QStringLiteral("CREATE TRIGGER no_mastery BEFORE UPDATE OF mastery ON questions "
+                                 "BEGIN SELECT RAISE(ABORT, 'mastery refused'); END"));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError,
+            store().saveQuestionEdit(
+                id, QuestionEdit { QStringLiteral("x"), {}, fixed, QStringLiteral("y"), 2 }));
+        q = store().getQuestionsByIds({ id }).first();
+        QCOMPARE(q.content, QStringLiteral("简述"));
+        QVERIFY(!q.options && !q.explanation);
+
+        store().deleteQuestion(id);
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 store().saveQuestionEdit(id, QuestionEdit { QStringLiteral("gone") }));
+    }
+
     void deletesCascade()
     {
         const qint64 keep = f->addSubject(QStringLiteral("keep"));

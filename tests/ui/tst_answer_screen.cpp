@@ -4,9 +4,11 @@
 #include "app_state.h"
 #include "screens/answer_screen.h"
 #include "screens/result_screen.h"
+#include "screens/wrong_detail_screen.h"
 #include "store/sql.h"
 #include "ui_fixture.h"
 #include "widgets/empty_state.h"
+#include "widgets/explanation_view.h"
 #include "widgets/focus_ring.h"
 #include "widgets/navigator.h"
 #include "widgets/option_tile.h"
@@ -129,7 +131,7 @@ private:
     QList<qint64> q; // the three choice questions, in exam order
 
     /// Three choice questions with answers and two essays:
-    /// 1: A and C share a text, answer "a" (lower case); 2: answer "AC", which names no option;
+    /// 1: A and C share a text, answer "a" (lower case); 2: answer "AC", a multi-select question;
     /// 3: an ordinary one, answer B.
     void bank()
     {
@@ -302,15 +304,19 @@ private Q_SLOTS:
         QCOMPARE(labelText(screen, QStringLiteral("questionContent")),
                  QStringLiteral("自然人的权利能力始于"));
 
-        // The letter shown for each correct option, as this exam shuffled them.
+        // The letter shown for each correct option, as this exam shuffled them, with its text.
         QHash<qint64, QString> shownCorrect;
         const auto note = [&] {
             const qint64 id = screen->questions().at(screen->currentIndex()).id.value_or(0);
-            const QString correct = id == q[0] ? QStringLiteral("A")
-                : id == q[2]                   ? QStringLiteral("B")
-                                               : QString();
-            if (OptionTile *t = correct.isEmpty() ? nullptr : tileFor(screen, correct))
-                shownCorrect.insert(id, t->label());
+            const QStringList correct = id == q[0] ? QStringList { QStringLiteral("A") }
+                : id == q[1]                       ? QStringList { QStringLiteral("A"), QStringLiteral("C") }
+                                                   : QStringList { QStringLiteral("B") };
+            QStringList shown;
+            for (OptionTile *t : shownTiles(screen)) {
+                if (correct.contains(t->property("optionKey").toString()))
+                    shown.append(QStringLiteral("%1. %2").arg(t->label(), t->text().trimmed()));
+            }
+            shownCorrect.insert(id, shown.join(QStringLiteral("；")));
         };
         note();
 
@@ -344,12 +350,13 @@ private Q_SLOTS:
             modelColumn(model, Qt::DisplayRole),
             strings({ "1. 自然人的权利能力始于", "2. 多选题混入单选", "3. 限制行为能力人的年龄下限是" }));
         QCOMPARE(modelColumn(model, ResultScreen::MyAnswerRole), myAnswers);
-        // Correct answers: the letter this exam showed; "AC" names no option and shows as stored.
+        // Correct answers: the letters this exam showed, each with its text; both of "AC".
         QCOMPARE(modelColumn(model, ResultScreen::CorrectAnswerRole),
                  (QStringList { QStringLiteral("正确答案：") + shownCorrect.value(q[0]),
-                                QStringLiteral("正确答案：AC"),
+                                QStringLiteral("正确答案：") + shownCorrect.value(q[1]),
                                 QStringLiteral("正确答案：") + shownCorrect.value(q[2]) }));
-        QVERIFY(!shownCorrect.value(q[0]).isEmpty());
+        QVERIFY(shownCorrect.value(q[0]).endsWith(QStringLiteral(". 出生")));
+        QCOMPARE(shownCorrect.value(q[1]).count(QStringLiteral("；")), 1);
 
         // One exam record, its details in exam order, a wrong-book entry per wrong answer.
         const QStringList &stored = details;
@@ -370,6 +377,101 @@ private Q_SLOTS:
                  wrong);
         // The app state followed: the home totals count the exam.
         QCOMPARE(AppState::instance().totalAnswered(), 3);
+    }
+
+    // A multi-select question: square marks and "多选" beside the number, taps and letters toggle,
+    // right only with exactly the answer's options; the result and the wrong book show each right
+    // letter with its text, and the explanation.
+    void multiSelect()
+    {
+        subject = f->store().addSubject(QStringLiteral("地理"));
+        Question multi = makeChoice(subject, QStringLiteral("下列属于直辖市的有"),
+                                    { { QStringLiteral("A"), QStringLiteral("北京") },
+                                      { QStringLiteral("B"), QStringLiteral("杭州") },
+                                      { QStringLiteral("C"), QStringLiteral("上海") },
+                                      { QStringLiteral("D"), QStringLiteral("重庆") } },
+                                    QStringLiteral("ACD"));
+        multi.explanation = QStringLiteral("北京、上海、重庆、天津是直辖市，杭州是浙江省会。");
+        f->store().store().insertQuestions({ multi,
+                                             makeChoice(subject, QStringLiteral("单选"),
+                                                        { { QStringLiteral("A"), QStringLiteral("甲") },
+                                                          { QStringLiteral("B"), QStringLiteral("乙") } },
+                                                        QStringLiteral("A")) });
+        AnswerScreen *screen = openExam(*f, subject);
+        QVERIFY(screen);
+        const qint64 id = screen->questions().first().id.value_or(0);
+        QVERIFY(findShown(screen, QStringLiteral("answerMultiTag")));
+        for (OptionTile *t : shownTiles(screen))
+            QVERIFY(t->isTickBox());
+
+        const auto ticked = [&] {
+            QStringList keys;
+            for (OptionTile *t : shownTiles(screen)) {
+                if (t->isSelected())
+                    keys.append(t->property("optionKey").toString());
+            }
+            keys.sort();
+            return keys.join(QString());
+        };
+        const auto pressLetterOf = [&](const QString &key) {
+            press(Qt::Key(Qt::Key_A + tileFor(screen, key)->label().at(0).unicode() - u'A'));
+        };
+        // (step, ticked marks, selection, answered count)
+        tap(tileFor(screen, QStringLiteral("A")));
+        QCOMPARE(ticked(), QStringLiteral("A"));
+        pressLetterOf(QStringLiteral("C"));
+        QCOMPARE(ticked(), QStringLiteral("AC"));
+        tap(tileFor(screen, QStringLiteral("B")));
+        QCOMPARE(ticked(), QStringLiteral("ABC"));
+        pressLetterOf(QStringLiteral("B"));
+        QCOMPARE(ticked(), QStringLiteral("AC"));
+        QCOMPARE(screen->selection(id), QStringLiteral("AC"));
+        QCOMPARE(labelText(screen, QStringLiteral("answerAnswered")), QStringLiteral("已答 1/2"));
+        // Every tick taken off again: unanswered.
+        tap(tileFor(screen, QStringLiteral("A")));
+        tap(tileFor(screen, QStringLiteral("C")));
+        QCOMPARE(screen->selection(id), QString());
+        QCOMPARE(labelText(screen, QStringLiteral("answerAnswered")), QStringLiteral("已答 0/2"));
+        tap(tileFor(screen, QStringLiteral("C")));
+        tap(tileFor(screen, QStringLiteral("A")));
+
+        screen->moveTo(1);
+        QVERIFY(!findShown(screen, QStringLiteral("answerMultiTag")));
+        QVERIFY(!shownTiles(screen).first()->isTickBox());
+        // The ticks are kept while the exam moves on and back.
+        screen->moveTo(0);
+        QCOMPARE(ticked(), QStringLiteral("AC"));
+        screen->moveTo(1);
+        tap(tileFor(screen, QStringLiteral("A")));
+        QVERIFY(tapChild(screen, QStringLiteral("submitButton")));
+
+        auto *result = qobject_cast<ResultScreen *>(f->nav()->top());
+        QVERIFY(result);
+        const QModelIndex row = result->answersModel()->index(0, 0);
+        QVERIFY(!row.data(ResultScreen::IsCorrectRole).toBool());
+        QCOMPARE(row.data(ResultScreen::MyAnswerRole).toString(), QStringLiteral("我的答案：北京；上海"));
+        const QString right = row.data(ResultScreen::CorrectAnswerRole).toString();
+        for (const char *text : { ". 北京", ". 上海", ". 重庆" })
+            QVERIFY2(right.contains(QString::fromUtf8(text)), qPrintable(right));
+        QCOMPARE(right.count(QStringLiteral("；")), 2);
+        QCOMPARE(row.data(ResultScreen::ExplanationRole).toString(), *multi.explanation);
+        // A click on the card shows the whole explanation, another folds it.
+        QVERIFY(!row.data(ResultScreen::ExpandedRole).toBool());
+        result->toggleExplanation(0);
+        QVERIFY(row.data(ResultScreen::ExpandedRole).toBool());
+        QVERIFY(result->answersModel()->index(1, 0).data(ResultScreen::ExplanationRole).toString().isEmpty());
+
+        // The wrong book: the stored letters with their texts, and the explanation.
+        const QList<WrongQuestionItem> wrong = f->store().store().getWrongQuestions();
+        QCOMPARE(wrong.size(), 1);
+        QCOMPARE(wrong.first().userAnswer, QStringLiteral("北京；上海"));
+        auto *detail = new WrongDetailScreen(wrong.first());
+        f->nav()->push(detail, QStringLiteral("WrongDetailScreen"));
+        QCOMPARE(labelText(detail, QStringLiteral("detailCorrect")),
+                 QStringLiteral("正确答案：A. 北京；C. 上海；D. 重庆"));
+        auto *why = qobject_cast<ExplanationView *>(findShown(detail, QStringLiteral("explanationView")));
+        QVERIFY(why);
+        QCOMPARE(why->text(), *multi.explanation);
     }
 
     // "返回首页" and Esc both close everything above the tabs; the home screen shows the new totals.
@@ -519,7 +621,7 @@ private Q_SLOTS:
             auto *result = qobject_cast<ResultScreen *>(f->nav()->top());
             QVERIFY(result);
             QCOMPARE(result->answersModel()->index(0, 0).data(ResultScreen::CorrectAnswerRole).toString(),
-                     QStringLiteral("正确答案：") + label);
+                     QStringLiteral("正确答案：%1. 选项12").arg(label));
             QCOMPARE(result->answersModel()->index(0, 0).data(ResultScreen::MyAnswerRole).toString(),
                      QStringLiteral("我的答案：选项12"));
             f->nav()->popToRoot();

@@ -767,7 +767,7 @@ private Q_SLOTS:
         TextPasteImportScreen *screen = openPaste(bankFile(QStringLiteral("network_web.txt")));
         QCOMPARE(screen->draftCount(), 3);
         QCOMPARE(labelText(screen, QStringLiteral("draftSummary")),
-                 QStringLiteral("解析出 3 道题（选择题 3 · 问答 0），已略去 2 段解析\n"
+                 QStringLiteral("解析出 3 道题（选择题 3 · 问答 0）\n"
                                 "题干、答案均可修改，不要的题点右上角删除："));
         QCOMPARE(labelText(screen, QStringLiteral("tolerantText")), QStringLiteral("已按智能识别解析"));
         const QList<QWidget *> cards = findAllShown(screen, QStringLiteral("draftCard"));
@@ -813,6 +813,33 @@ private Q_SLOTS:
         QVERIFY(!findShown(cards[0], QStringLiteral("draftCheck")));
         edit(cards[2], QStringLiteral("draftAnswer"))->setPlainText(QStringLiteral("A"));
         QVERIFY(!findShown(cards[2], QStringLiteral("draftCheck")));
+    }
+
+    void explanationsShownEditedAndImported()
+    {
+        // Two of the web page's three examples carry a 【解析】: shown under their answers, editable,
+        // and stored with the questions; the third gets no empty field.
+        const qint64 subject = f->store().addSubject(QStringLiteral("网络"));
+        f->refresh();
+        TextPasteImportScreen *screen = openPaste(bankFile(QStringLiteral("network_web.txt")));
+        QCOMPARE(screen->draftCount(), 3);
+        const QList<QWidget *> cards = findAllShown(screen, QStringLiteral("draftCard"));
+        QCOMPARE(edit(cards[0], QStringLiteral("draftExplanation"))->toPlainText(),
+                 QStringLiteral("传统以太网使用带冲突检测的载波监听多路访问，即 CSMA/CD。"));
+        QCOMPARE(findAllShown(screen, QStringLiteral("draftExplanation")).size(), 2);
+        edit(cards[0], QStringLiteral("draftExplanation"))
+            ->setPlainText(QStringLiteral("以太网用 CSMA/CD。"));
+        ModalDriver driver;
+        driver.then([&](QWidget *sheet) {
+            tap(findWithProperty(sheet, QStringLiteral("pickerSubject"), "subjectId", subject));
+        });
+        QVERIFY(tapChild(screen, QStringLiteral("importButton")));
+        QVERIFY(driver.done());
+        const QStringList stored
+            = rows(QStringLiteral("SELECT explanation FROM questions ORDER BY question_number"));
+        QCOMPARE(stored.size(), 3);
+        QCOMPARE(stored.first(), QStringLiteral("以太网用 CSMA/CD。"));
+        QCOMPARE(stored.count(QStringLiteral("NULL")), 1);
     }
 
     void smartDraftsImportMultiSelectAnswers()

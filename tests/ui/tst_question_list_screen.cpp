@@ -562,6 +562,30 @@ private Q_SLOTS:
         QCOMPARE(AppState::instance().dueCount(), masteryChip == 0 ? 1 : 0);
     }
 
+    // "添加题目" opens the editor empty for this subject; the question saved there joins the list.
+    void addQuestionByHand()
+    {
+        QuestionListScreen *list = openList(mixed);
+        QVERIFY(tapChild(list, QStringLiteral("addQuestionAction")));
+        QuestionEditScreen *edit = editor();
+        QVERIFY(edit);
+        QVERIFY(edit->isNew());
+        QCOMPARE(edit->findChild<AppBar *>()->title(), QStringLiteral("添加题目"));
+        edit->findChild<QPlainTextEdit *>(QStringLiteral("contentEdit"))
+            ->setPlainText(QStringLiteral("什么是公序良俗？"));
+        edit->findChild<QPlainTextEdit *>(QStringLiteral("answerEdit"))
+            ->setPlainText(QStringLiteral("公共秩序"));
+        QVERIFY(tapChild(edit, QStringLiteral("saveButton")));
+        QCOMPARE(f->nav()->top(), list);
+        QCOMPARE(count(QStringLiteral("content = '什么是公序良俗？' AND question_type = 'essay'")), 1);
+        QTRY_COMPARE(list->model()->rowCount(), 6);
+        QCOMPARE(chipLabels(list), QStringLiteral("全部 6 / 正式 4 / 预备区 2"));
+
+        // Not while ticking questions for a batch delete.
+        list->setSelectionMode(true);
+        QVERIFY(!findShown(list, QStringLiteral("addQuestionAction")));
+    }
+
     // A choice question's answer is stored as its letter, as the paste import stores it.
     void choiceAnswerNormalised_data()
     {
@@ -570,10 +594,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::newRow("letter with a dot") << true << "B."
                                            << "B";
-        QTest::newRow("small letter in spaces") << true << "  c "
-                                                << "C";
-        QTest::newRow("letter inside words") << true << "答案是D"
-                                             << "D";
+        QTest::newRow("small letter in spaces") << true << "  a "
+                                                << "A";
+        QTest::newRow("letter inside words") << true << "答案是A"
+                                             << "A";
         QTest::newRow("no letter: kept trimmed") << true << " 对 "
                                                  << "对";
         QTest::newRow("emptied: back to the staging area") << true << "   "

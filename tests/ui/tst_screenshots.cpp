@@ -8,10 +8,14 @@
 #include "platform/preferences.h"
 #include "screens/answer_screen.h"
 #include "screens/import_screen.h"
+#include "screens/question_edit_screen.h"
 #include "screens/question_list_screen.h"
+#include "screens/result_screen.h"
 #include "screens/voice_quiz_screen.h"
+#include "screens/wrong_detail_screen.h"
 #include "screens/wrong_list_screen.h"
-#include "services/share_service.h"
+#include "services/backup_file.h"
+#include "services/share_file.h"
 #include "share_flow.h"
 #include "text/blank_generator.h"
 #include "theme/metrics.h"
@@ -460,6 +464,15 @@ private Q_SLOTS:
         };
         for (int i = 0; i < items.size(); ++i) {
             const qint64 id = s.addEssay(law, items[i].first, items[i].second);
+            // The first answer's explanation shows once it is rated and under the typed result.
+            if (i == 0)
+                s.store().saveQuestionEdit(
+                    id,
+                    QuestionEdit { items[i].first, items[i].second, std::nullopt,
+                                   QStringLiteral("记忆口诀：平等自愿公平诚信，守法公序良俗绿色。前四项是"
+                                                  "民法典第四条至第七条的内容，考试常考其含义与适用，"
+                                                  "答题时先写原则名称，再写一句含义。"),
+                                   std::nullopt });
             s.store().recordReview(id, { .passed = i != 1 });
             if (i == 2)
                 s.store().recordReview(id, { .passed = true });
@@ -678,6 +691,96 @@ private Q_SLOTS:
         save(f->app(), QStringLiteral("69_question_edit_screen_narrow"));
     }
 
+    // A bank with explanations and a multi-select question: the exam ticking it, the result and the
+    // wrong book with the explanation folded and unfolded, and the editor with options.
+    void explanationScreens()
+    {
+        makeApp();
+        StoreFixture &s = f->store();
+        const qint64 geo = s.addSubject(QStringLiteral("中国地理"));
+        Question multi = makeChoice(geo, QStringLiteral("下列城市中，属于直辖市的有（ ）。"),
+                                    { { QStringLiteral("A"), QStringLiteral("北京") },
+                                      { QStringLiteral("B"), QStringLiteral("杭州") },
+                                      { QStringLiteral("C"), QStringLiteral("上海") },
+                                      { QStringLiteral("D"), QStringLiteral("重庆") } },
+                                    QStringLiteral("ACD"));
+        multi.explanation = QStringLiteral(
+            "我国的直辖市有北京、天津、上海、重庆四个。杭州是浙江省的省会，不是直辖市。"
+            "直辖市由中央直接管辖，行政地位与省、自治区相同；记忆时可以按设立时间排列：北京、天津、上海在"
+            "1949 年后即为直辖市，重庆于 1997 年设立。");
+        Question single = makeChoice(geo, QStringLiteral("我国面积最大的省级行政区是（ ）。"),
+                                     { { QStringLiteral("A"), QStringLiteral("西藏自治区") },
+                                       { QStringLiteral("B"), QStringLiteral("新疆维吾尔自治区") },
+                                       { QStringLiteral("C"), QStringLiteral("内蒙古自治区") } },
+                                     QStringLiteral("B"));
+        single.explanation = QStringLiteral("新疆约 166 万平方千米，约占全国陆地面积的六分之一。");
+        s.store().insertQuestions({ multi, single });
+        QVERIFY(f->started());
+        QApplication::setActiveWindow(f->app());
+        Subject subject;
+        for (const Subject &x : AppState::instance().subjects()) {
+            if (x.id == geo)
+                subject = x;
+        }
+
+        openAnswerScreen(f->home(), subject);
+        auto *exam = qobject_cast<AnswerScreen *>(f->nav()->top());
+        QVERIFY(QTest::qWaitFor([exam] { return exam->isLoaded(); }));
+        QWidget *page = exam->findChild<Pager *>(QStringLiteral("answerPager"))->currentPage();
+        for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("optionTile"))) {
+            const QString key = w->property("optionKey").toString();
+            if (key == QLatin1String("A") || key == QLatin1String("B"))
+                tap(w);
+        }
+        save(f->app(), QStringLiteral("40b_answer_screen_multi_select"));
+        f->app()->resize(360, 640);
+        save(f->app(), QStringLiteral("40c_answer_screen_multi_select_narrow"));
+        f->app()->resize(480, 860);
+        exam->moveTo(1);
+        page = exam->findChild<Pager *>(QStringLiteral("answerPager"))->currentPage();
+        for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("optionTile"))) {
+            if (w->property("optionKey") == QStringLiteral("B"))
+                tap(w);
+        }
+        QVERIFY(tapChild(exam, QStringLiteral("submitButton")));
+        auto *result = qobject_cast<ResultScreen *>(f->nav()->top());
+        QVERIFY(result);
+        save(f->app(), QStringLiteral("45b_result_screen_explanation"));
+        result->toggleExplanation(0);
+        save(f->app(), QStringLiteral("45c_result_screen_explanation_expanded"));
+        f->app()->resize(360, 640);
+        save(f->app(), QStringLiteral("45d_result_screen_explanation_narrow"));
+        f->app()->resize(480, 860);
+        f->nav()->popToRoot();
+
+        const QList<WrongQuestionItem> wrong = s.store().getWrongQuestions();
+        QVERIFY(!wrong.isEmpty());
+        auto *detail = new WrongDetailScreen(wrong.first());
+        f->nav()->push(detail, QStringLiteral("WrongDetailScreen"));
+        save(f->app(), QStringLiteral("48b_wrong_detail_screen_explanation"));
+        if (QWidget *toggle = findShown(detail, QStringLiteral("explanationToggle")))
+            tap(toggle);
+        save(f->app(), QStringLiteral("48c_wrong_detail_screen_explanation_expanded"));
+        f->app()->resize(360, 640);
+        save(f->app(), QStringLiteral("48d_wrong_detail_screen_explanation_narrow"));
+        f->app()->resize(480, 860);
+        f->nav()->popToRoot();
+
+        auto *editor = new QuestionEditScreen(s.store().getQuestionsBySubject(geo).first());
+        f->nav()->push(editor, QStringLiteral("QuestionEditScreen"));
+        editor->addOption();
+        save(f->app(), QStringLiteral("68b_question_edit_screen_options"));
+        f->app()->resize(360, 640);
+        save(f->app(), QStringLiteral("68c_question_edit_screen_options_narrow"));
+        f->app()->resize(480, 860);
+        f->nav()->popToRoot();
+        Question blank;
+        blank.subjectId = geo;
+        f->nav()->push(new QuestionEditScreen(blank), QStringLiteral("QuestionEditScreen"));
+        save(f->app(), QStringLiteral("68d_question_edit_screen_new"));
+        f->nav()->popToRoot();
+    }
+
     void voiceModeScreens()
     {
         makeApp();
@@ -756,7 +859,7 @@ private Q_SLOTS:
         QTemporaryDir files;
         const Subject law = f->store().store().getSubjects().at(3);
         const QString same
-            = ShareService::exportSubject(f->store().store(), *law.id, law.name, files.path()).path;
+            = share_file::exportSubject(f->store().store(), *law.id, law.name, files.path()).path;
         QFile::copy(same, files.filePath(QStringLiteral("other.qorvel")));
         const QString other = files.filePath(QStringLiteral("new.qorvel"));
         {
@@ -770,7 +873,7 @@ private Q_SLOTS:
         modalShot(QStringLiteral("75_share_import_dialog_new_subject"),
                   [&] { ShareFlow::importFromFile(f->home(), other); });
         const QString backup = files.filePath(QStringLiteral("backup.qorvel"));
-        ShareService::exportBackup(f->store().store(), backup);
+        backup_file::exportBackup(f->store().store(), backup);
         modalShot(QStringLiteral("76_profile_screen_restore_dialog"),
                   [&] { ShareFlow::importFromFile(f->home(), backup); });
         ModalDriver cancel;

@@ -6,9 +6,12 @@
 #include "platform/app_paths.h"
 #include "platform/json_io.h"
 #include "screens/share_import_dialog.h"
+#include "services/backup_file.h"
 #include "services/notification_service.h"
+#include "services/opened_file.h"
 #include "services/safety_copy.h"
-#include "services/share_service.h"
+#include "services/share_file.h"
+#include "services/share_import.h"
 #include "share_flow.h"
 #include "single_instance.h"
 #include "ui_fixture.h"
@@ -158,8 +161,8 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(suggested).absolutePath(),
                  QFileInfo(ShareFlow::documentsFolder()).absoluteFilePath());
         const QString path = outPath(QStringLiteral("mine.qorvel"));
-        QCOMPARE(ShareService::openFile(path).share.questions.size(), 3);
-        QCOMPARE(QApplication::clipboard()->text(), ShareService::shareText(QStringLiteral("政治"), 3));
+        QCOMPARE(opened_file::openFile(path).share.questions.size(), 3);
+        QCOMPARE(QApplication::clipboard()->text(), share_file::shareText(QStringLiteral("政治"), 3));
         QVERIFY(snackText(f->app()).contains(QDir::toNativeSeparators(path)));
         QVERIFY(snackText(f->app()).contains(QStringLiteral("分享文字已复制")));
         QVERIFY(findShown(f->app(), QStringLiteral("snackBarAction")));
@@ -252,9 +255,9 @@ private Q_SLOTS:
     {
         const qint64 id = seedSubject();
         const QString path = share(QStringLiteral("政治"), id, QStringLiteral("counts.qorvel"));
-        const OpenedFile opened = ShareService::openFile(path);
+        const OpenedFile opened = opened_file::openFile(path);
         auto *dialog = new ShareImportDialog(
-            f->app(), opened.share, ShareService::findSubjectByName(store().store(), QStringLiteral("政治")),
+            f->app(), opened.share, share_import::findSubjectByName(store().store(), QStringLiteral("政治")),
             SafetyCopy::nextPath());
         QCOMPARE(dialog->recounts(), 1);
         QCOMPARE(dialog->duplicateCount(), 3);
@@ -427,7 +430,7 @@ private Q_SLOTS:
         QCOMPARE(kept.first(), written.last());
         QVERIFY(!kept.contains(written.first()) && !kept.contains(written.at(1)));
         QVERIFY(QFile::exists(folder + QStringLiteral("/mine.txt")));
-        QCOMPARE(ShareService::readBackupFile(kept.first()).questionCount, 3);
+        QCOMPARE(backup_file::readBackupFile(kept.first()).questionCount, 3);
     }
 
     void exportIntoReadOnlyFolderKeepsTheOldFile()
@@ -505,7 +508,7 @@ private Q_SLOTS:
         const QStringList files = QDir(dir->path()).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
         QCOMPARE(files.first(), proposed.fileName());
-        QCOMPARE(ShareService::openFile(outPath(files.first())).share.subjectName, name);
+        QCOMPARE(opened_file::openFile(outPath(files.first())).share.subjectName, name);
     }
 
     void droppedOnTheWindow()
@@ -568,7 +571,7 @@ private Q_SLOTS:
     {
         seedSubject();
         const QString backup = outPath(QStringLiteral("from-outside.qorvel"));
-        ShareService::exportBackup(store().store(), backup);
+        backup_file::exportBackup(store().store(), backup);
         seedSubject(QStringLiteral("历史"));
 
         // The running app, as main() sets it up.
@@ -601,8 +604,8 @@ private Q_SLOTS:
         const QStringList copies = SafetyCopy::copies(SafetyCopy::folder());
         QCOMPARE(copies.size(), 1);
         QVERIFY(message.endsWith(ShareFlow::safetyLine(copies.first())));
-        QCOMPARE(ShareService::readBackupFile(copies.first()).questionCount, 6);
-        ShareService::setOnOpenFile(nullptr);
+        QCOMPARE(backup_file::readBackupFile(copies.first()).questionCount, 6);
+        opened_file::setOnOpenFile(nullptr);
     }
 };
 

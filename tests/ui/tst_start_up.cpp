@@ -6,8 +6,9 @@
 #include "platform/app_paths.h"
 #include "platform/native_features.h"
 #include "platform/preferences.h"
+#include "services/backup_file.h"
 #include "services/notification_service.h"
-#include "services/share_service.h"
+#include "services/opened_file.h"
 #include "services/tray_status_service.h"
 #include "single_instance.h"
 #include "start_up.h"
@@ -171,7 +172,7 @@ private Q_SLOTS:
     {
         start();
         const QString backup = m_dir.filePath(QStringLiteral("备份.qorvel"));
-        ShareService::exportBackup(f->store().store(), backup);
+        backup_file::exportBackup(f->store().store(), backup);
         QString message;
         ModalDriver driver;
         driver.then([&](QWidget *dialog) {
@@ -184,7 +185,7 @@ private Q_SLOTS:
         QTRY_VERIFY(driver.done());
         QVERIFY2(message.startsWith(QStringLiteral("这是整库备份文件")), qPrintable(message));
         QCOMPARE(NativeFeatures::openedFiles().takePendingFile(), std::optional<QString>());
-        ShareService::setOnOpenFile(nullptr);
+        opened_file::setOnOpenFile(nullptr);
     }
 
     void theReminderQuestionIsAskedOnce_data()

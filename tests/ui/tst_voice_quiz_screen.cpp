@@ -10,6 +10,7 @@
 #include "text/blank_generator.h"
 #include "ui_fixture.h"
 #include "widgets/app_bar.h"
+#include "widgets/explanation_view.h"
 #include "widgets/flow_text_view.h"
 #include "widgets/mastery_tag.h"
 #include "widgets/navigator.h"
@@ -557,6 +558,43 @@ private Q_SLOTS:
         QCOMPARE(q.reviewStage, 1);
         QCOMPARE(q.mastery, 2);
         QCOMPARE(q.reviewCount, 2);
+    }
+
+    // The explanation shows where the answer is checked: with the blank page's rating (not before),
+    // and under a typed answer's result; a question without one shows none.
+    void explanationWithTheAnswer()
+    {
+        const QString why = QStringLiteral("天地玄黄出自《千字文》首句。");
+        const qint64 id = essay(QStringLiteral("题"), QStringLiteral("天地玄黄，宇宙洪荒。"));
+        f->store().store().saveQuestionEdit(
+            id,
+            QuestionEdit { QStringLiteral("题"), QStringLiteral("天地玄黄，宇宙洪荒。"), std::nullopt, why });
+        essay(QStringLiteral("二"), QStringLiteral("日月盈昃"));
+        QVERIFY(f->started());
+        const auto shownExplanation = [](const QWidget *page) {
+            auto *view = qobject_cast<ExplanationView *>(
+                page->findChild<QWidget *>(QStringLiteral("explanationView")));
+            return view && view->isVisibleTo(page) ? view->text() : QStringLiteral("<none>");
+        };
+
+        VoiceQuizScreen *quiz = open(int(QuizMode::Blank));
+        QCOMPARE(shownExplanation(page(quiz)), QStringLiteral("<none>"));
+        QVERIFY(tapChild(page(quiz), QStringLiteral("rememberedButton")));
+        QCOMPARE(shownExplanation(page(quiz)), why);
+        QVERIFY(tapChild(page(quiz), QStringLiteral("reRateButton")));
+        QCOMPARE(shownExplanation(page(quiz)), QStringLiteral("<none>"));
+        f->nav()->popToRoot();
+
+        quiz = open(int(QuizMode::Keyboard));
+        type(quiz, QStringLiteral("天地玄黄"));
+        QTest::keyClick(input(quiz), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(findShown(page(quiz), QStringLiteral("matchRate")));
+        QCOMPARE(shownExplanation(page(quiz)), why);
+        QTest::keyClick(page(quiz), Qt::Key_PageDown);
+        type(quiz, QStringLiteral("日月"));
+        QTest::keyClick(input(quiz), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(findShown(page(quiz), QStringLiteral("matchRate")));
+        QCOMPARE(shownExplanation(page(quiz)), QStringLiteral("<none>"));
     }
 
     // A failed recording says so, gives the buttons back, and still refreshes the app state.

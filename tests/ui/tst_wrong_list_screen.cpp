@@ -253,16 +253,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("correct");
         QTest::addColumn<QString>("mine");
         QTest::addColumn<bool>("markable");
+        // A choice question's answer shows its letter with the option's text, as the result does.
         QTest::newRow("pending, options sorted by letter")
             << "甲题"
-            << "待复习" << strings({ "A. 甲", "B. 乙" }) << "正确答案：B"
+            << "待复习" << strings({ "A. 甲", "B. 乙" }) << "正确答案：B. 乙"
             << "我当时的答案：乙" << true;
         QTest::newRow("mastered: no button, absent answer")
             << "乙题"
-            << "已掌握" << strings({ "A. 甲", "B. 乙" }) << "正确答案：B"
+            << "已掌握" << strings({ "A. 甲", "B. 乙" }) << "正确答案：B. 乙"
             << "我当时的答案：未作答" << false;
         QTest::newRow("empty answer") << "丁题"
-                                      << "已复习" << strings({ "A. 甲", "B. 乙" }) << "正确答案：B"
+                                      << "已复习" << strings({ "A. 甲", "B. 乙" }) << "正确答案：B. 乙"
                                       << "我当时的答案：未作答" << true;
         QTest::newRow("essay without answer: no options, 无") << "丙题"
                                                               << "待复习" << QStringList() << "正确答案：无"

@@ -7,6 +7,7 @@
 #include "theme/metrics.h"
 #include "theme/recite_colors.h"
 #include "theme/theme.h"
+#include "widgets/explanation_view.h"
 #include "widgets/flow_text_view.h"
 
 #include <QHBoxLayout>
@@ -99,5 +100,9 @@ AnswerResultPage::AnswerResultPage(const Question &question, int position, const
                                 QStringLiteral("expectedLines")));
     col->addWidget(label(QStringLiteral("我的回答:"), Metrics::Small, QFont::DemiBold, Colors::Text));
     col->addWidget(displayLines(answer, result.actual, false, QStringLiteral("actualLines")));
+    if (const QString why = question.explanation.value_or(QString()).trimmed(); !why.isEmpty()) {
+        col->addSpacing(4);
+        col->addWidget(new ExplanationView(why));
+    }
     col->addStretch(1);
 }

@@ -229,7 +229,17 @@ void AnswerScreen::showExam()
     m_position->setObjectName(QStringLiteral("answerPosition"));
     m_answered = textLabel({}, Metrics::Small, QFont::Normal, Colors::TextSecondary, header);
     m_answered->setObjectName(QStringLiteral("answerAnswered"));
+    // Beside the number on a question whose options are ticked, not chosen.
+    m_multiTag = new QLabel(QStringLiteral("多选"), header);
+    m_multiTag->setObjectName(QStringLiteral("answerMultiTag"));
+    m_multiTag->setFont(Theme::font(Metrics::Caption, QFont::DemiBold));
+    m_multiTag->setStyleSheet(
+        QStringLiteral(
+            "QLabel#answerMultiTag { color: %1; background: %2; border-radius: 4px; padding: 1px 6px; }")
+            .arg(Colors::Teal.name(), Colors::TealTint.name()));
+    m_multiTag->hide();
     headerRow->addWidget(m_position);
+    headerRow->addWidget(m_multiTag);
     headerRow->addStretch(1);
     headerRow->addWidget(m_answered);
     headerCol->addLayout(headerRow);
@@ -307,12 +317,15 @@ QWidget *AnswerScreen::buildPage(int index)
     col->addWidget(stem);
 
     const QString chosen = m_selections.value(id);
+    const bool multi = GradeService::isMultiSelect(q);
+    const QStringList ticked = m_ticks.value(id);
     const QList<ShownOption> shown = m_plan.shown.value(id);
     for (qsizetype k = 0; k < shown.size(); ++k) {
         const ShownOption &option = shown.at(k);
         auto *tile = new OptionTile(option.label, option.text, content);
         tile->setProperty("optionKey", option.key);
-        tile->setSelected(!chosen.isEmpty() && chosen == option.key);
+        tile->setTickBox(multi);
+        tile->setSelected(multi ? ticked.contains(option.key) : !chosen.isEmpty() && chosen == option.key);
         connect(tile, &OptionTile::clicked, this, [this, index, k] {
             if (index == currentIndex())
                 selectOption(k);
@@ -346,14 +359,36 @@ void AnswerScreen::selectOption(qsizetype position)
     const int index = currentIndex();
     if (index < 0 || index >= m_questions.size())
         return;
-    const qint64 id = m_questions.at(index).id.value_or(0);
+    const Question &q = m_questions.at(index);
+    const qint64 id = q.id.value_or(0);
     const QList<ShownOption> shown = m_plan.shown.value(id);
     if (position < 0 || position >= shown.size())
         return;
     const QString key = shown.at(position).key;
-    m_selections.insert(id, key);
-    for (OptionTile *tile : tilesOf(m_pager->currentPage()))
-        tile->setSelected(tile->property("optionKey").toString() == key);
+    if (GradeService::isMultiSelect(q)) {
+        // A tick toggles; the selection is the ticked letters in stored order, none when all are off.
+        QStringList ticked = m_ticks.value(id);
+        if (!ticked.removeOne(key))
+            ticked.append(key);
+        QStringList inOrder;
+        for (const auto &[letter, text] : *q.options) {
+            if (ticked.contains(letter))
+                inOrder.append(letter);
+        }
+        if (inOrder.isEmpty()) {
+            m_ticks.remove(id);
+            m_selections.remove(id);
+        } else {
+            m_ticks.insert(id, inOrder);
+            m_selections.insert(id, inOrder.join(QString()));
+        }
+        for (OptionTile *tile : tilesOf(m_pager->currentPage()))
+            tile->setSelected(inOrder.contains(tile->property("optionKey").toString()));
+    } else {
+        m_selections.insert(id, key);
+        for (OptionTile *tile : tilesOf(m_pager->currentPage()))
+            tile->setSelected(tile->property("optionKey").toString() == key);
+    }
     updateChrome();
 }
 
@@ -381,6 +416,7 @@ void AnswerScreen::updateChrome()
     m_answered->setText(
         QStringLiteral("已答 %1/%2").arg(QString::number(m_selections.size()), QString::number(n)));
     m_progress->setValue(i + 1);
+    m_multiTag->setVisible(GradeService::isMultiSelect(m_questions.at(i)));
     m_previous->setEnabled(i > 0);
     const bool last = i == n - 1;
     // The submit button takes the place of "下一题", focus included.
@@ -511,7 +547,7 @@ void AnswerScreen::submitExam()
     if (!mounted(self))
         return;
     Navigator *nav = Navigator::of(this);
-    openResultScreen(this, m_subject, result, m_plan.correctLabels);
+    openResultScreen(this, m_subject, result, m_plan.rightAnswers);
     if (!refreshError.isEmpty() && nav)
         showSnackBar(nav, QStringLiteral("加载失败: %1").arg(refreshError));
 }

@@ -28,7 +28,8 @@ public:
     /// Questions of the exam; empty before loading and in the empty states.
     const QList<Question> &questions() const { return m_questions; }
     int currentIndex() const;
-    /// Stored letter chosen for a question, or an empty text.
+    /// Stored letter chosen for a question, or an empty text; for a multi-select question the stored
+    /// letters of every ticked option, in stored order ("ABD").
     QString selection(qint64 questionId) const { return m_selections.value(questionId); }
     bool isLoaded() const { return m_loaded; }
     /// How many questions the exam draws (0: all); set before the screen is shown.
@@ -63,6 +64,8 @@ private:
     QList<Question> m_questions;
     ExamOptions m_plan;
     QHash<qint64, QString> m_selections;
+    /// Stored letters ticked on each multi-select question; m_selections holds them joined.
+    QHash<qint64, QStringList> m_ticks;
     bool m_loaded = false;
     int m_questionCount = 0;
     bool m_submitting = false;
@@ -72,6 +75,7 @@ private:
     QWidget *m_exam = nullptr;
     QLabel *m_position = nullptr;
     QLabel *m_answered = nullptr;
+    QLabel *m_multiTag = nullptr;
     QProgressBar *m_progress = nullptr;
     Pager *m_pager = nullptr;
     QPushButton *m_previous = nullptr;

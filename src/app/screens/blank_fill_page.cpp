@@ -6,6 +6,7 @@
 #include "theme/metrics.h"
 #include "theme/recite_colors.h"
 #include "theme/theme.h"
+#include "widgets/explanation_view.h"
 #include "widgets/icon_label.h"
 
 #include <QButtonGroup>
@@ -148,6 +149,13 @@ BlankFillPage::BlankFillPage(const Question &question, int position, bool review
     bannerRow->addWidget(m_reRate);
     col->addWidget(m_banner);
 
+    // Shown with the rating, once the student has checked the answer against memory.
+    if (const QString why = question.explanation.value_or(QString()).trimmed(); !why.isEmpty()) {
+        m_explanation = new ExplanationView(why);
+        m_explanation->hide();
+        col->addWidget(m_explanation);
+    }
+
     col->addWidget(modeSwitchRow(QuizMode::Blank, { QuizMode::Voice, QuizMode::Keyboard }));
     col->addStretch(1);
 }
@@ -205,6 +213,8 @@ void BlankFillPage::showRating(std::optional<bool> passed)
 {
     m_rateButtons->setVisible(!passed);
     m_banner->setVisible(bool(passed));
+    if (m_explanation)
+        m_explanation->setVisible(bool(passed));
     if (!passed)
         return;
     m_bannerIcon->setIcon(*passed ? QStringLiteral("check_circle") : QStringLiteral("error"),

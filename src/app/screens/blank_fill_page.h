@@ -7,12 +7,14 @@
 #include <functional>
 #include <optional>
 
+class ExplanationView;
 class IconLabel;
 class QFrame;
 class QPushButton;
 
 /// A blank-mode page: the answer with blanks to fill from memory at the chosen hint level, then
-/// "记住了" or "没记住", which a banner with "重评" replaces once given.
+/// "记住了" or "没记住", which a banner with "重评" replaces once given; with the rating the question's
+/// explanation shows, when it has one.
 class BlankFillPage : public QuizPage
 {
     Q_OBJECT
@@ -53,4 +55,5 @@ private:
     IconLabel *m_bannerIcon = nullptr;
     QLabel *m_bannerText = nullptr;
     QPushButton *m_reRate = nullptr;
+    ExplanationView *m_explanation = nullptr;
 };

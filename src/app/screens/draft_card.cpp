@@ -71,6 +71,28 @@ DraftCard::DraftCard(const ImportDraft &parsed, QWidget *parent)
     answerRow->addWidget(m_answer);
     col->addLayout(answerRow);
 
+    // The bank's explanation under the answer; a question that came without one gets no empty field.
+    if (!WhiteSpace::isBlank(parsed.explanation)) {
+        m_explanation = new GrowingTextEdit(1, 6, this);
+        m_explanation->setObjectName(QStringLiteral("draftExplanation"));
+        m_explanation->setFont(Theme::font(Metrics::Small));
+        m_explanation->setPlaceholderText(QStringLiteral("解析"));
+        m_explanation->setAccessibleName(QStringLiteral("解析"));
+        m_explanation->setPlainText(parsed.explanation);
+        auto *explanationRow = new QHBoxLayout;
+        explanationRow->setContentsMargins(0, 0, 6, 0);
+        auto *label = new QLabel(QStringLiteral("解析"), this);
+        label->setObjectName(QStringLiteral("draftExplanationLabel"));
+        label->setFont(Theme::font(Metrics::Small, QFont::DemiBold));
+        label->setContentsMargins(4, 6, 0, 0);
+        QPalette labelPalette = label->palette();
+        labelPalette.setColor(QPalette::WindowText, Colors::YellowDark);
+        label->setPalette(labelPalette);
+        explanationRow->addWidget(label, 0, Qt::AlignTop);
+        explanationRow->addWidget(m_explanation, 1);
+        col->addLayout(explanationRow);
+    }
+
     // What the student should look at before importing: an answer that is missing, or one that the
     // paper's key contradicts (the answer written at the question was kept).
     m_check = new QLabel(this);
@@ -93,12 +115,18 @@ void DraftCard::setNumber(qsizetype number)
 
 ImportDraft DraftCard::draft() const
 {
-    return { m_stem->toPlainText(), m_answer->toPlainText(), m_parsed.options };
+    ImportDraft d;
+    d.stem = m_stem->toPlainText();
+    d.answer = m_answer->toPlainText();
+    d.options = m_parsed.options;
+    d.explanation = m_explanation ? m_explanation->toPlainText() : QString();
+    return d;
 }
 
 bool DraftCard::isEdited() const
 {
-    return m_stem->document()->isModified() || m_answer->document()->isModified();
+    return m_stem->document()->isModified() || m_answer->document()->isModified()
+        || (m_explanation && m_explanation->document()->isModified());
 }
 
 void DraftCard::updateCheck()

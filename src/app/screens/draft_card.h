@@ -7,7 +7,8 @@ class GrowingTextEdit;
 class QLabel;
 
 /// One question under review in the paste import: its number, the editable stem and answer, a choice
-/// question's options, and a line on what the draft lacks or contradicts. The card owns its editors;
+/// question's options, the bank's explanation (editable, when there is one) and a line on what the
+/// draft lacks or contradicts. The card owns its editors;
 /// the screen asks it for the draft as the student left it.
 class DraftCard : public Card
 {
@@ -19,7 +20,7 @@ public:
     void setNumber(qsizetype number);
     /// The draft as the student left it.
     ImportDraft draft() const;
-    /// Whether the student typed in the stem or the answer.
+    /// Whether the student typed in the stem, the answer or the explanation.
     bool isEdited() const;
 
 Q_SIGNALS:
@@ -34,5 +35,6 @@ private:
     QLabel *m_number;
     GrowingTextEdit *m_stem;
     GrowingTextEdit *m_answer;
+    GrowingTextEdit *m_explanation = nullptr;
     QLabel *m_check;
 };

@@ -7,8 +7,9 @@
 #include "platform/clock.h"
 #include "platform/file_write.h"
 #include "revision_follower.h"
+#include "services/backup_file.h"
 #include "services/notification_service.h"
-#include "services/share_service.h"
+#include "services/share_error.h"
 #include "share_flow.h"
 #include "store/database_service.h"
 #include "theme/colors.h"
@@ -313,13 +314,13 @@ void ProfileScreen::exportData()
 {
     QPointer<ProfileScreen> self(this);
     const QString suggested
-        = QDir(ShareFlow::documentsFolder()).filePath(ShareService::backupFileName(Clock::now()));
+        = QDir(ShareFlow::documentsFolder()).filePath(backup_file::backupFileName(Clock::now()));
     const QString path
         = QFileDialog::getSaveFileName(this, QStringLiteral("导出备份"), suggested, kBackupFilter);
     if (path.isEmpty() || !mounted(self))
         return;
     try {
-        ShareService::exportBackup(DatabaseService::instance(), path);
+        backup_file::exportBackup(DatabaseService::instance(), path);
     } catch (const ShareError &e) {
         if (mounted(self))
             showSnackBar(this, e.message());
@@ -338,7 +339,7 @@ void ProfileScreen::importData()
         return;
     BackupFile backup;
     try {
-        backup = ShareService::readBackupFile(path);
+        backup = backup_file::readBackupFile(path);
     } catch (const ShareError &e) {
         showSnackBar(this, e.message());
         return;

@@ -1,6 +1,7 @@
 #include "question_edit_screen.h"
 
 #include "app_state.h"
+#include "services/grade_service.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
 #include "text/txt_parser_service.h"
@@ -19,8 +20,11 @@
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -33,6 +37,24 @@ QLabel *heading(const QString &text, QWidget *parent)
     l->setFont(Theme::font(15, QFont::DemiBold));
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Text.name()));
     return l;
+}
+
+QLabel *note(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(objectName);
+    l->setWordWrap(true);
+    l->setFont(Theme::font(12));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Grey.name()));
+    return l;
+}
+
+QString lineStyle()
+{
+    return QStringLiteral("QLineEdit { border: 1px solid #B7C4C2; border-radius: 10px; padding: 6px 8px;"
+                          " background: white; color: %1; selection-background-color: %2; }"
+                          "QLineEdit:focus { border: 2px solid %2; padding: 5px 7px; }")
+        .arg(Colors::Text.name(), Colors::Teal.name());
 }
 
 QString editStyle(const QString &objectName)
@@ -55,7 +77,7 @@ QuestionEditScreen::QuestionEditScreen(const Question &question, QWidget *parent
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto *bar = new AppBar(QStringLiteral("编辑题目"), this);
+    auto *bar = new AppBar(isNew() ? QStringLiteral("添加题目") : QStringLiteral("编辑题目"), this);
     bar->setBackVisible(true);
     m_saveButton = new QPushButton(QStringLiteral("保存"), bar);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
@@ -91,8 +113,54 @@ QuestionEditScreen::QuestionEditScreen(const Question &question, QWidget *parent
     col->addWidget(contentCtrl);
     col->addSpacing(12);
 
+    // A choice question's options; a new question offers four empty ones, and stays a
+    // question-and-answer item when they are left empty. An existing essay has none to edit.
+    if (isNew() || question.isMultipleChoice()) {
+        m_optionBox = new QWidget(content);
+        m_optionBox->setObjectName(QStringLiteral("optionBox"));
+        auto *box = new QVBoxLayout(m_optionBox);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(8);
+        box->addWidget(heading(QStringLiteral("选项"), m_optionBox));
+        if (isNew())
+            box->addWidget(note(QStringLiteral("填了选项就是选择题，不填就是问答题"),
+                                QStringLiteral("optionNote"), m_optionBox));
+        m_optionRows = new QVBoxLayout;
+        m_optionRows->setSpacing(8);
+        box->addLayout(m_optionRows);
+        if (question.options && !question.options->isEmpty()) {
+            for (const auto &[letter, text] : *question.options)
+                appendOptionRow(letter, text);
+        } else if (isNew()) {
+            for (int k = 0; k < 4; ++k)
+                appendOptionRow(GradeService::shownLabel(k), QString());
+        }
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        m_addOption = new QPushButton(QStringLiteral("添加选项"), m_optionBox);
+        m_addOption->setObjectName(QStringLiteral("addOptionButton"));
+        m_addOption->setProperty("variant", QStringLiteral("text"));
+        m_addOption->setCursor(Qt::PointingHandCursor);
+        connect(m_addOption, &QPushButton::clicked, this, &QuestionEditScreen::addOption);
+        m_removeOption = new QPushButton(QStringLiteral("删除最后一项"), m_optionBox);
+        m_removeOption->setObjectName(QStringLiteral("removeOptionButton"));
+        m_removeOption->setProperty("variant", QStringLiteral("dangerText"));
+        m_removeOption->setCursor(Qt::PointingHandCursor);
+        connect(m_removeOption, &QPushButton::clicked, this, &QuestionEditScreen::removeLastOption);
+        buttons->addWidget(m_addOption);
+        buttons->addWidget(m_removeOption);
+        buttons->addStretch(1);
+        box->addLayout(buttons);
+        col->addWidget(m_optionBox);
+        col->addSpacing(12);
+        updateOptionButtons();
+    }
+
     col->addWidget(heading(QStringLiteral("标准答案"), content));
-    answerCtrl = new GrowingTextEdit(3, 8, content);
+    if (m_optionBox)
+        col->addWidget(note(QStringLiteral("选择题填选项字母，多选题把字母连着写，如 ACD"),
+                            QStringLiteral("answerNote"), content));
+    answerCtrl = new GrowingTextEdit(isNew() ? 2 : 3, 8, content);
     answerCtrl->setObjectName(QStringLiteral("answerEdit"));
     answerCtrl->setStyleSheet(editStyle(QStringLiteral("answerEdit")));
     answerCtrl->setFont(Theme::font(15));
@@ -100,14 +168,26 @@ QuestionEditScreen::QuestionEditScreen(const Question &question, QWidget *parent
     col->addWidget(answerCtrl);
     col->addSpacing(12);
 
-    col->addWidget(heading(QStringLiteral("掌握度"), content));
-    auto *note = new QLabel(QStringLiteral("背诵核对会自动调整；设为\"生疏\"会立即排入今日复习"), content);
-    note->setObjectName(QStringLiteral("masteryNote"));
-    note->setWordWrap(true);
-    note->setFont(Theme::font(12));
-    note->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Grey.name()));
-    col->addWidget(note);
+    col->addWidget(heading(QStringLiteral("解析"), content));
+    explanationCtrl = new GrowingTextEdit(2, 8, content);
+    explanationCtrl->setObjectName(QStringLiteral("explanationEdit"));
+    explanationCtrl->setStyleSheet(editStyle(QStringLiteral("explanationEdit")));
+    explanationCtrl->setFont(Theme::font(15));
+    explanationCtrl->setPlaceholderText(QStringLiteral("可不填"));
+    explanationCtrl->setPlainText(question.explanation.value_or(QString()));
+    col->addWidget(explanationCtrl);
+    col->addSpacing(12);
+
+    // A new question starts unscheduled, as an imported one does.
+    auto *masteryHeading = heading(QStringLiteral("掌握度"), content);
+    masteryHeading->setVisible(!isNew());
+    col->addWidget(masteryHeading);
+    QLabel *masteryNote = note(QStringLiteral("背诵核对会自动调整；设为\"生疏\"会立即排入今日复习"),
+                               QStringLiteral("masteryNote"), content);
+    masteryNote->setVisible(!isNew());
+    col->addWidget(masteryNote);
     auto *chipRow = new QWidget(content);
+    chipRow->setVisible(!isNew());
     auto *flow = new FlowLayout(chipRow, 8);
     flow->setContentsMargins(0, 4, 0, 0);
     for (int level = 0; level < 3; ++level) {
@@ -132,9 +212,97 @@ QuestionEditScreen::~QuestionEditScreen() = default;
 
 bool QuestionEditScreen::hasChanges() const
 {
+    QList<OptionMap::Entry> options;
+    for (const OptionRow &o : m_options)
+        options.append({ o.letter, o.edit->text() });
+    QList<OptionMap::Entry> stored
+        = m_question.options ? m_question.options->entries() : QList<OptionMap::Entry>();
+    if (isNew() && stored.isEmpty()) {
+        // The four empty rows a new question starts with are no change.
+        while (!options.isEmpty() && options.last().second.isEmpty())
+            options.removeLast();
+    }
     return contentCtrl->toPlainText() != m_question.content
         || answerCtrl->toPlainText() != m_question.correctAnswer.value_or(QString())
+        || explanationCtrl->toPlainText() != m_question.explanation.value_or(QString()) || options != stored
         || m_mastery != m_question.mastery;
+}
+
+void QuestionEditScreen::appendOptionRow(const QString &letter, const QString &text)
+{
+    auto *row = new QWidget(m_optionBox);
+    row->setObjectName(QStringLiteral("optionRow"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto *badge = new QLabel(letter, row);
+    badge->setObjectName(QStringLiteral("optionLetter"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(28, 28);
+    badge->setFont(Theme::font(Metrics::Small, QFont::Bold));
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 14px;")
+                             .arg(Colors::Text.name(), Colors::GreyLight.name()));
+    auto *edit = new QLineEdit(text, row);
+    edit->setObjectName(QStringLiteral("optionEdit"));
+    edit->setProperty("letter", letter);
+    edit->setAccessibleName(QStringLiteral("选项 %1").arg(letter));
+    edit->setFont(Theme::font(15));
+    edit->setStyleSheet(lineStyle());
+    line->addWidget(badge);
+    line->addWidget(edit, 1);
+    m_optionRows->addWidget(row);
+    m_options.append({ letter, row, edit });
+}
+
+void QuestionEditScreen::addOption()
+{
+    if (!m_optionBox || m_options.size() >= kMaxOptions)
+        return;
+    // The letter after the last one, so stored letters that are not A, B, C... stay as they were.
+    QString letter = GradeService::shownLabel(m_options.size());
+    if (!m_options.isEmpty()) {
+        const QString last = m_options.last().letter.toUpper();
+        if (last.size() == 1 && last.at(0) >= QLatin1Char('A') && last.at(0) < QLatin1Char('Z'))
+            letter = QString(QChar(char16_t(last.at(0).unicode() + 1)));
+    }
+    appendOptionRow(letter, QString());
+    updateOptionButtons();
+    m_options.last().edit->setFocus(Qt::OtherFocusReason);
+}
+
+void QuestionEditScreen::removeLastOption()
+{
+    if (m_options.isEmpty())
+        return;
+    const OptionRow row = m_options.takeLast();
+    const bool hadFocus = row.row->isAncestorOf(QApplication::focusWidget());
+    delete row.row;
+    updateOptionButtons();
+    if (hadFocus)
+        (m_options.isEmpty() ? static_cast<QWidget *>(m_addOption) : m_options.last().edit)->setFocus();
+}
+
+void QuestionEditScreen::updateOptionButtons()
+{
+    m_addOption->setEnabled(m_options.size() < kMaxOptions);
+    m_removeOption->setEnabled(!m_options.isEmpty());
+}
+
+std::optional<OptionMap> QuestionEditScreen::filledOptions(QString *error) const
+{
+    qsizetype filled = m_options.size();
+    while (filled > 0 && WhiteSpace::trim(m_options.at(filled - 1).edit->text()).isEmpty())
+        --filled;
+    OptionMap options;
+    for (qsizetype i = 0; i < filled; ++i) {
+        const QString text = WhiteSpace::trim(m_options.at(i).edit->text());
+        if (text.isEmpty()) {
+            *error = QStringLiteral("选项 %1 还没有填写，填上或删掉后面的选项").arg(m_options.at(i).letter);
+            return std::nullopt;
+        }
+        options.insert(m_options.at(i).letter, text);
+    }
+    return options;
 }
 
 void QuestionEditScreen::setMastery(int level)
@@ -160,24 +328,72 @@ void QuestionEditScreen::toast(const QString &text)
 
 void QuestionEditScreen::saveEdit()
 {
-    if (m_saving || !m_question.id)
+    if (m_saving)
         return;
     const QString content = WhiteSpace::trim(contentCtrl->toPlainText());
     if (content.isEmpty()) {
         toast(QStringLiteral("题目不能为空"));
         return;
     }
+    QString error;
+    std::optional<OptionMap> options;
+    if (m_optionBox) {
+        options = filledOptions(&error);
+        if (!options) {
+            toast(error);
+            return;
+        }
+        if (options->isEmpty())
+            options.reset();
+    }
     QString answer = WhiteSpace::trim(answerCtrl->toPlainText());
-    // As the paste import stores it: "B." would otherwise count as an answer and never grade right.
-    if (m_question.isMultipleChoice())
-        answer = TxtParserService::normalizeChoiceAnswer(answer).value_or(QString());
-    const std::optional<int> mastery
-        = m_mastery != m_question.mastery ? std::optional<int>(m_mastery) : std::nullopt;
+    if (options && !answer.isEmpty()) {
+        // As the paste import reads a key: "B." or "答案是D" is that letter, "ACD" a multi-select key;
+        // an answer without any option letter ("对") is kept as written.
+        QStringList letters = GradeService::answerLetters(answer);
+        if (letters.isEmpty()) {
+            answer = TxtParserService::normalizeChoiceAnswer(answer).value_or(QString());
+            if (answer.size() == 1 && answer.at(0) >= QLatin1Char('A') && answer.at(0) <= QLatin1Char('Z'))
+                letters = { answer };
+        }
+        QStringList known;
+        for (const auto &[letter, text] : *options)
+            known.append(letter.toUpper());
+        for (const QString &letter : std::as_const(letters)) {
+            if (!known.contains(letter)) {
+                toast(QStringLiteral("答案里的 %1 不是任何一个选项").arg(letter));
+                return;
+            }
+        }
+        if (!letters.isEmpty())
+            answer = letters.join(QString());
+    }
+    const QString explanation = WhiteSpace::trim(explanationCtrl->toPlainText());
 
     QPointer<QuestionEditScreen> self(this);
     setSaving(true);
     try {
-        DatabaseService::instance().saveQuestionEdit(*m_question.id, content, answer, mastery);
+        if (isNew()) {
+            Question q;
+            q.subjectId = m_question.subjectId;
+            q.questionType = options ? QuestionType::MultipleChoice : QuestionType::Essay;
+            q.content = content;
+            q.options = options;
+            if (!answer.isEmpty())
+                q.correctAnswer = answer;
+            if (!explanation.isEmpty())
+                q.explanation = explanation;
+            q.source = QuestionSource::Text;
+            DatabaseService::instance().insertQuestions({ q });
+        } else {
+            const std::optional<int> mastery
+                = m_mastery != m_question.mastery ? std::optional<int>(m_mastery) : std::nullopt;
+            // An existing essay keeps having no options; a choice question takes the ones edited here.
+            DatabaseService::instance().saveQuestionEdit(
+                *m_question.id,
+                QuestionEdit { content, answer, options,
+                               explanation.isEmpty() ? std::nullopt : std::optional(explanation), mastery });
+        }
     } catch (const StoreError &e) {
         setSaving(false);
         toast(QStringLiteral("保存失败: %1").arg(e.message()));
@@ -189,7 +405,7 @@ void QuestionEditScreen::saveEdit()
         return;
     m_saved = true;
     setSaving(false);
-    Q_EMIT saved(*m_question.id);
+    Q_EMIT saved(m_question.id.value_or(0));
     showSnackBar(this,
                  refreshError.isEmpty() ? QStringLiteral("已保存")
                                         : QStringLiteral("加载失败: %1").arg(refreshError));

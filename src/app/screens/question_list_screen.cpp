@@ -98,6 +98,9 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
 
     m_bar = new AppBar(QString(), this);
     m_bar->setBackVisible(true);
+    m_addAction = m_bar->addAction(QStringLiteral("add"), QStringLiteral("添加题目 (Ctrl+N)"),
+                                   QStringLiteral("addQuestionAction"));
+    m_addAction->setAccessibleName(QStringLiteral("添加题目"));
     m_clearAction = m_bar->addAction(QStringLiteral("cleaning_services"), QString(),
                                      QStringLiteral("clearStagingAction"));
     m_selectAction = m_bar->addAction(QStringLiteral("checklist"), QStringLiteral("整理预备区"),
@@ -105,6 +108,13 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     m_selectAllButton = barTextButton(QStringLiteral("全选"), QStringLiteral("selectAllButton"), this);
     m_bar->addActionWidget(m_selectAllButton);
     root->addWidget(m_bar);
+    connect(m_addAction, &QToolButton::clicked, this, &QuestionListScreen::addQuestion);
+    auto *addKey = new QShortcut(QKeySequence::New, this);
+    addKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(addKey, &QShortcut::activated, this, [this] {
+        if (!m_selectionMode)
+            addQuestion();
+    });
     connect(m_clearAction, &QToolButton::clicked, this, &QuestionListScreen::clearStaging);
     connect(m_selectAction, &QToolButton::clicked, this, [this] { setSelectionMode(true); });
     connect(m_selectAllButton, &QPushButton::clicked, this, [this] {
@@ -436,6 +446,7 @@ void QuestionListScreen::updateView()
     m_clearAction->setToolTip(clearTip);
     m_clearAction->setAccessibleName(clearTip);
     m_selectAction->setVisible(any && !selecting);
+    m_addAction->setVisible(!selecting);
     const int shown = m_model->rowCount();
     const int selected = selectedCount();
     // With nothing ticked there is nothing to untick, and with nothing shown nothing to tick.
@@ -501,6 +512,15 @@ void QuestionListScreen::openEditor(const Question &question)
     connect(editor, &QuestionEditScreen::saved, this, [this] { m_stale = true; });
     nav->push(editor, QStringLiteral("QuestionEditScreen"),
               { { QStringLiteral("questionId"), idOf(question) } });
+}
+
+void QuestionListScreen::addQuestion()
+{
+    if (!m_subject.id)
+        return;
+    Question blank;
+    blank.subjectId = *m_subject.id;
+    openEditor(blank);
 }
 
 void QuestionListScreen::deleteOne(const Question &question)

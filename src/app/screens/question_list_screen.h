@@ -25,8 +25,9 @@ class RevisionFollower;
 class SwipeToDeleteFilter;
 
 /// "题目管理": every question of one subject, filtered into the formal ones and the staging area
-/// (questions without an answer). An entry opens the editor; a swipe to the left (a mouse drag, the
-/// Delete key or the context menu's "删除") deletes one question after asking. The selection mode
+/// (questions without an answer). An entry opens the editor, "添加题目" (also Ctrl+N) the editor empty; a
+/// swipe to the left (a mouse drag, the Delete key or the context menu's "删除") deletes one question after
+/// asking. The selection mode
 /// ("整理预备区") ticks questions for a batch delete: Ctrl- and Shift-click extend the selection,
 /// Ctrl+A ticks all, Esc leaves; the ticks are the view's selection model, and a new filter or load
 /// keeps those still shown, so a batch never holds a question the student cannot see. The list is a
@@ -72,6 +73,8 @@ private:
     void deleteSelected();
     void clearStaging();
     void openEditor(const Question &question);
+    /// "添加题目": the editor, empty, for a new question of this subject.
+    void addQuestion();
     /// After a stored deletion: the refresh (whose failure is only reported), then a reload unless
     /// the refresh already brought one.
     void afterWrite(const QPointer<QuestionListScreen> &self);
@@ -97,6 +100,7 @@ private:
     AppBar *m_bar;
     QToolButton *m_clearAction;
     QToolButton *m_selectAction;
+    QToolButton *m_addAction;
     QPushButton *m_selectAllButton;
     QStackedWidget *m_pages;
     QWidget *m_loadingPage;

@@ -6,6 +6,7 @@
 #include "theme/theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/card.h"
+#include "widgets/explanation_view.h"
 #include "widgets/icon_label.h"
 #include "widgets/navigator.h"
 #include "widgets/text_lines.h"
@@ -26,20 +27,21 @@ namespace {
 class AnswersModel : public QAbstractListModel
 {
 public:
-    AnswersModel(const GradeResult &result, const QHash<qint64, QString> &correctLabels, QObject *parent)
+    AnswersModel(const GradeResult &result, const QHash<qint64, QString> &rightAnswers, QObject *parent)
         : QAbstractListModel(parent)
     {
         m_rows.reserve(result.answers.size());
         int i = 0;
         for (const GradedAnswer &a : result.answers) {
             const qint64 id = a.question.id.value_or(0);
-            // The letter the exam showed for the correct option; without one, the stored answer.
-            const QString correct = correctLabels.contains(id) ? correctLabels.value(id)
-                                                               : a.question.correctAnswer.value_or(QString());
+            // As the exam showed it, letter and text; without one, the stored answer.
+            const QString correct = rightAnswers.contains(id) ? rightAnswers.value(id)
+                                                              : a.question.correctAnswer.value_or(QString());
             m_rows.append({ QStringLiteral("%1. %2").arg(QString::number(++i), a.question.content),
                             QStringLiteral("我的答案：%1")
                                 .arg(a.userAnswer.isEmpty() ? QStringLiteral("未作答") : a.userAnswer),
-                            QStringLiteral("正确答案：%1").arg(correct), a.isCorrect });
+                            QStringLiteral("正确答案：%1").arg(correct), a.isCorrect,
+                            a.question.explanation.value_or(QString()).trimmed(), false });
         }
     }
 
@@ -56,8 +58,16 @@ public:
         switch (role) {
         case Qt::DisplayRole:
             return r.title;
-        case Qt::AccessibleTextRole:
-            return QStringList { r.title, r.mine, r.correct }.join(QLatin1Char('\n'));
+        case Qt::AccessibleTextRole: {
+            QStringList parts { r.title, r.mine, r.correct };
+            if (!r.explanation.isEmpty())
+                parts.append(QStringLiteral("解析：%1").arg(r.explanation));
+            return parts.join(QLatin1Char('\n'));
+        }
+        case ResultScreen::ExplanationRole:
+            return r.explanation;
+        case ResultScreen::ExpandedRole:
+            return r.expanded;
         case ResultScreen::MyAnswerRole:
             return r.mine;
         case ResultScreen::CorrectAnswerRole:
@@ -69,6 +79,16 @@ public:
         }
     }
 
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != ResultScreen::ExpandedRole
+            || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+            return false;
+        m_rows[index.row()].expanded = value.toBool();
+        Q_EMIT dataChanged(index, index, { role });
+        return true;
+    }
+
 private:
     struct Row
     {
@@ -76,6 +96,8 @@ private:
         QString mine;
         QString correct;
         bool isCorrect;
+        QString explanation;
+        bool expanded;
     };
     QList<Row> m_rows;
 };
@@ -128,6 +150,15 @@ public:
         draw(t.mine, answerFont(), correct ? Colors::Green : Colors::Red);
         y += 4;
         draw(t.correct, answerFont(), Colors::Green);
+        if (!t.explanation.isEmpty()) {
+            y += kExplanationGap;
+            draw(t.explanation, explanationFont(), Colors::TextSecondary);
+            if (t.isLong) {
+                const bool expanded = index.data(ResultScreen::ExpandedRole).toBool();
+                draw({ expanded ? QStringLiteral("收起解析") : QStringLiteral("展开解析") }, toggleFont(),
+                     Colors::Teal);
+            }
+        }
         p->restore();
     }
 
@@ -137,16 +168,23 @@ private:
     static constexpr int kPad = 14;
     static constexpr int kIcon = 24;
     static constexpr int kGap = 12;
+    static constexpr int kExplanationGap = 6;
+    /// As the explanation widget folds an explanation elsewhere.
+    static constexpr int kCollapsedLines = ExplanationView::kCollapsedLines;
 
     struct Texts
     {
         QStringList title;
         QStringList mine;
         QStringList correct;
+        QStringList explanation;
+        bool isLong = false;
     };
 
     static QFont titleFont() { return Theme::font(15, QFont::Medium); }
     static QFont answerFont() { return Theme::font(14); }
+    static QFont explanationFont() { return Theme::font(13); }
+    static QFont toggleFont() { return Theme::font(13, QFont::DemiBold); }
     static int textWidth(int rowWidth)
     {
         return std::max(40, rowWidth - 2 * kMarginX - 2 * kPad - kIcon - kGap);
@@ -154,17 +192,35 @@ private:
 
     static Texts texts(const QModelIndex &index, int width)
     {
-        return { TextLines::wrap(index.data(Qt::DisplayRole).toString(), titleFont(), width, 3),
-                 TextLines::wrap(index.data(ResultScreen::MyAnswerRole).toString(), answerFont(), width, 2),
-                 TextLines::wrap(index.data(ResultScreen::CorrectAnswerRole).toString(), answerFont(), width,
-                                 1) };
+        Texts t { TextLines::wrap(index.data(Qt::DisplayRole).toString(), titleFont(), width, 3),
+                  TextLines::wrap(index.data(ResultScreen::MyAnswerRole).toString(), answerFont(), width, 3),
+                  TextLines::wrap(index.data(ResultScreen::CorrectAnswerRole).toString(), answerFont(), width,
+                                  3),
+                  {},
+                  false };
+        const QString explanation = index.data(ResultScreen::ExplanationRole).toString();
+        if (!explanation.isEmpty()) {
+            const QString text = QStringLiteral("解析：%1").arg(explanation);
+            t.isLong = TextLines::wrap(text, explanationFont(), width, kCollapsedLines + 1).size()
+                > kCollapsedLines;
+            const bool expanded = index.data(ResultScreen::ExpandedRole).toBool();
+            t.explanation = TextLines::wrap(text, explanationFont(), width,
+                                            t.isLong && !expanded ? kCollapsedLines : 10000);
+        }
+        return t;
     }
 
     static int height(const Texts &t)
     {
         const int title = QFontMetrics(titleFont()).lineSpacing();
         const int answer = QFontMetrics(answerFont()).lineSpacing();
-        const int text = int(t.title.size()) * title + 6 + int(t.mine.size() + t.correct.size()) * answer + 4;
+        int text = int(t.title.size()) * title + 6 + int(t.mine.size() + t.correct.size()) * answer + 4;
+        if (!t.explanation.isEmpty()) {
+            text += kExplanationGap
+                + int(t.explanation.size()) * QFontMetrics(explanationFont()).lineSpacing();
+            if (t.isLong)
+                text += QFontMetrics(toggleFont()).lineSpacing();
+        }
         return 2 * kMarginY + 2 * kPad + std::max(kIcon, text);
     }
 
@@ -200,7 +256,7 @@ QWidget *figure(const QString &value, const QString &caption, const QColor &colo
 } // namespace
 
 ResultScreen::ResultScreen(const Subject &subject, const GradeResult &result,
-                           const QHash<qint64, QString> &correctLabels, QWidget *parent)
+                           const QHash<qint64, QString> &rightAnswers, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("resultScreen"));
@@ -250,8 +306,11 @@ ResultScreen::ResultScreen(const Subject &subject, const GradeResult &result,
     m_list->setBatchSize(200);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; outline: 0; }"));
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setModel(new AnswersModel(result, correctLabels, m_list));
+    m_list->setModel(new AnswersModel(result, rightAnswers, m_list));
     m_list->setItemDelegate(new AnswerCardDelegate(m_list));
+    connect(m_list, &QListView::clicked, this,
+            [this](const QModelIndex &index) { toggleExplanation(index.row()); });
+    m_list->installEventFilter(this);
     root->addWidget(m_list, 1);
 
     auto *footer = new QWidget(this);
@@ -282,6 +341,30 @@ ResultScreen::ResultScreen(const Subject &subject, const GradeResult &result,
 QAbstractItemModel *ResultScreen::answersModel() const
 {
     return m_list->model();
+}
+
+void ResultScreen::toggleExplanation(int row)
+{
+    QAbstractItemModel *model = m_list->model();
+    const QModelIndex index = model->index(row, 0);
+    if (!index.isValid() || index.data(ExplanationRole).toString().isEmpty())
+        return;
+    model->setData(index, !index.data(ExpandedRole).toBool(), ExpandedRole);
+    // The card changes height: the view lays its rows out again.
+    Q_EMIT m_list->itemDelegate()->sizeHintChanged(index);
+}
+
+bool ResultScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            && m_list->currentIndex().isValid()) {
+            toggleExplanation(m_list->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool ResultScreen::event(QEvent *event)

@@ -1,5 +1,6 @@
 #include "share_import_dialog.h"
 
+#include "services/duplicate_keys.h"
 #include "share_flow.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
@@ -102,9 +103,9 @@ void ShareImportDialog::recount()
     const int total = int(m_file.questions.size());
     QString text = QStringLiteral("共 %1 道题").arg(total);
     try {
-        const QSet<QString> stored = ShareService::storedKeys(
+        const QSet<QString> stored = duplicate_keys::storedKeys(
             DatabaseService::instance(), intoExisting ? m_existing->id : std::optional<qint64>());
-        m_duplicates = ShareService::duplicateCount(m_file.questions, stored);
+        m_duplicates = duplicate_keys::duplicateCount(m_file.questions, stored);
         text += QStringLiteral("，其中 %1 道新题、%2 道与已有重复")
                     .arg(QString::number(total - m_duplicates), QString::number(m_duplicates));
     } catch (const StoreError &) {

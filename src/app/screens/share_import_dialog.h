@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/subject.h"
-#include "services/share_service.h"
+#include "services/share_file.h"
 #include "widgets/app_dialog.h"
 
 #include <QSet>

@@ -301,7 +301,6 @@ void TextPasteImportScreen::showPlain(const QList<ParsedQuestion> &parsed, bool 
         return;
     }
     m_tolerant = false;
-    m_droppedExplanations = 0;
     m_keyConflicts = 0;
     m_tolerantOffered = offerSmart;
     showDrafts(parsed);
@@ -325,7 +324,6 @@ void TextPasteImportScreen::showReading(const BankReading &reading)
     }
     m_tolerant = true;
     m_tolerantOffered = false;
-    m_droppedExplanations = reading.explanations;
     m_keyConflicts = reading.keyConflicts;
     showDrafts(reading.questions);
 }
@@ -506,11 +504,9 @@ void TextPasteImportScreen::updateDrafts()
     }
     m_usage->setVisible(n == 0);
     m_summary->setVisible(n > 0);
-    QString dropped = m_tolerant && m_droppedExplanations > 0
-        ? QStringLiteral("，已略去 %1 段解析").arg(m_droppedExplanations)
+    const QString conflicts = m_tolerant && m_keyConflicts > 0
+        ? QStringLiteral("，%1 题与文末答案不一致").arg(m_keyConflicts)
         : QString();
-    if (m_tolerant && m_keyConflicts > 0)
-        dropped += QStringLiteral("，%1 题与文末答案不一致").arg(m_keyConflicts);
     // A file with damaged bytes was read with a mark in each one's place: say how many to look for.
     const qsizetype unreadable = m_box->toPlainText().count(QChar(0xFFFD));
     const QString marks
@@ -519,7 +515,7 @@ void TextPasteImportScreen::updateDrafts()
         marks
         + QStringLiteral(
               "解析出 %1 道题（选择题 %2 · 问答 %3）%4\n题干、答案均可修改，不要的题点右上角删除：")
-              .arg(QString::number(n), QString::number(choice), QString::number(n - choice), dropped));
+              .arg(QString::number(n), QString::number(choice), QString::number(n - choice), conflicts));
     setImporting(m_importing);
 }
 

@@ -103,7 +103,6 @@ private:
     QList<KeyEntry> m_answerKeys;
     bool m_tolerantOffered = false;
     bool m_tolerant = false; // the drafts come from the tolerant reading
-    int m_droppedExplanations = 0;
     int m_keyConflicts = 0;
     QLabel *m_summary;
     QVBoxLayout *m_draftList;

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "screens/wrong_labels.h"
+#include "services/grade_service.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
 #include "text/format_date.h"
@@ -11,6 +12,7 @@
 #include "theme/theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/chip.h"
+#include "widgets/explanation_view.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
@@ -107,13 +109,18 @@ WrongDetailScreen::WrongDetailScreen(const WrongQuestionItem &item, QWidget *par
         col->addSpacing(4);
     }
 
-    col->addWidget(
-        panel(QStringLiteral("正确答案：%1").arg(item.correctAnswer.value_or(QStringLiteral("无"))),
-              Colors::GreenDark, Colors::GreenPale, QStringLiteral("detailCorrect"), content));
+    // The stored letters with their options' texts, as the options above list them ("B. 北京").
+    const QString correct = !item.correctAnswer ? QStringLiteral("无")
+        : item.isMultipleChoice() ? GradeService::rightAnswerText(item.options, item.correctAnswer)
+                                  : *item.correctAnswer;
+    col->addWidget(panel(QStringLiteral("正确答案：%1").arg(correct), Colors::GreenDark, Colors::GreenPale,
+                         QStringLiteral("detailCorrect"), content));
     const QString mine = item.userAnswer.value_or(QString());
     col->addWidget(
         panel(QStringLiteral("我当时的答案：%1").arg(mine.isEmpty() ? QStringLiteral("未作答") : mine),
               Colors::RedDark, Colors::RedPale, QStringLiteral("detailMyAnswer"), content));
+    if (const QString why = item.explanation.value_or(QString()).trimmed(); !why.isEmpty())
+        col->addWidget(new ExplanationView(why, content));
 
     col->addWidget(textLabel(QStringLiteral("所属科目：%1").arg(item.subjectName), Metrics::Small,
                              QFont::Normal, Colors::TextSecondary, QStringLiteral("detailSubject"), content));

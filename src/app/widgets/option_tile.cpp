@@ -52,6 +52,14 @@ void OptionTile::setSelected(bool selected)
     update();
 }
 
+void OptionTile::setTickBox(bool tickBox)
+{
+    if (m_tickBox == tickBox)
+        return;
+    m_tickBox = tickBox;
+    update();
+}
+
 void OptionTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -67,7 +75,10 @@ void OptionTile::paintEvent(QPaintEvent *)
     const QRectF badge(card.left() + kPadX, card.center().y() - kBadge / 2.0, kBadge, kBadge);
     p.setPen(Qt::NoPen);
     p.setBrush(m_selected ? Colors::Teal : Colors::GreyLight);
-    p.drawEllipse(badge);
+    if (m_tickBox)
+        p.drawRoundedRect(badge, 6, 6);
+    else
+        p.drawEllipse(badge);
     p.setPen(m_selected ? Colors::White : Colors::Text);
     p.setFont(Theme::font(Metrics::Small, QFont::Bold));
     p.drawText(badge, Qt::AlignCenter, m_label);

@@ -5,7 +5,8 @@
 class QLabel;
 
 /// One option of a choice question: a rounded card with a round letter badge and the option text.
-/// Selected, it is filled and outlined in the accent colour. Clicks, Space and Enter emit clicked();
+/// Selected, it is filled and outlined in the accent colour. An option that is ticked among others
+/// (a multi-select question) has a square badge instead. Clicks, Space and Enter emit clicked();
 /// Up and Down move the focus to the neighbouring tile (the app's focus ring shows which).
 class OptionTile : public QWidget
 {
@@ -17,6 +18,8 @@ public:
     QString text() const;
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
+    bool isTickBox() const { return m_tickBox; }
+    void setTickBox(bool tickBox);
 
 Q_SIGNALS:
     void clicked();
@@ -33,5 +36,6 @@ private:
     QString m_label;
     QLabel *m_text;
     bool m_selected = false;
+    bool m_tickBox = false;
     bool m_pressed = false;
 };

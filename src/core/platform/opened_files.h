@@ -6,7 +6,7 @@
 
 /// Files opened with the app from outside (a double-clicked share file or backup). Registered in
 /// NativeFeatures; without one the app never hears of a file. A file opened while the app runs
-/// comes in through ShareService::receiveOpenedFile.
+/// comes in through opened_file::receiveOpenedFile.
 class OpenedFiles
 {
 public:

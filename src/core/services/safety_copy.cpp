@@ -3,7 +3,8 @@
 #include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "platform/file_write.h"
-#include "services/share_service.h"
+#include "services/backup_file.h"
+#include "services/share_error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +72,7 @@ void SafetyCopy::write(DatabaseService &db, const QString &path)
     if (!QDir().mkpath(dir))
         throw FileWriteError(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(dir)));
     try {
-        ShareService::exportBackup(db, path);
+        backup_file::exportBackup(db, path);
     } catch (const ShareError &e) {
         throw FileWriteError(e.detail());
     }

@@ -563,6 +563,36 @@ void DatabaseService::saveQuestionEdit(qint64 id, const QString &content, const 
     tx.commit();
 }
 
+void DatabaseService::saveQuestionEdit(qint64 id, const QuestionEdit &edit)
+{
+    // The stored forms of type and options are the ones a new question gets.
+    Question shape;
+    if (edit.options && !edit.options->isEmpty()) {
+        shape.questionType = QuestionType::MultipleChoice;
+        shape.options = edit.options;
+    } else {
+        shape.questionType = QuestionType::Essay;
+    }
+    const QString explanation = edit.explanation ? edit.explanation->trimmed() : QString();
+    if (!explanation.isEmpty())
+        shape.explanation = explanation;
+    const Row row = shape.toMap();
+
+    const QSqlDatabase d = db();
+    Transaction tx(d);
+    updateQuestion(id, edit.content, edit.correctAnswer);
+    if (Sql::scalar(d, QStringLiteral("SELECT changes()")).toInt() == 0)
+        throw StoreError(QStringLiteral("这道题已不存在"));
+    Sql::exec(
+        d,
+        QStringLiteral("UPDATE questions SET question_type = ?, options = ?, explanation = ? WHERE id = ?"),
+        { row.value(QStringLiteral("question_type")), row.value(QStringLiteral("options")),
+          row.value(QStringLiteral("explanation")), id });
+    if (edit.mastery)
+        setMastery(id, *edit.mastery);
+    tx.commit();
+}
+
 void DatabaseService::deleteQuestion(qint64 id)
 {
     deleteQuestions({ id });

@@ -59,6 +59,19 @@ struct NewSubjectImport
 
 /// The one owner of the database file. Every call is synchronous on the calling (GUI) thread and
 /// throws StoreError with the driver's text after rolling back its own transaction.
+/// A whole edit of one question, as the question editor makes it.
+struct QuestionEdit
+{
+    QString content;
+    QString correctAnswer;
+    /// The options of a choice question, in order; none (or none left) makes it a question-and-answer item.
+    std::optional<OptionMap> options;
+    /// None or blank: no explanation.
+    std::optional<QString> explanation;
+    /// Set only when the student changed it.
+    std::optional<int> mastery;
+};
+
 class DatabaseService
 {
 public:
@@ -135,6 +148,9 @@ public:
     /// when the question no longer exists (another program may have deleted it).
     void saveQuestionEdit(qint64 id, const QString &content, const QString &correctAnswer,
                           std::optional<int> mastery = std::nullopt);
+    /// The whole edit in one transaction: content, answer, type and options, explanation, and the
+    /// mastery when given. Throws StoreError, with nothing changed, when the question no longer exists.
+    void saveQuestionEdit(qint64 id, const QuestionEdit &edit);
 
     // Statistics
     GlobalStats getGlobalStats();

@@ -15,6 +15,7 @@ QList<ImportDraft> PasteImport::draftsFrom(const QList<ParsedQuestion> &parsed)
         d.answer = p.answer ? WhiteSpace::trim(*p.answer) : QString();
         if (!p.options.isEmpty())
             d.options = p.options;
+        d.explanation = p.explanation ? WhiteSpace::trim(*p.explanation) : QString();
         d.keyConflict = p.keyConflict;
         d.keyAnswer = p.keyAnswer;
         drafts.append(d);
@@ -47,6 +48,8 @@ QList<Question> PasteImport::questionsFrom(const QList<ImportDraft> &drafts, qin
             q.options = d.options;
         if (!answer.isEmpty())
             q.correctAnswer = answer;
+        if (const QString explanation = WhiteSpace::trim(d.explanation); !explanation.isEmpty())
+            q.explanation = explanation;
         q.source = QuestionSource::Text;
         out.append(q);
     }

@@ -13,6 +13,8 @@ struct ImportDraft
     QString answer;
     /// Present (and not empty) for a choice question.
     std::optional<OptionMap> options;
+    /// The bank's explanation (解析) of the question; empty without one.
+    QString explanation;
     /// The bank's answer key said otherwise than the answer at the question (which `answer` holds).
     bool keyConflict = false;
     QString keyAnswer;
@@ -28,8 +30,9 @@ class PasteImport
 public:
     /// One draft per parsed question with a stem, trimmed; questions without a stem are dropped.
     static QList<ImportDraft> draftsFrom(const QList<ParsedQuestion> &parsed);
-    /// The records to store: stems and answers trimmed, choice answers reduced to their letter,
-    /// empty answers absent, drafts with an empty stem skipped. Source "text".
+    /// The records to store: stems, answers and explanations trimmed, choice answers reduced to their
+    /// letter (or letters, for several that are all options), empty answers and explanations absent,
+    /// drafts with an empty stem skipped. Source "text".
     static QList<Question> questionsFrom(const QList<ImportDraft> &drafts, qint64 subjectId);
     /// Creates the subject `name` and stores the drafts in it in one transaction, so a failure or a
     /// kill never leaves an empty subject behind. Nothing is created when no draft has a stem.

@@ -1,7 +1,12 @@
 #include "native_fakes.h"
 #include "platform/json_io.h"
 #include "platform/native_features.h"
-#include "services/share_service.h"
+#include "services/backup_file.h"
+#include "services/duplicate_keys.h"
+#include "services/opened_file.h"
+#include "services/share_error.h"
+#include "services/share_file.h"
+#include "services/share_import.h"
 #include "store/database_service.h"
 #include "store_fixture.h"
 
@@ -95,7 +100,7 @@ qint64 countRows(StoreFixture &fx, const char *table)
 
 } // namespace
 
-class ShareServiceTest : public QObject
+class ShareFilesTest : public QObject
 {
     Q_OBJECT
 
@@ -103,6 +108,8 @@ private Q_SLOTS:
     void shareDocument_data();
     void shareDocument();
     void shareDocument_readsBackAsWritten();
+    void explanationKey_data();
+    void explanationKey();
     void qKey_data();
     void qKey();
     void duplicates_data();
@@ -138,7 +145,7 @@ private Q_SLOTS:
 
 // ---- The document ----
 
-void ShareServiceTest::shareDocument_data()
+void ShareFilesTest::shareDocument_data()
 {
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QList<Question>>("questions");
@@ -198,22 +205,23 @@ void ShareServiceTest::shareDocument_data()
 })");
 }
 
-void ShareServiceTest::shareDocument()
+void ShareFilesTest::shareDocument()
 {
     QFETCH(QString, subject);
     QFETCH(QList<Question>, questions);
     QFETCH(QByteArray, expected);
     const QDateTime at(QDate(2024, 3, 7), QTime(21, 5, 9, 123));
-    QCOMPARE(ShareService::encodeDocument(ShareService::shareDocument(subject, questions, at)), expected);
+    QCOMPARE(share_file::encodeDocument(share_file::shareDocument(subject, questions, at)), expected);
 }
 
-void ShareServiceTest::shareDocument_readsBackAsWritten()
+void ShareFilesTest::shareDocument_readsBackAsWritten()
 {
     Question choice = makeChoice(1, s("选 择"), opts({ { "C", "丙" }, { "A", "甲" } }), s("C"));
     choice.questionNumber = s("12");
+    choice.explanation = s("丙是唯一\n正确的");
     const QList<Question> questions { choice, makeEssay(1, s("问"), s("答")), makeEssay(1, s("无答案")) };
-    const OpenedFile file = ShareService::readOpenedFile(ShareService::encodeDocument(
-        ShareService::shareDocument(s("历史"), questions, QDateTime::currentDateTime())));
+    const OpenedFile file = opened_file::readOpenedFile(share_file::encodeDocument(
+        share_file::shareDocument(s("历史"), questions, QDateTime::currentDateTime())));
     QCOMPARE(file.kind, OpenedFile::Kind::Share);
     QCOMPARE(file.share.subjectName, s("历史"));
     QCOMPARE(file.share.questions.size(), questions.size());
@@ -225,13 +233,55 @@ void ShareServiceTest::shareDocument_readsBackAsWritten()
         QCOMPARE(r.content, q.content);
         QCOMPARE(r.options, q.options);
         QCOMPARE(r.answer, q.correctAnswer);
-        QCOMPARE(ShareService::questionKey(r), ShareService::questionKey(q));
+        QCOMPARE(r.explanation, q.explanation);
+        QCOMPARE(duplicate_keys::questionKey(r), duplicate_keys::questionKey(q));
     }
+}
+
+void ShareFilesTest::explanationKey_data()
+{
+    QTest::addColumn<QByteArray>("question");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("explanation");
+
+    QTest::newRow("with an explanation")
+        << QByteArray(R"({"content":"问","explanation":"因为\n所以"})") << true << s("因为\n所以");
+    QTest::newRow("a file from before explanations were kept")
+        << QByteArray(R"({"content":"问"})") << false << QString();
+    QTest::newRow("null") << QByteArray(R"({"content":"问","explanation":null})") << false << QString();
+    QTest::newRow("a number is passed over, the question is still read")
+        << QByteArray(R"({"content":"问","explanation":42})") << false << QString();
+    QTest::newRow("an object is passed over")
+        << QByteArray(R"({"content":"问","explanation":{"text":"x"}})") << false << QString();
+}
+
+void ShareFilesTest::explanationKey()
+{
+    QFETCH(QByteArray, question);
+    QFETCH(bool, kept);
+    QFETCH(QString, explanation);
+    const std::optional<QString> expected = kept ? std::optional<QString>(explanation) : std::nullopt;
+
+    const ShareFile file = opened_file::readOpenedFile(shareWith("[" + question + "]")).share;
+    QCOMPARE(file.questions.size(), qsizetype(1));
+    QCOMPARE(file.questions.first().explanation, expected);
+
+    // Into the store and out again as a share file of its own.
+    StoreFixture fx;
+    const qint64 id = fx.addSubject(s("政治"));
+    QCOMPARE(share_import::importShared(fx.store(), file, id, false).imported, 1);
+    const QList<Question> stored = fx.store().getQuestionsBySubject(id);
+    QCOMPARE(stored.first().explanation, expected);
+    const json doc = share_file::shareDocument(s("政治"), stored, QDateTime::currentDateTime());
+    const json &written = doc.at("questions").at(0);
+    QCOMPARE(written.contains("explanation"), kept);
+    if (kept)
+        QCOMPARE(jsonToQString(written.at("explanation")), explanation);
 }
 
 // ---- Keys and duplicates ----
 
-void ShareServiceTest::qKey_data()
+void ShareFilesTest::qKey_data()
 {
     QTest::addColumn<SharedQuestion>("question");
     QTest::addColumn<QString>("key");
@@ -265,16 +315,16 @@ void ShareServiceTest::qKey_data()
     QTest::newRow("absent type keys as essay") << shared(nullptr, "x") << s("essay|x|");
 }
 
-void ShareServiceTest::qKey()
+void ShareFilesTest::qKey()
 {
     QFETCH(SharedQuestion, question);
     QFETCH(QString, key);
-    QCOMPARE(ShareService::questionKey(question), key);
+    QCOMPARE(duplicate_keys::questionKey(question), key);
     // The question once stored has the same key.
-    QCOMPARE(ShareService::questionKey(question.toQuestion(1)), key);
+    QCOMPARE(duplicate_keys::questionKey(question.toQuestion(1)), key);
 }
 
-void ShareServiceTest::duplicates_data()
+void ShareFilesTest::duplicates_data()
 {
     QTest::addColumn<QList<SharedQuestion>>("file");
     QTest::addColumn<QList<SharedQuestion>>("stored");
@@ -310,7 +360,7 @@ void ShareServiceTest::duplicates_data()
         << QList { a, a, b } << QList { a } << false << 2 << QList { 0, 2 } << 1;
 }
 
-void ShareServiceTest::duplicates()
+void ShareFilesTest::duplicates()
 {
     QFETCH(QList<SharedQuestion>, file);
     QFETCH(QList<SharedQuestion>, stored);
@@ -322,14 +372,14 @@ void ShareServiceTest::duplicates()
     QList<Question> storedQuestions;
     for (const SharedQuestion &q : stored)
         storedQuestions.append(q.toQuestion(1));
-    const QSet<QString> keys = ShareService::keysOf(storedQuestions);
-    QCOMPARE(ShareService::duplicateCount(file, keys), duplicates);
-    const ImportSelection selection = ShareService::selectForImport(file, keys, skip);
+    const QSet<QString> keys = duplicate_keys::keysOf(storedQuestions);
+    QCOMPARE(duplicate_keys::duplicateCount(file, keys), duplicates);
+    const ImportSelection selection = duplicate_keys::selectForImport(file, keys, skip);
     QCOMPARE(selection.taken, taken);
     QCOMPARE(selection.skipped, skipped);
 }
 
-void ShareServiceTest::uniqueSubjectName_data()
+void ShareFilesTest::uniqueSubjectName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("existing");
@@ -346,15 +396,15 @@ void ShareServiceTest::uniqueSubjectName_data()
     QTest::newRow("case matters") << s("Math") << QStringList { s("math") } << s("Math");
 }
 
-void ShareServiceTest::uniqueSubjectName()
+void ShareFilesTest::uniqueSubjectName()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, existing);
     QFETCH(QString, expected);
-    QCOMPARE(ShareService::uniqueSubjectName(name, existing), expected);
+    QCOMPARE(share_import::uniqueSubjectName(name, existing), expected);
 }
 
-void ShareServiceTest::fileNames_data()
+void ShareFilesTest::fileNames_data()
 {
     QTest::addColumn<QString>("subject");
     QTest::addColumn<int>("count");
@@ -380,15 +430,15 @@ void ShareServiceTest::fileNames_data()
         << s("a") + QString::fromUcs4(U"😀").repeated(44) + s("-1题.qorvel");
 }
 
-void ShareServiceTest::fileNames()
+void ShareFilesTest::fileNames()
 {
     QFETCH(QString, subject);
     QFETCH(int, count);
     QFETCH(QString, expected);
-    QCOMPARE(ShareService::shareFileName(subject, count), expected);
+    QCOMPARE(share_file::shareFileName(subject, count), expected);
 }
 
-void ShareServiceTest::toQuestion_data()
+void ShareFilesTest::toQuestion_data()
 {
     QTest::addColumn<SharedQuestion>("question");
     QTest::addColumn<QString>("type");
@@ -400,7 +450,7 @@ void ShareServiceTest::toQuestion_data()
     QTest::newRow("unknown type") << shared("fill_blank", "q") << QuestionType::Essay;
 }
 
-void ShareServiceTest::toQuestion()
+void ShareFilesTest::toQuestion()
 {
     QFETCH(SharedQuestion, question);
     QFETCH(QString, type);
@@ -420,7 +470,7 @@ void ShareServiceTest::toQuestion()
 
 // ---- Reading files ----
 
-void ShareServiceTest::recognises_data()
+void ShareFilesTest::recognises_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<OpenedFile::Kind>("kind");
@@ -452,14 +502,14 @@ void ShareServiceTest::recognises_data()
         << QByteArray(R"({"app":"tarn_vik","subject":5,"questions":[1,2]})") << backup << QString() << 2;
 }
 
-void ShareServiceTest::recognises()
+void ShareFilesTest::recognises()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(OpenedFile::Kind, kind);
     QFETCH(QString, subject);
     QFETCH(int, count);
 
-    const OpenedFile file = ShareService::readOpenedFile(bytes);
+    const OpenedFile file = opened_file::readOpenedFile(bytes);
     QCOMPARE(file.kind, kind);
     if (kind == OpenedFile::Kind::Share) {
         QCOMPARE(file.share.subjectName, subject);
@@ -471,7 +521,7 @@ void ShareServiceTest::recognises()
     }
 }
 
-void ShareServiceTest::refusesBadFiles_data()
+void ShareFilesTest::refusesBadFiles_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Kind>("kind");
@@ -537,17 +587,17 @@ void ShareServiceTest::refusesBadFiles_data()
     }() << bad;
 }
 
-void ShareServiceTest::refusesBadFiles()
+void ShareFilesTest::refusesBadFiles()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(Kind, kind);
-    const auto failure = failureOf([&] { ShareService::readOpenedFile(bytes); });
+    const auto failure = failureOf([&] { opened_file::readOpenedFile(bytes); });
     QVERIFY2(failure, "the file was accepted");
     QCOMPARE(failure->kind(), kind);
     QCOMPARE(failure->message(), expectedMessage(kind));
 }
 
-void ShareServiceTest::refusesFilesThatCannotBeRead()
+void ShareFilesTest::refusesFilesThatCannotBeRead()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -558,21 +608,21 @@ void ShareServiceTest::refusesFilesThatCannotBeRead()
     {
         QFile f(huge);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.resize(ShareService::kMaxFileBytes + 1));
+        QVERIFY(f.resize(share_file::kMaxFileBytes + 1));
     }
-    const auto hugeOpened = failureOf([&] { ShareService::openFile(huge); });
+    const auto hugeOpened = failureOf([&] { opened_file::openFile(huge); });
     QVERIFY(hugeOpened && hugeOpened->kind() == Kind::Corrupt);
     QCOMPARE(hugeOpened->message(), QStringLiteral("文件过大"));
     const QString missing = dir.filePath(QStringLiteral("missing.qorvel"));
 
     for (const QString &path : { missing, dir.path() }) {
         // The app shows its one text; the cause is kept for the command line.
-        const auto opened = failureOf([&] { ShareService::openFile(path); });
+        const auto opened = failureOf([&] { opened_file::openFile(path); });
         QVERIFY2(opened && opened->kind() == Kind::Unreadable, qPrintable(path));
         QCOMPARE(opened->message(), expectedMessage(Kind::Corrupt));
         QVERIFY(!opened->detail().isEmpty());
 
-        const auto restored = failureOf([&] { ShareService::readBackupFile(path); });
+        const auto restored = failureOf([&] { backup_file::readBackupFile(path); });
         QVERIFY2(restored && restored->kind() == Kind::RestoreFailed, qPrintable(path));
         QVERIFY(restored->message().startsWith(s("恢复失败: ")));
     }
@@ -584,10 +634,10 @@ void ShareServiceTest::refusesFilesThatCannotBeRead()
         QVERIFY(f.resize(0));
         QVERIFY(f.write(shareWith("[]")) > 0);
     }
-    QCOMPARE(ShareService::openFile(huge).kind, OpenedFile::Kind::Share);
+    QCOMPARE(opened_file::openFile(huge).kind, OpenedFile::Kind::Share);
 }
 
-void ShareServiceTest::readsBackupForRestore_data()
+void ShareFilesTest::readsBackupForRestore_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<std::optional<Kind>>("failure");
@@ -612,17 +662,17 @@ void ShareServiceTest::readsBackupForRestore_data()
                                   << 0;
 }
 
-void ShareServiceTest::readsBackupForRestore()
+void ShareFilesTest::readsBackupForRestore()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(std::optional<Kind>, failure);
     QFETCH(int, count);
 
     if (!failure) {
-        QCOMPARE(ShareService::readBackup(bytes).questionCount, count);
+        QCOMPARE(backup_file::readBackup(bytes).questionCount, count);
         return;
     }
-    const auto error = failureOf([&] { ShareService::readBackup(bytes); });
+    const auto error = failureOf([&] { backup_file::readBackup(bytes); });
     QVERIFY2(error, "the file was accepted");
     QCOMPARE(error->kind(), *failure);
     if (*failure == Kind::NotBackup) {
@@ -633,7 +683,7 @@ void ShareServiceTest::readsBackupForRestore()
     }
 }
 
-void ShareServiceTest::fuzzedBytesNeverEscape()
+void ShareFilesTest::fuzzedBytesNeverEscape()
 {
     const QByteArray shareSeed = shareWith(
         R"([{"type":"multiple_choice","number":"1","content":"下列哪项正确？","options":{"A":"甲","B":"乙"},"answer":"A"},
@@ -682,10 +732,10 @@ void ShareServiceTest::fuzzedBytesNeverEscape()
         const QByteArray input = i % 3 == 0 ? randomBytes() : mutate(i % 3 == 1 ? shareSeed : backupSeed);
         const QByteArray where = "input " + QByteArray::number(i) + ": " + input.left(80).toPercentEncoding();
         try {
-            const OpenedFile file = ShareService::readOpenedFile(input);
+            const OpenedFile file = opened_file::readOpenedFile(input);
             if (file.kind == OpenedFile::Kind::Share) {
                 for (const SharedQuestion &q : file.share.questions)
-                    ShareService::questionKey(q);
+                    duplicate_keys::questionKey(q);
             }
         } catch (const ShareError &e) {
             QVERIFY2(e.kind() == Kind::Corrupt || e.kind() == Kind::NotShareFile
@@ -696,7 +746,7 @@ void ShareServiceTest::fuzzedBytesNeverEscape()
             QFAIL(where.constData());
         }
         try {
-            ShareService::readBackup(input);
+            backup_file::readBackup(input);
         } catch (const ShareError &e) {
             QVERIFY2(e.kind() == Kind::RestoreFailed || e.kind() == Kind::NotBackup, where.constData());
         } catch (...) {
@@ -707,7 +757,7 @@ void ShareServiceTest::fuzzedBytesNeverEscape()
 
 // ---- Flows over the store ----
 
-void ShareServiceTest::exportSubject_writesTheFile()
+void ShareFilesTest::exportSubject_writesTheFile()
 {
     StoreFixture fx;
     QTemporaryDir out;
@@ -725,7 +775,7 @@ void ShareServiceTest::exportSubject_writesTheFile()
         old.write("old content that is longer than nothing");
     }
 
-    const SubjectShareFile file = ShareService::exportSubject(fx.store(), id, s("a/b:c"), out.path());
+    const SubjectShareFile file = share_file::exportSubject(fx.store(), id, s("a/b:c"), out.path());
     QCOMPARE(file.path, expectedPath);
     QCOMPARE(file.count, 2);
     QCOMPARE(file.shareText,
@@ -734,16 +784,16 @@ void ShareServiceTest::exportSubject_writesTheFile()
     QFile written(file.path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(),
-             ShareService::encodeDocument(
-                 ShareService::shareDocument(s("a/b:c"), fx.store().getQuestionsBySubject(id), fx.now())));
+             share_file::encodeDocument(
+                 share_file::shareDocument(s("a/b:c"), fx.store().getQuestionsBySubject(id), fx.now())));
 }
 
-void ShareServiceTest::exportSubject_failures()
+void ShareFilesTest::exportSubject_failures()
 {
     StoreFixture fx;
     QTemporaryDir out;
     const qint64 empty = fx.addSubject(s("空"));
-    auto failure = failureOf([&] { ShareService::exportSubject(fx.store(), empty, s("空"), out.path()); });
+    auto failure = failureOf([&] { share_file::exportSubject(fx.store(), empty, s("空"), out.path()); });
     QVERIFY(failure);
     QCOMPARE(failure->kind(), Kind::NothingToShare);
     QCOMPARE(failure->message(), s("该科目还没有题目，先录几道再分享吧"));
@@ -752,7 +802,7 @@ void ShareServiceTest::exportSubject_failures()
     const qint64 id = fx.addSubject(s("政治"));
     fx.addEssay(id);
     failure = failureOf([&] {
-        ShareService::exportSubject(fx.store(), id, s("政治"), out.filePath(QStringLiteral("missing/dir")));
+        share_file::exportSubject(fx.store(), id, s("政治"), out.filePath(QStringLiteral("missing/dir")));
     });
     QVERIFY(failure);
     QCOMPARE(failure->kind(), Kind::ShareFailed);
@@ -760,7 +810,7 @@ void ShareServiceTest::exportSubject_failures()
     QVERIFY(!failure->detail().isEmpty());
 }
 
-void ShareServiceTest::import_sameFileTwice()
+void ShareFilesTest::import_sameFileTwice()
 {
     StoreFixture fx;
     QTemporaryDir out;
@@ -768,68 +818,70 @@ void ShareServiceTest::import_sameFileTwice()
     fx.addChoice(id, s("选择"));
     fx.addEssay(id, s("问答一"));
     fx.addEssay(id, s("问答二"));
-    const SubjectShareFile shared = ShareService::exportSubject(fx.store(), id, s("政治"), out.path());
-    const ShareFile file = ShareService::openFile(shared.path).share;
+    const SubjectShareFile shared = share_file::exportSubject(fx.store(), id, s("政治"), out.path());
+    const ShareFile file = opened_file::openFile(shared.path).share;
 
-    const auto existing = ShareService::findSubjectByName(fx.store(), file.subjectName);
+    const auto existing = share_import::findSubjectByName(fx.store(), file.subjectName);
     QVERIFY(existing);
     QCOMPARE(existing->id, std::optional<qint64>(id));
-    QCOMPARE(ShareService::duplicateCount(file.questions, ShareService::storedKeys(fx.store(), existing->id)),
-             3);
-    QCOMPARE(ShareService::duplicateCount(file.questions, ShareService::storedKeys(fx.store(), std::nullopt)),
-             0);
+    QCOMPARE(
+        duplicate_keys::duplicateCount(file.questions, duplicate_keys::storedKeys(fx.store(), existing->id)),
+        3);
+    QCOMPARE(
+        duplicate_keys::duplicateCount(file.questions, duplicate_keys::storedKeys(fx.store(), std::nullopt)),
+        0);
 
-    ImportResult result = ShareService::importShared(fx.store(), file, existing->id, true);
+    ImportResult result = share_import::importShared(fx.store(), file, existing->id, true);
     QCOMPARE(result.taken, 0);
-    QCOMPARE(ShareService::importMessage(result), s("都是重复题目，没有需要导入的（共 3 道重复）"));
+    QCOMPARE(share_import::importMessage(result), s("都是重复题目，没有需要导入的（共 3 道重复）"));
     QCOMPARE(countRows(fx, "questions"), 3);
 
-    result = ShareService::importShared(fx.store(), file, existing->id, false);
+    result = share_import::importShared(fx.store(), file, existing->id, false);
     QCOMPARE(result.imported, 3);
-    QCOMPARE(ShareService::importMessage(result), s("导入成功！「政治」新增 3 道"));
+    QCOMPARE(share_import::importMessage(result), s("导入成功！「政治」新增 3 道"));
     QCOMPARE(countRows(fx, "questions"), 6);
     QCOMPARE(countRows(fx, "subjects"), 1);
 }
 
-void ShareServiceTest::import_newSubjectNames()
+void ShareFilesTest::import_newSubjectNames()
 {
     StoreFixture fx;
     fx.addSubject(s("政治"));
     ShareFile file { s("政治"),
                      { shared("essay", "新题"), shared("essay", "新 题"), shared("essay", "另一题") } };
 
-    ImportResult result = ShareService::importShared(fx.store(), file, std::nullopt, true);
+    ImportResult result = share_import::importShared(fx.store(), file, std::nullopt, true);
     QVERIFY(result.createdSubject);
     QCOMPARE(result.subjectName, s("政治(2)"));
-    QCOMPARE(ShareService::importMessage(result), s("导入成功！「政治(2)」新增 2 道，跳过重复 1 道"));
+    QCOMPARE(share_import::importMessage(result), s("导入成功！「政治(2)」新增 2 道，跳过重复 1 道"));
     QCOMPARE(fx.store().getQuestionsBySubject(result.subjectId).size(), qsizetype(2));
 
-    result = ShareService::importShared(fx.store(), file, std::nullopt, true);
+    result = share_import::importShared(fx.store(), file, std::nullopt, true);
     QCOMPARE(result.subjectName, s("政治(3)"));
 
-    file.subjectName = ShareService::DefaultSubjectName;
-    result = ShareService::importShared(fx.store(), file, std::nullopt, true);
+    file.subjectName = share_file::DefaultSubjectName;
+    result = share_import::importShared(fx.store(), file, std::nullopt, true);
     QCOMPARE(result.subjectName, s("分享题库"));
     QCOMPARE(countRows(fx, "subjects"), 4);
 }
 
-void ShareServiceTest::import_storesQuestionsAsShared()
+void ShareFilesTest::import_storesQuestionsAsShared()
 {
     StoreFixture fx;
     const qint64 id = fx.addSubject(s("政治"));
     fx.addEssay(id, s("已有"));
-    const ShareFile file = ShareService::readOpenedFile(shareWith(R"([
+    const ShareFile file = opened_file::readOpenedFile(shareWith(R"([
         {"type":"multiple_choice","number":"17","content":"选","options":{"B":"乙","A":"甲"},"answer":"B"},
         {"type":"Essay","content":"问","answer":"答"},
         {"content":"   "},
         {"type":"multiple_choice","number":"x"}])"))
                                .share;
 
-    const ImportResult result = ShareService::importShared(fx.store(), file, id, true);
+    const ImportResult result = share_import::importShared(fx.store(), file, id, true);
     // Blank questions are handed over but the store leaves them out; the message counts what was stored.
     QCOMPARE(result.taken, 4);
     QCOMPARE(result.imported, 2);
-    QCOMPARE(ShareService::importMessage(result), s("导入成功！「政治」新增 2 道"));
+    QCOMPARE(share_import::importMessage(result), s("导入成功！「政治」新增 2 道"));
 
     const QList<Question> stored = fx.store().getQuestionsBySubject(id);
     QCOMPARE(stored.size(), qsizetype(3));
@@ -846,7 +898,7 @@ void ShareServiceTest::import_storesQuestionsAsShared()
     QVERIFY(!essay.options);
 }
 
-void ShareServiceTest::byteOrderMarksSurviveTheRoundTrip()
+void ShareFilesTest::byteOrderMarksSurviveTheRoundTrip()
 {
     // A leading U+FEFF is part of a value, in every string of the file; a value of nothing but
     // U+FEFF is blank content.
@@ -860,8 +912,8 @@ void ShareServiceTest::byteOrderMarksSurviveTheRoundTrip()
     fx.store().insertQuestions({ makeChoice(id, bom + bom + s("选择"), options, s("A")),
                                  makeEssay(id, bom + s("问答"), bom + s("答案")) });
 
-    const SubjectShareFile written = ShareService::exportSubject(fx.store(), id, name, out.path());
-    const OpenedFile opened = ShareService::openFile(written.path);
+    const SubjectShareFile written = share_file::exportSubject(fx.store(), id, name, out.path());
+    const OpenedFile opened = opened_file::openFile(written.path);
     QCOMPARE(opened.share.subjectName, name);
     QCOMPARE(opened.share.questions.size(), qsizetype(2));
     const SharedQuestion &choice = opened.share.questions.at(0);
@@ -874,7 +926,7 @@ void ShareServiceTest::byteOrderMarksSurviveTheRoundTrip()
     SharedQuestion blank = shared("essay", nullptr);
     blank.content = bom + QLatin1Char(' ') + bom;
     withBlank.questions.append(blank);
-    const ImportResult result = ShareService::importShared(fx.store(), withBlank, std::nullopt, false);
+    const ImportResult result = share_import::importShared(fx.store(), withBlank, std::nullopt, false);
     QCOMPARE(result.imported, 2);
     const QList<Question> stored = fx.store().getQuestionsBySubject(result.subjectId);
     QCOMPARE(stored.size(), qsizetype(2));
@@ -883,7 +935,7 @@ void ShareServiceTest::byteOrderMarksSurviveTheRoundTrip()
     QCOMPARE(stored.at(1).correctAnswer, std::optional<QString>(bom + s("答案")));
 }
 
-void ShareServiceTest::import_failedSaveLeavesNoEmptySubject()
+void ShareFilesTest::import_failedSaveLeavesNoEmptySubject()
 {
     StoreFixture fx;
     const qint64 id = fx.addSubject(s("政治"));
@@ -892,7 +944,7 @@ void ShareServiceTest::import_failedSaveLeavesNoEmptySubject()
                                         "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
     const ShareFile file { s("政治"), { shared("essay", "问") } };
 
-    auto failure = failureOf([&] { ShareService::importShared(fx.store(), file, std::nullopt, true); });
+    auto failure = failureOf([&] { share_import::importShared(fx.store(), file, std::nullopt, true); });
     QVERIFY(failure);
     QCOMPARE(failure->kind(), Kind::SaveFailed);
     // The file was good: the store's failure is said as it is, not blamed on the file.
@@ -900,42 +952,42 @@ void ShareServiceTest::import_failedSaveLeavesNoEmptySubject()
     QVERIFY(failure->detail().contains(QStringLiteral("disk full")));
     QCOMPARE(countRows(fx, "subjects"), 1);
 
-    failure = failureOf([&] { ShareService::importShared(fx.store(), file, id, true); });
+    failure = failureOf([&] { share_import::importShared(fx.store(), file, id, true); });
     QVERIFY(failure && failure->kind() == Kind::SaveFailed);
     QCOMPARE(countRows(fx, "subjects"), 1);
 
-    failure = failureOf([&] { ShareService::importShared(fx.store(), file, id + 100, true); });
+    failure = failureOf([&] { share_import::importShared(fx.store(), file, id + 100, true); });
     QVERIFY(failure && failure->kind() == Kind::Corrupt);
     QCOMPARE(countRows(fx, "subjects"), 1);
 }
 
-void ShareServiceTest::import_nothingStoredMakesNoSubject()
+void ShareFilesTest::import_nothingStoredMakesNoSubject()
 {
     StoreFixture fx;
     const qint64 id = fx.addSubject(s("政治"));
     const ShareFile blank
-        = ShareService::readOpenedFile(shareWith(R"([{"content":"  "},{"content":"\n　"},{"type":"essay"}])"))
+        = opened_file::readOpenedFile(shareWith(R"([{"content":"  "},{"content":"\n　"},{"type":"essay"}])"))
               .share;
 
-    ImportResult result = ShareService::importShared(fx.store(), blank, std::nullopt, true);
+    ImportResult result = share_import::importShared(fx.store(), blank, std::nullopt, true);
     QVERIFY(!result.createdSubject);
     QCOMPARE(result.imported, 0);
-    QCOMPARE(ShareService::importMessage(result), s("没有可导入的题目（题干都是空的）"));
+    QCOMPARE(share_import::importMessage(result), s("没有可导入的题目（题干都是空的）"));
     QCOMPARE(countRows(fx, "subjects"), 1);
 
-    result = ShareService::importShared(fx.store(), blank, id, false);
+    result = share_import::importShared(fx.store(), blank, id, false);
     QCOMPARE(result.imported, 0);
-    QCOMPARE(ShareService::importMessage(result), s("没有可导入的题目（题干都是空的）"));
+    QCOMPARE(share_import::importMessage(result), s("没有可导入的题目（题干都是空的）"));
 
     const ShareFile none { s("空的"), {} };
-    result = ShareService::importShared(fx.store(), none, std::nullopt, true);
-    QCOMPARE(ShareService::importMessage(result), s("都是重复题目，没有需要导入的（共 0 道重复）"));
+    result = share_import::importShared(fx.store(), none, std::nullopt, true);
+    QCOMPARE(share_import::importMessage(result), s("都是重复题目，没有需要导入的（共 0 道重复）"));
     QCOMPARE(countRows(fx, "subjects"), 1);
     QCOMPARE(countRows(fx, "questions"), 0);
 }
 
 // A name holding "%1" was expanded by the next arg() of a chain: "%1" became "2(%2)".
-void ShareServiceTest::namesWithPlaceholders_data()
+void ShareFilesTest::namesWithPlaceholders_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("%1") << s("%1");
@@ -945,35 +997,35 @@ void ShareServiceTest::namesWithPlaceholders_data()
     QTest::newRow("percent before a placeholder") << s("%%1");
 }
 
-void ShareServiceTest::namesWithPlaceholders()
+void ShareFilesTest::namesWithPlaceholders()
 {
     QFETCH(QString, name);
     const QString tail = s("，下载Solvane打开此文件即可导入背诵 📚");
-    QCOMPARE(ShareService::shareText(name, 3), s("我用「Solvane」整理了《") + name + s("》共 3 道题") + tail);
-    QCOMPARE(ShareService::shareFileName(name, 12), name + s("-12题.qorvel"));
-    QCOMPARE(ShareService::uniqueSubjectName(name, { name }), name + s("(2)"));
+    QCOMPARE(share_file::shareText(name, 3), s("我用「Solvane」整理了《") + name + s("》共 3 道题") + tail);
+    QCOMPARE(share_file::shareFileName(name, 12), name + s("-12题.qorvel"));
+    QCOMPARE(share_import::uniqueSubjectName(name, { name }), name + s("(2)"));
     ImportResult shown;
     shown.subjectName = name;
     shown.taken = 4;
     shown.imported = 3;
     shown.skipped = 1;
-    QCOMPARE(ShareService::importMessage(shown), s("导入成功！「") + name + s("」新增 3 道，跳过重复 1 道"));
+    QCOMPARE(share_import::importMessage(shown), s("导入成功！「") + name + s("」新增 3 道，跳过重复 1 道"));
 
     StoreFixture fx;
     fx.addSubject(name);
     const ShareFile file { name, { shared("essay", "题") } };
-    const ImportResult result = ShareService::importShared(fx.store(), file, std::nullopt, true);
+    const ImportResult result = share_import::importShared(fx.store(), file, std::nullopt, true);
     QCOMPARE(result.subjectName, name + s("(2)"));
     QCOMPARE(fx.store().getSubjects().first().name, name + s("(2)"));
-    QCOMPARE(ShareService::importMessage(result), s("导入成功！「") + name + s("(2)」新增 1 道"));
+    QCOMPARE(share_import::importMessage(result), s("导入成功！「") + name + s("(2)」新增 1 道"));
     QTemporaryDir out;
     const SubjectShareFile written
-        = ShareService::exportSubject(fx.store(), result.subjectId, result.subjectName, out.path());
+        = share_file::exportSubject(fx.store(), result.subjectId, result.subjectName, out.path());
     QCOMPARE(QFileInfo(written.path).fileName(), name + s("(2)-1题.qorvel"));
-    QCOMPARE(ShareService::openFile(written.path).share.subjectName, name + s("(2)"));
+    QCOMPARE(opened_file::openFile(written.path).share.subjectName, name + s("(2)"));
 }
 
-void ShareServiceTest::restore_throughBothEntries()
+void ShareFilesTest::restore_throughBothEntries()
 {
     StoreFixture fx;
     QTemporaryDir out;
@@ -981,21 +1033,21 @@ void ShareServiceTest::restore_throughBothEntries()
     fx.addEssay(id, s("一"));
     fx.addChoice(id, s("二"));
     const QString path
-        = out.filePath(ShareService::backupFileName(QDateTime(QDate(2026, 12, 16), QTime(20, 15, 42))));
+        = out.filePath(backup_file::backupFileName(QDateTime(QDate(2026, 12, 16), QTime(20, 15, 42))));
     QCOMPARE(QFileInfo(path).fileName(), s("Solvane备份_2026-12-16_2015.qorvel"));
-    ShareService::exportBackup(fx.store(), path);
+    backup_file::exportBackup(fx.store(), path);
 
     fx.addSubject(s("后来的"));
-    const OpenedFile opened = ShareService::openFile(path);
+    const OpenedFile opened = opened_file::openFile(path);
     QCOMPARE(opened.kind, OpenedFile::Kind::Backup);
     QCOMPARE(opened.backup.questionCount, 2);
-    ShareService::restoreBackup(fx.store(), opened.backup);
+    backup_file::restoreBackup(fx.store(), opened.backup);
     QCOMPARE(countRows(fx, "subjects"), 1);
 
     fx.addSubject(s("又一个"));
-    const BackupFile chosen = ShareService::readBackupFile(path);
+    const BackupFile chosen = backup_file::readBackupFile(path);
     QCOMPARE(chosen.questionCount, 2);
-    ShareService::restoreBackup(fx.store(), chosen);
+    backup_file::restoreBackup(fx.store(), chosen);
     QCOMPARE(countRows(fx, "subjects"), 1);
     QCOMPARE(countRows(fx, "questions"), 2);
 
@@ -1012,25 +1064,25 @@ void ShareServiceTest::restore_throughBothEntries()
     {
         QFile f(brokenPath);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ShareService::encodeDocument(document));
+        f.write(share_file::encodeDocument(document));
     }
-    const BackupFile broken = ShareService::readBackupFile(brokenPath);
+    const BackupFile broken = backup_file::readBackupFile(brokenPath);
     fx.addSubject(s("保留"));
-    auto failure = failureOf([&] { ShareService::restoreBackup(fx.store(), broken); });
+    auto failure = failureOf([&] { backup_file::restoreBackup(fx.store(), broken); });
     QVERIFY(failure && failure->kind() == Kind::RestoreFailed);
     QCOMPARE(failure->message(), s("恢复失败: ") + failure->detail());
     QCOMPARE(countRows(fx, "subjects"), 2);
 
-    failure = failureOf(
-        [&] { ShareService::exportBackup(fx.store(), out.filePath(QStringLiteral("no/dir/x"))); });
+    failure
+        = failureOf([&] { backup_file::exportBackup(fx.store(), out.filePath(QStringLiteral("no/dir/x"))); });
     QVERIFY(failure && failure->kind() == Kind::ExportFailed);
     QCOMPARE(failure->message(), s("导出失败: ") + failure->detail());
 }
 
-void ShareServiceTest::pendingAndOpenedFiles()
+void ShareFilesTest::pendingAndOpenedFiles()
 {
     NativeFeatures::reset();
-    QCOMPARE(ShareService::takePendingFile().result(), std::optional<QString>());
+    QCOMPARE(opened_file::takePendingFile().result(), std::optional<QString>());
 
     FakeOpenedFiles files;
     NativeFeatures::setOpenedFiles(&files);
@@ -1043,22 +1095,22 @@ void ShareServiceTest::pendingAndOpenedFiles()
                     { QString(), std::nullopt } };
     for (const auto &row : pending) {
         files.pending = row.pending;
-        QCOMPARE(ShareService::takePendingFile().result(), row.expected);
+        QCOMPARE(opened_file::takePendingFile().result(), row.expected);
         // Given once: a second start-up in the same process finds nothing.
-        QCOMPARE(ShareService::takePendingFile().result(), std::optional<QString>());
+        QCOMPARE(opened_file::takePendingFile().result(), std::optional<QString>());
     }
 
     QStringList opened;
-    QVERIFY(!ShareService::receiveOpenedFile(s("/early.qorvel"))); // nobody listens before init
-    ShareService::init();
-    QVERIFY(ShareService::receiveOpenedFile(s("/a.qorvel")));
-    ShareService::setOnOpenFile([&](const QString &path) { opened.append(path); });
-    QVERIFY(ShareService::receiveOpenedFile(s("/b.qorvel")));
+    QVERIFY(!opened_file::receiveOpenedFile(s("/early.qorvel"))); // nobody listens before init
+    opened_file::init();
+    QVERIFY(opened_file::receiveOpenedFile(s("/a.qorvel")));
+    opened_file::setOnOpenFile([&](const QString &path) { opened.append(path); });
+    QVERIFY(opened_file::receiveOpenedFile(s("/b.qorvel")));
     QCOMPARE(opened, QStringList { s("/b.qorvel") });
 
-    ShareService::setOnOpenFile(nullptr);
+    opened_file::setOnOpenFile(nullptr);
     NativeFeatures::reset();
 }
 
-QTEST_GUILESS_MAIN(ShareServiceTest)
-#include "tst_share_service.moc"
+QTEST_GUILESS_MAIN(ShareFilesTest)
+#include "tst_share_files.moc"
