@@ -1,6 +1,7 @@
 // What a student waits for in practice: opening an exam over a subject of 2,000 choice questions,
 // turning from one question to the next (one frame is 16 ms), and a refresh under the wrong-answer
-// book with 10,000 entries (its tab taps are timed on the large store in bench_ui.cpp). Runs offscreen, animations off, each step until painted.
+// book with 10,000 entries (its tab taps are timed on the large store in bench_ui.cpp). Runs offscreen,
+// animations off, each step until painted.
 #include "app.h"
 #include "app_state.h"
 #include "bench_ratio.h"

@@ -25,10 +25,12 @@ void TestPinyin::nameFilter_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("matches");
     QTest::newRow("nothing typed") << QStringLiteral("民法") << QString() << true;
-    QTest::newRow("characters inside") << QStringLiteral("马克思主义基本原理") << QStringLiteral("主义") << true;
+    QTest::newRow("characters inside")
+        << QStringLiteral("马克思主义基本原理") << QStringLiteral("主义") << true;
     QTest::newRow("initials") << QStringLiteral("民法") << QStringLiteral("mf") << true;
     QTest::newRow("initials in capitals") << QStringLiteral("民法") << QStringLiteral("MF") << true;
-    QTest::newRow("initials from the middle") << QStringLiteral("马克思主义基本原理") << QStringLiteral("zyjb") << true;
+    QTest::newRow("initials from the middle")
+        << QStringLiteral("马克思主义基本原理") << QStringLiteral("zyjb") << true;
     QTest::newRow("whole pinyin") << QStringLiteral("民法") << QStringLiteral("minfa") << true;
     QTest::newRow("pinyin with a space") << QStringLiteral("民法") << QStringLiteral("min fa") << true;
     QTest::newRow("pinyin begun") << QStringLiteral("经济学") << QStringLiteral("jingj") << true;

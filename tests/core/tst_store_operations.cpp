@@ -156,8 +156,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("error");
         QTest::newRow("as inserted") << QString() << QString();
-        QTest::newRow("with explanations") << "UPDATE questions SET explanation = '因为' || id WHERE id % 2 = 1"
-                                           << QString();
+        QTest::newRow("with explanations")
+            << "UPDATE questions SET explanation = '因为' || id WHERE id % 2 = 1" << QString();
         QTest::newRow("nulls and unknown words")
             << "UPDATE questions SET question_number = NULL, source = NULL, mastery = NULL, "
                "review_stage = NULL, review_count = NULL, question_type = 'judge', correct_answer = NULL"
@@ -207,11 +207,11 @@ private Q_SLOTS:
                 records.append(Question::fromMap(row));
             for (const Row &row : Sql::select(
                      store().db(),
-                     QStringLiteral(
-                         "SELECT w.*, q.question_number, q.question_type, q.content, q.options, "
-                         "q.correct_answer, q.explanation, s.name AS subject_name FROM wrong_questions w JOIN questions "
-                         "q ON w.question_id = q.id JOIN subjects s ON w.subject_id = s.id "
-                         "ORDER BY w.id DESC")))
+                     QStringLiteral("SELECT w.*, q.question_number, q.question_type, q.content, q.options, "
+                                    "q.correct_answer, q.explanation, s.name AS subject_name FROM "
+                                    "wrong_questions w JOIN questions "
+                                    "q ON w.question_id = q.id JOIN subjects s ON w.subject_id = s.id "
+                                    "ORDER BY w.id DESC")))
                 entries.append(WrongQuestionItem::fromMap(row));
         } catch (const StoreError &e) {
             recordError = e.message();

@@ -3,11 +3,11 @@
 #include "main_shell.h"
 #include "screens/answer_screen.h"
 #include "screens/home_screen.h"
-#include "widgets/list_tile.h"
 #include "ui_fixture.h"
 #include "widgets/app_bar.h"
 #include "widgets/card.h"
 #include "widgets/chip.h"
+#include "widgets/list_tile.h"
 #include "widgets/navigator.h"
 #include "widgets/stat_card.h"
 
@@ -363,7 +363,8 @@ private Q_SLOTS:
                     for (auto *tile : sheet->findChildren<ListTile *>(QStringLiteral("examSize")))
                         offered->append(tile->title());
                     // The sheet takes the focus once it is up.
-                    QVERIFY(QTest::qWaitFor([sheet] { return sheet->isAncestorOf(QApplication::focusWidget()); }));
+                    QVERIFY(QTest::qWaitFor(
+                        [sheet] { return sheet->isAncestorOf(QApplication::focusWidget()); }));
                     if (auto *tile = qobject_cast<ListTile *>(QApplication::focusWidget()))
                         *focused = tile->title();
                     if (size.isEmpty())

@@ -112,7 +112,8 @@ private Q_SLOTS:
             else
                 search->insert(typed);
             QTEST(tileTitles(sheet), "tiles");
-            QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("pickerNoMatch"))->isVisible(), picked.isEmpty());
+            QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("pickerNoMatch"))->isVisible(),
+                     picked.isEmpty());
             if (picked.isEmpty()) {
                 tapOutside(sheet);
                 return;

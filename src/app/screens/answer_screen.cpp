@@ -113,7 +113,8 @@ void AnswerScreen::loadQuestions()
             else if (m_questionCount > 0 && m_questionCount < questions.size()) {
                 const DatabaseService::PracticeHistory history = store.practiceHistory(*m_subject.id);
                 QRandomGenerator draw = QRandomGenerator::securelySeeded();
-                questions = ExamDraw::draw(questions, m_questionCount, history.practised, history.inWrongBook, draw);
+                questions = ExamDraw::draw(questions, m_questionCount, history.practised, history.inWrongBook,
+                                           draw);
             }
         }
     } catch (const StoreError &e) {

@@ -114,8 +114,8 @@ HomeScreen::HomeScreen(QWidget *parent)
     loadingRow->setSpacing(10);
     m_loadingSpinner = new Spinner(20, Colors::Teal, m_loading);
     loadingRow->addWidget(m_loadingSpinner);
-    m_loadingText = label(QStringLiteral("正在读取题库…"), Metrics::Small, QFont::Normal, Colors::TextSecondary,
-                          m_loading);
+    m_loadingText = label(QStringLiteral("正在读取题库…"), Metrics::Small, QFont::Normal,
+                          Colors::TextSecondary, m_loading);
     m_loadingText->setObjectName(QStringLiteral("homeLoadingText"));
     m_loadingText->setWordWrap(true);
     loadingRow->addWidget(m_loadingText, 1);

@@ -126,16 +126,19 @@ public:
         p->setFont(m_caption);
         p->setPen(Colors::TextSecondary);
         // The subject first: a day's list mixes them, and the count matters less.
-        const QString count = QStringLiteral("已背 %1 次").arg(index.data(DueQuestionModel::ReviewCountRole).toInt());
+        const QString count
+            = QStringLiteral("已背 %1 次").arg(index.data(DueQuestionModel::ReviewCountRole).toInt());
         const QString subject = index.data(DueQuestionModel::SubjectRole).toString();
         const QFontMetrics captionMetrics(m_caption);
         const int room = int(left + width - tag.right() - 8);
-        p->drawText(QRectF(tag.right() + 8, y, room, kTagHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                    subject.isEmpty() ? count
-                                      : captionMetrics.elidedText(subject, Qt::ElideRight,
-                                                                  std::max(0, room - captionMetrics.horizontalAdvance(
-                                                                                         QStringLiteral(" · ") + count)))
-                            + QStringLiteral(" · ") + count);
+        p->drawText(
+            QRectF(tag.right() + 8, y, room, kTagHeight), Qt::AlignVCenter | Qt::AlignLeft,
+            subject.isEmpty()
+                ? count
+                : captionMetrics.elidedText(
+                      subject, Qt::ElideRight,
+                      std::max(0, room - captionMetrics.horizontalAdvance(QStringLiteral(" · ") + count)))
+                    + QStringLiteral(" · ") + count);
 
         const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
         const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron_right"), kChevron, Colors::Grey, dpr);

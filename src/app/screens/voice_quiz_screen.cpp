@@ -292,8 +292,8 @@ void VoiceQuizScreen::updateTitle()
                 name = QStringLiteral("%1 · %2").arg(name, s.name);
         }
     }
-    m_bar->setTitle(
-        QStringLiteral("%1 · %2/%3").arg(name, QString::number(m_current + 1), QString::number(m_run.size())));
+    m_bar->setTitle(QStringLiteral("%1 · %2/%3")
+                        .arg(name, QString::number(m_current + 1), QString::number(m_run.size())));
 }
 
 void VoiceQuizScreen::updateBottomBar()

@@ -83,7 +83,8 @@ std::optional<SubjectChoice> pickSubject(QWidget *context, const QString &title,
         noMatch = new QLabel(QStringLiteral("没有匹配的科目"));
         noMatch->setObjectName(QStringLiteral("pickerNoMatch"));
         noMatch->setFont(Theme::font(13));
-        noMatch->setStyleSheet(QStringLiteral("color: %1; padding: 12px 4px;").arg(Colors::TextSecondary.name()));
+        noMatch->setStyleSheet(
+            QStringLiteral("color: %1; padding: 12px 4px;").arg(Colors::TextSecondary.name()));
         noMatch->hide();
         sheet->addContent(noMatch);
         sheet->setInitialFocus(search);
@@ -102,15 +103,16 @@ std::optional<SubjectChoice> pickSubject(QWidget *context, const QString &title,
     }
     if (search) {
         new SearchKeys(search, subjectTiles);
-        QObject::connect(search, &QLineEdit::textChanged, sheet, [subjects, subjectTiles, noMatch](const QString &typed) {
-            bool any = false;
-            for (qsizetype i = 0; i < subjects.size(); ++i) {
-                const bool shown = NameFilter::matches(subjects[i].name, typed);
-                subjectTiles[i]->setHidden(!shown);
-                any = any || shown;
-            }
-            noMatch->setVisible(!any);
-        });
+        QObject::connect(search, &QLineEdit::textChanged, sheet,
+                         [subjects, subjectTiles, noMatch](const QString &typed) {
+                             bool any = false;
+                             for (qsizetype i = 0; i < subjects.size(); ++i) {
+                                 const bool shown = NameFilter::matches(subjects[i].name, typed);
+                                 subjectTiles[i]->setHidden(!shown);
+                                 any = any || shown;
+                             }
+                             noMatch->setVisible(!any);
+                         });
     }
     // Created subjects come back through the sheet's result, as an index past the listed ones.
     std::optional<Subject> created;

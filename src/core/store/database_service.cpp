@@ -457,10 +457,11 @@ QList<Question> DatabaseService::getQuestionsBySubject(qint64 subjectId, Questio
 
 int DatabaseService::countExamQuestions(qint64 subjectId)
 {
-    return Sql::scalar(db(),
-                       QStringLiteral("SELECT COUNT(*) FROM questions WHERE subject_id = ? AND question_type = "
-                                      "'multiple_choice' AND correct_answer IS NOT NULL AND correct_answer != ''"),
-                       { subjectId })
+    return Sql::scalar(
+               db(),
+               QStringLiteral("SELECT COUNT(*) FROM questions WHERE subject_id = ? AND question_type = "
+                              "'multiple_choice' AND correct_answer IS NOT NULL AND correct_answer != ''"),
+               { subjectId })
         .toInt();
 }
 

@@ -30,7 +30,7 @@ enum Column
 const char *const kNames[]
     = { "id",           "subject_id",     "question_number",  "question_type", "content",
         "options",      "correct_answer", "source",           "created_at",    "mastery",
-        "review_stage", "next_review_at", "last_reviewed_at", "review_count", "explanation" };
+        "review_stage", "next_review_at", "last_reviewed_at", "review_count",  "explanation" };
 
 enum WrongColumn
 {
@@ -53,7 +53,7 @@ enum WrongColumn
 const char *const kWrongNames[]
     = { "id",      "question_id",    "subject_id",      "user_answer",   "status",
         "level",   "added_at",       "question_number", "question_type", "content",
-        "options", "correct_answer", "subject_name", "explanation" };
+        "options", "correct_answer", "subject_name",    "explanation" };
 
 StoreError failure(sqlite3 *db, int code)
 {
@@ -279,14 +279,14 @@ QList<Question> QuestionRows::read(sqlite3 *db, const QString &tail, const QVari
 QList<WrongQuestionItem> QuestionRows::readWrong(sqlite3 *db, const QString &where, const QVariantList &args)
 {
     Statement s;
-    prepare(db, s,
-            "SELECT w.id, w.question_id, w.subject_id, w.user_answer, w.status, w.level, w.added_at, "
-            "q.question_number, q.question_type, q.content, q.options, q.correct_answer, s.name, q.explanation "
-            "FROM wrong_questions w JOIN questions q ON w.question_id = q.id "
-            "JOIN subjects s ON w.subject_id = s.id WHERE "
-                + where.toUtf8()
-                + " ORDER BY CASE WHEN w.level = 'yellow' THEN 1 ELSE 0 END, w.added_at DESC",
-            args);
+    prepare(
+        db, s,
+        "SELECT w.id, w.question_id, w.subject_id, w.user_answer, w.status, w.level, w.added_at, "
+        "q.question_number, q.question_type, q.content, q.options, q.correct_answer, s.name, q.explanation "
+        "FROM wrong_questions w JOIN questions q ON w.question_id = q.id "
+        "JOIN subjects s ON w.subject_id = s.id WHERE "
+            + where.toUtf8() + " ORDER BY CASE WHEN w.level = 'yellow' THEN 1 ELSE 0 END, w.added_at DESC",
+        args);
     QList<WrongQuestionItem> out;
     RowReader row(s.stmt, kWrongNames);
     int rc = SQLITE_ROW;
