@@ -1,6 +1,7 @@
 // What a student waits for in practice: opening an exam over a subject of 2,000 choice questions,
-// turning from one question to the next (one frame is 16 ms), and opening the wrong-answer book
-// with 10,000 entries. Runs offscreen, animations off, each step until painted.
+// turning from one question to the next (one frame is 16 ms), and a refresh under the wrong-answer
+// book with 10,000 entries (its tab taps are timed on the large store in bench_ui.cpp). Runs offscreen,
+// animations off, each step until painted.
 #include "app.h"
 #include "app_state.h"
 #include "bench_ratio.h"
@@ -179,24 +180,6 @@ void BM_ReadExamQuestions(benchmark::State &state)
 BENCHMARK(BM_ReadExamQuestions)->Unit(benchmark::kMillisecond);
 BENCH_RATIO("BM_OpenExam", "BM_ReadExamQuestions");
 
-// The wrong book pushed from a subject card with no filter: 10,000 entries read, merged into the
-// model and the first screenful painted.
-void BM_OpenWrongBook(benchmark::State &state)
-{
-    PracticeWindow window;
-    for (auto _ : state) {
-        openWrongListScreen(window.app.shell(), std::nullopt);
-        window.frame();
-        state.PauseTiming();
-        auto *screen = qobject_cast<WrongListScreen *>(window.app.navigator()->top());
-        if (!screen || screen->entriesModel()->rowCount() != kWrongEntries)
-            state.SkipWithError("the wrong book did not show every entry");
-        window.close();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_OpenWrongBook)->Unit(benchmark::kMillisecond);
-
 // A refresh with the wrong-book tab shown and nothing changed: every entry read again and merged,
 // no row touched.
 void BM_WrongBookTabRefresh(benchmark::State &state)
@@ -219,6 +202,6 @@ void BM_ReadWrongBook(benchmark::State &state)
         benchmark::DoNotOptimize(DatabaseService::instance().getWrongQuestions());
 }
 BENCHMARK(BM_ReadWrongBook)->Unit(benchmark::kMillisecond);
-BENCH_RATIO("BM_OpenWrongBook", "BM_ReadWrongBook");
+BENCH_RATIO("BM_WrongBookTabRefresh", "BM_ReadWrongBook");
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -63,19 +64,85 @@ struct Window
     MainWindow app;
 };
 
-// A tab tap as the shell makes it: the app state's reads, the reminder plan, the home screen's overviews
-// and its update in place, with the layout that follows.
+// A refresh as every write in the app makes it: the app state's reads, the reminder plan, the home
+// screen's overviews and its update in place, with the layout that follows.
 void BM_RefreshWithHome(benchmark::State &state)
 {
     Clock::setFixed(LargeStore::Now);
     Window window(int(state.range(0)));
     for (auto _ : state) {
-        window.app.shell()->selectTab(0);
+        AppState::instance().refresh();
         QCoreApplication::processEvents();
     }
     Clock::reset();
 }
 BENCHMARK(BM_RefreshWithHome)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond);
+
+/// Lays out and paints the window as the next frame would.
+void frame(MainWindow &app)
+{
+    QCoreApplication::processEvents();
+    app.repaint();
+}
+
+// A tap on a tab of the shell (0 home, 1 wrong book, 2 profile) coming from another one, nothing
+// changed in between, until the window is painted: what a student does most.
+void BM_TabTap(benchmark::State &state)
+{
+    Clock::setFixed(LargeStore::Now);
+    Window window(100000);
+    MainShell *shell = window.app.shell();
+    const int tab = int(state.range(0));
+    const int from = tab == 0 ? 1 : 0;
+    // Every tab shown once: the first show of the wrong book is measured on its own below.
+    for (int i : { 1, 2, 0 }) {
+        shell->selectTab(i);
+        frame(window.app);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        shell->selectTab(from);
+        frame(window.app);
+        state.ResumeTiming();
+        shell->selectTab(tab);
+        frame(window.app);
+    }
+    Clock::reset();
+}
+BENCHMARK(BM_TabTap)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The first tap on the wrong-book tab after start: 10,000 entries read, 200 subject chips built,
+// the list laid out and painted.
+void BM_WrongBookFirstShow(benchmark::State &state)
+{
+    Clock::setFixed(LargeStore::Now);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<Window>(100000);
+        frame(window->app);
+        state.ResumeTiming();
+        window->app.shell()->selectTab(1);
+        frame(window->app);
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    Clock::reset();
+}
+BENCHMARK(BM_WrongBookFirstShow)->Unit(benchmark::kMillisecond);
+
+// Baseline: the wrong book's entries read from the same store, nothing shown.
+void BM_ReadLargeWrongBook(benchmark::State &state)
+{
+    LargeStore::open(100000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DatabaseService::instance().getWrongQuestions());
+}
+BENCHMARK(BM_ReadLargeWrongBook)->Unit(benchmark::kMillisecond);
+BENCH_RATIO("BM_TabTap/0", "BM_ReadLargeWrongBook");
+BENCH_RATIO("BM_TabTap/1", "BM_ReadLargeWrongBook");
+BENCH_RATIO("BM_WrongBookFirstShow", "BM_ReadLargeWrongBook");
 
 // The same after a change the home screen must show: one subject renamed each time.
 void BM_RefreshAfterRename(benchmark::State &state)

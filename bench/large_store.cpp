@@ -42,18 +42,19 @@ QTemporaryDir &folder()
     return dir;
 }
 
-void build(const QString &path, int questions)
+} // namespace
+
+void LargeStore::write(const QString &path, int questions, int subjects)
 {
     DatabaseService &store = DatabaseService::instance();
     store.open(path);
     Clock::setFixed(LargeStore::Now);
-    constexpr int kSubjects = 200;
-    for (int s = 0; s < kSubjects; ++s) {
+    for (int s = 0; s < subjects; ++s) {
         const qint64 subject = *store.insertSubject(QStringLiteral("科目%1").arg(s)).id;
         if (s % 4 == 0)
             store.updateSubjectExamDate(
                 subject, QStringLiteral("2026-06-%1").arg(s % 28 + 1, 2, 10, QLatin1Char('0')));
-        store.insertQuestions(batchOf(subject, questions / kSubjects));
+        store.insertQuestions(batchOf(subject, questions / subjects));
         const QList<Question> choices = store.getQuestionsBySubject(subject, { .onlyChoice = true });
         for (int e = 0; e < 3 && choices.size() >= (e + 1) * 20; ++e) {
             GradeResult result;
@@ -68,9 +69,23 @@ void build(const QString &path, int questions)
               QStringLiteral("UPDATE questions SET review_stage = id % 5, next_review_at = "
                              "CASE WHEN id % 6 = 0 THEN '2026-03-01T08:00:00.000' "
                              "ELSE '2026-03-0' || (5 + id % 5) || 'T08:00:00.000' END WHERE id % 3 <> 0"));
+    // The wrong book holds a tenth of the bank: the exams' entries, then questions from every subject.
+    const int wrong = Sql::scalar(store.db(), QStringLiteral("SELECT COUNT(*) FROM wrong_questions")).toInt();
+    const int missing = std::max(1, questions / 10 - wrong);
+    Sql::exec(
+        store.db(),
+        QStringLiteral("INSERT INTO wrong_questions (question_id, subject_id, user_answer, status, added_at, "
+                       "level) SELECT id, subject_id, 'A', CASE id % 3 WHEN 0 THEN 'pending' WHEN 1 THEN "
+                       "'reviewed' ELSE 'mastered' END, '2026-03-0' || (1 + id % 4) || 'T09:00:00.000', "
+                       "CASE WHEN id % 2 = 0 THEN 'red' ELSE 'yellow' END FROM questions "
+                       "WHERE id NOT IN (SELECT question_id FROM wrong_questions) AND id % ? = 0 "
+                       "ORDER BY id LIMIT ?"),
+        { std::max(1, questions / missing - 1), questions / 10 - wrong });
     Clock::reset();
     store.close();
 }
+
+namespace {
 
 double peakResidentMB()
 {
@@ -105,7 +120,7 @@ void LargeStore::open(int questions)
     static QHash<int, bool> built;
     const QString file = path(questions);
     if (!built.value(questions)) {
-        build(file, questions);
+        write(file, questions);
         built.insert(questions, true);
     }
     if (DatabaseService::instance().filePath() != file)

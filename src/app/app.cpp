@@ -15,7 +15,12 @@
 #include "screens/wrong_detail_screen.h"
 #include "screens/wrong_list_screen.h"
 #include "share_flow.h"
+#include "store/database_service.h"
+#include "store/store_error.h"
+#include "widgets/exam_size_sheet.h"
 #include "widgets/navigator.h"
+
+#include <QPointer>
 
 namespace {
 QVariant idOf(const Subject &s)
@@ -65,10 +70,28 @@ void openReviewListScreen(QWidget *context)
          QStringLiteral("ReviewListScreen"));
 }
 
-void openAnswerScreen(QWidget *context, const Subject &subject)
+void openAnswerScreen(QWidget *context, const Subject &subject, int questionCount)
 {
-    open(context, new AnswerScreen(subject), QStringLiteral("answerScreen"), QStringLiteral("AnswerScreen"),
+    auto *screen = new AnswerScreen(subject);
+    screen->setQuestionCount(questionCount);
+    open(context, screen, QStringLiteral("answerScreen"), QStringLiteral("AnswerScreen"),
          { { QStringLiteral("subjectId"), idOf(subject) } });
+}
+
+void startExam(QWidget *context, const Subject &subject)
+{
+    // How many to draw, asked only of a subject with more than one short exam's worth.
+    int available = 0;
+    try {
+        if (subject.id)
+            available = DatabaseService::instance().countExamQuestions(*subject.id);
+    } catch (const StoreError &) {
+        // The screen reads the questions itself and says what failed.
+    }
+    QPointer<QWidget> guard(context);
+    const std::optional<int> count = askExamSize(context, available);
+    if (count && guard)
+        openAnswerScreen(context, subject, *count);
 }
 
 void openResultScreen(QWidget *context, const Subject &subject, const GradeResult &result,

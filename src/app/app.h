@@ -21,7 +21,10 @@ Navigator *navigatorKey();
 void gotoImportScreen(QWidget *context);
 void gotoSubjectManageScreen(QWidget *context);
 void openReviewListScreen(QWidget *context);
-void openAnswerScreen(QWidget *context, const Subject &subject);
+/// The exam over the subject's choice questions: `questionCount` of them drawn, or all for 0.
+void openAnswerScreen(QWidget *context, const Subject &subject, int questionCount = 0);
+/// Asks how many questions the exam should have (when there are more than 20), then opens it.
+void startExam(QWidget *context, const Subject &subject);
 /// Puts the result of a stored exam in place of the screen that holds `context`; `rightAnswers`
 /// maps question ids to their right answer as that exam showed it ("D. 北京").
 void openResultScreen(QWidget *context, const Subject &subject, const GradeResult &result,

@@ -1,3 +1,4 @@
+#include "services/exam_draw.h"
 #include "services/grade_service.h"
 
 #include <QRandomGenerator>
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void labelsGoOnPastH();
     void shuffleReachesEveryOrderAndLabelsFollowIt();
     void planExam();
+    void examDraw_data();
+    void examDraw();
 };
 
 void TestGradeService::gradeOne_data()
@@ -350,6 +353,49 @@ void TestGradeService::planExam()
     QCOMPARE(plan.rightAnswers.value(3).count(QStringLiteral("；")), 1);
     // The essay has no options: its stored answer.
     QCOMPARE(plan.rightAnswers.value(2), QStringLiteral("答"));
+}
+
+void TestGradeService::examDraw_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("drawn");
+    QTest::newRow("fewer than preferred") << 3 << 3;
+    QTest::newRow("preferred and some of the rest") << 6 << 6;
+    QTest::newRow("all of them") << 0 << 10;
+    QTest::newRow("more than there are") << 40 << 10;
+}
+
+// Ten questions: 1-3 never practised, 4 practised but in the wrong book, 5-10 practised. The preferred
+// four are always drawn first, nothing twice, and over many draws the order and the filling vary.
+void TestGradeService::examDraw()
+{
+    QFETCH(int, count);
+    QFETCH(int, drawn);
+    QList<Question> pool;
+    for (qint64 id = 1; id <= 10; ++id) {
+        Question q;
+        q.id = id;
+        pool.append(q);
+    }
+    const QSet<qint64> practised { 4, 5, 6, 7, 8, 9, 10 };
+    const QSet<qint64> wrong { 4 };
+    const QSet<qint64> preferred { 1, 2, 3, 4 };
+    QRandomGenerator rng(7);
+    QSet<QList<qint64>> orders;
+    for (int round = 0; round < 50; ++round) {
+        QList<qint64> ids;
+        for (const Question &q : ExamDraw::draw(pool, count, practised, wrong, rng))
+            ids.append(*q.id);
+        QCOMPARE(ids.size(), drawn);
+        const QSet<qint64> unique(ids.cbegin(), ids.cend());
+        QCOMPARE(unique.size(), drawn);
+        if (drawn >= 4)
+            QVERIFY(unique.contains(preferred));
+        else
+            QVERIFY(preferred.contains(unique));
+        orders.insert(ids);
+    }
+    QVERIFY(orders.size() > 1);
 }
 
 QTEST_GUILESS_MAIN(TestGradeService)

@@ -1,3 +1,4 @@
+#include "text/name_filter.h"
 #include "text/pinyin.h"
 
 #include <QTest>
@@ -14,7 +15,40 @@ private Q_SLOTS:
     void syllablesArePlainLowerCaseAscii();
     void toPinyin_data();
     void toPinyin();
+    void nameFilter_data();
+    void nameFilter();
 };
+
+void TestPinyin::nameFilter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("nothing typed") << QStringLiteral("民法") << QString() << true;
+    QTest::newRow("characters inside")
+        << QStringLiteral("马克思主义基本原理") << QStringLiteral("主义") << true;
+    QTest::newRow("initials") << QStringLiteral("民法") << QStringLiteral("mf") << true;
+    QTest::newRow("initials in capitals") << QStringLiteral("民法") << QStringLiteral("MF") << true;
+    QTest::newRow("initials from the middle")
+        << QStringLiteral("马克思主义基本原理") << QStringLiteral("zyjb") << true;
+    QTest::newRow("whole pinyin") << QStringLiteral("民法") << QStringLiteral("minfa") << true;
+    QTest::newRow("pinyin with a space") << QStringLiteral("民法") << QStringLiteral("min fa") << true;
+    QTest::newRow("pinyin begun") << QStringLiteral("经济学") << QStringLiteral("jingj") << true;
+    QTest::newRow("Latin letters of the name") << QStringLiteral("英语B") << QStringLiteral("yyb") << true;
+    QTest::newRow("Latin name, any case") << QStringLiteral("CET-6 词汇") << QStringLiteral("cet") << true;
+    QTest::newRow("digits among initials") << QStringLiteral("高数2") << QStringLiteral("gs2") << true;
+    QTest::newRow("other initials") << QStringLiteral("民法") << QStringLiteral("xf") << false;
+    QTest::newRow("initials out of order") << QStringLiteral("民法") << QStringLiteral("fm") << false;
+    QTest::newRow("other characters") << QStringLiteral("民法") << QStringLiteral("刑法") << false;
+    QTest::newRow("mixed script is no pinyin") << QStringLiteral("民法") << QStringLiteral("m法") << false;
+}
+
+void TestPinyin::nameFilter()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QTEST(NameFilter::matches(name, typed), "matches");
+}
 
 void TestPinyin::of_data()
 {

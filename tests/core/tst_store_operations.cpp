@@ -149,6 +149,104 @@ private Q_SLOTS:
         QCOMPARE(stored.at(1).correctAnswer, std::optional<QString>(text));
     }
 
+    // The fast reader gives what the row records give for the same stored rows, whatever another
+    // program wrote into them; a value of the wrong kind fails the whole read with the column's name.
+    void questionRowsReadAsRecords_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("as inserted") << QString() << QString();
+        QTest::newRow("with explanations")
+            << "UPDATE questions SET explanation = '因为' || id WHERE id % 2 = 1" << QString();
+        QTest::newRow("nulls and unknown words")
+            << "UPDATE questions SET question_number = NULL, source = NULL, mastery = NULL, "
+               "review_stage = NULL, review_count = NULL, question_type = 'judge', correct_answer = NULL"
+            << QString();
+        QTest::newRow("huge numbers saturate")
+            << "UPDATE questions SET mastery = 99999999999, review_count = -99999999999" << QString();
+        QTest::newRow("options a number map")
+            << R"(UPDATE questions SET options = '{"B":2,"A":null}')" << QString();
+        QTest::newRow("malformed options") << "UPDATE questions SET options = '{\"A\":'"
+                                           << "options 不是有效的 JSON";
+        QTest::newRow("options not an object") << R"(UPDATE questions SET options = '["A"]')"
+                                               << "options 不是 JSON 对象";
+        QTest::newRow("a fraction for an integer") << "UPDATE questions SET mastery = 1.5"
+                                                   << "列 mastery 的值不是整数";
+        QTest::newRow("a blob for a text") << "UPDATE questions SET content = x'e694bf'"
+                                           << "列 content 的值不是文字";
+    }
+
+    void questionRowsReadAsRecords()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, error);
+        const qint64 s = f->addSubject();
+        store().insertQuestions({
+            makeChoice(s, QStringLiteral("\uFEFF选择"),
+                       { { QStringLiteral("B"), QStringLiteral("乙") },
+                         { QStringLiteral("A"), QStringLiteral("甲") } },
+                       QStringLiteral("B")),
+            makeEssay(s, QStringLiteral("问答\n第二行"), QStringLiteral("答案")),
+            makeEssay(s, QStringLiteral("没有答案")),
+        });
+        const QList<Question> inserted = store().getQuestionsBySubject(s);
+        GradeResult exam;
+        for (const Question &q : inserted)
+            exam.answers.append(answer(q, QStringLiteral("错"), false));
+        store().saveExamResult(s, exam);
+        // Read once first: parsed options kept from this read must not hide the change.
+        store().getWrongQuestions(std::nullopt, std::nullopt);
+        if (!change.isEmpty())
+            Sql::exec(store().db(), change);
+        QList<Question> records;
+        QList<WrongQuestionItem> entries;
+        QString recordError;
+        try {
+            for (const Row &row :
+                 Sql::select(store().db(), QStringLiteral("SELECT * FROM questions ORDER BY id")))
+                records.append(Question::fromMap(row));
+            for (const Row &row : Sql::select(
+                     store().db(),
+                     QStringLiteral("SELECT w.*, q.question_number, q.question_type, q.content, q.options, "
+                                    "q.correct_answer, q.explanation, s.name AS subject_name FROM "
+                                    "wrong_questions w JOIN questions "
+                                    "q ON w.question_id = q.id JOIN subjects s ON w.subject_id = s.id "
+                                    "ORDER BY w.id DESC")))
+                entries.append(WrongQuestionItem::fromMap(row));
+        } catch (const StoreError &e) {
+            recordError = e.message();
+        }
+        try {
+            const QList<Question> read = store().getQuestionsBySubject(s);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(read, records);
+            QCOMPARE(store().getQuestionsByIds({ *read.at(2).id, *read.at(0).id }),
+                     (QList<Question> { records.at(2), records.at(0) }));
+            QList<WrongQuestionItem> wrong = store().getWrongQuestions(std::nullopt, s);
+            std::sort(wrong.begin(), wrong.end(), [](const auto &a, const auto &b) { return a.id > b.id; });
+            QCOMPARE(wrong, entries);
+        } catch (const StoreError &e) {
+            QVERIFY2(e.message().startsWith(error), qPrintable(e.message()));
+            QVERIFY2(!error.isEmpty(), qPrintable(e.message()));
+            QVERIFY2(recordError.startsWith(error), qPrintable(recordError));
+        }
+    }
+
+    // Options edited in place (by an import into the same ids, or another program) read as stored now.
+    void changedOptionsReadAgain()
+    {
+        const qint64 s = f->addSubject();
+        const qint64 id = f->addChoice(s);
+        const QString before = store().getQuestionsBySubject(s).first().options->value(QStringLiteral("A"));
+        Sql::exec(store().db(),
+                  QStringLiteral(R"(UPDATE questions SET options = '{"A":"新的","B":"选项"}' WHERE id = ?)"),
+                  { id });
+        const Question after = store().getQuestionsBySubject(s).first();
+        QVERIFY(before != QStringLiteral("新的"));
+        QCOMPARE(after.options->keys(), (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
+        QCOMPARE(after.options->value(QStringLiteral("A")), QStringLiteral("新的"));
+    }
+
     void failedBatchInsertsNothing()
     {
         const qint64 s = f->addSubject();

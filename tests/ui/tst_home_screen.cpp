@@ -3,6 +3,7 @@
 #include "main_shell.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "screens/answer_screen.h"
 #include "screens/home_screen.h"
 #include "screens/voice_quiz_screen.h"
 #include "store/exam_schedule.h"
@@ -10,6 +11,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/card.h"
 #include "widgets/chip.h"
+#include "widgets/list_tile.h"
 #include "widgets/navigator.h"
 #include "widgets/stat_card.h"
 
@@ -423,6 +425,81 @@ private Q_SLOTS:
         QCOMPARE(f->nav()->depth(), 1);
         QVERIFY(!Navigator::isMounted(screen));
         QTRY_VERIFY(screen.isNull());
+    }
+
+    // An exam over many questions asks how many: those never practised and those in the wrong book
+    // come first, the rest fill up; the choice is offered again next time. Few questions ask nothing.
+    void examAsksHowMany()
+    {
+        f = std::make_unique<UiFixture>();
+        const qint64 id = f->store().addSubject(QStringLiteral("民法"));
+        QList<Question> choices;
+        for (int i = 0; i < 60; ++i)
+            choices.append(makeChoice(id, QStringLiteral("第%1题").arg(i + 1),
+                                      { { QStringLiteral("A"), QStringLiteral("对") },
+                                        { QStringLiteral("B"), QStringLiteral("错") } },
+                                      QStringLiteral("A")));
+        DatabaseService &db = f->store().store();
+        db.insertQuestions(choices);
+        const QList<Question> stored = db.getQuestionsBySubject(id);
+        // 50 practised, 5 of them wrong: 10 never practised + 5 wrong make 15 that must be drawn.
+        GradeResult exam;
+        for (int i = 0; i < 50; ++i)
+            exam.answers.append({ stored.at(i), i < 5 ? QStringLiteral("B") : QStringLiteral("A"), i >= 5 });
+        db.saveExamResult(id, exam);
+        QSet<qint64> preferred;
+        for (int i = 0; i < 60; ++i) {
+            if (i < 5 || i >= 50)
+                preferred.insert(*stored.at(i).id);
+        }
+        QVERIFY(f->started());
+
+        const auto openExam = [&](const QString &size, QStringList *offered, QString *focused) {
+            ModalDriver driver;
+            driver.then([](QWidget *menu) { QVERIFY(tapChild(menu, QStringLiteral("menuAnswer"))); })
+                .then([&](QWidget *sheet) {
+                    for (auto *tile : sheet->findChildren<ListTile *>(QStringLiteral("examSize")))
+                        offered->append(tile->title());
+                    // The sheet takes the focus once it is up.
+                    QVERIFY(QTest::qWaitFor(
+                        [sheet] { return sheet->isAncestorOf(QApplication::focusWidget()); }));
+                    if (auto *tile = qobject_cast<ListTile *>(QApplication::focusWidget()))
+                        *focused = tile->title();
+                    if (size.isEmpty())
+                        tapOutside(sheet);
+                    for (auto *tile : sheet->findChildren<ListTile *>(QStringLiteral("examSize"))) {
+                        if (tile->title() == size)
+                            tap(tile);
+                    }
+                });
+            tap(subjectCard(f->home(), id));
+            QVERIFY(driver.done());
+        };
+        QStringList offered;
+        QString focused;
+        openExam(QStringLiteral("20 题"), &offered, &focused);
+        QCOMPARE(offered, strings({ "20 题", "50 题", "全部" }));
+        auto *screen = qobject_cast<AnswerScreen *>(f->nav()->top());
+        QVERIFY(screen && QTest::qWaitFor([screen] { return screen->isLoaded(); }));
+        QCOMPARE(screen->questions().size(), 20);
+        QSet<qint64> drawn;
+        for (const Question &q : screen->questions())
+            drawn.insert(*q.id);
+        QCOMPARE(drawn.size(), 20);
+        QVERIFY(drawn.contains(preferred));
+        f->nav()->popToRoot();
+
+        offered.clear();
+        openExam(QStringLiteral("全部"), &offered, &focused);
+        QCOMPARE(focused, QStringLiteral("20 题"));
+        screen = qobject_cast<AnswerScreen *>(f->nav()->top());
+        QVERIFY(screen && QTest::qWaitFor([screen] { return screen->isLoaded(); }));
+        QCOMPARE(screen->questions().size(), 60);
+        f->nav()->popToRoot();
+        offered.clear();
+        openExam(QString(), &offered, &focused);
+        QCOMPARE(focused, QStringLiteral("全部"));
+        QCOMPARE(f->nav()->depth(), 1);
     }
 
     void subjectMenu_data()

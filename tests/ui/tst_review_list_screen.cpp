@@ -129,6 +129,18 @@ private Q_SLOTS:
         QCOMPARE(tags,
                  strings({ "生疏 #f44336 已背 1 次", "熟练 #4caf50 已背 5 次", "模糊 #ff9800 已背 3 次" }));
         QVERIFY(view(list)->isVisible());
+        // A day mixes subjects: each card names its own, and follows a rename.
+        const qint64 other = f->store().addSubject(QStringLiteral("刑法"));
+        const qint64 crime = f->store().addEssay(other, QStringLiteral("刑法题"), QStringLiteral("答"));
+        Sql::exec(f->store().store().db(),
+                  QStringLiteral("UPDATE questions SET review_stage = 0, next_review_at = ? WHERE id = ?"),
+                  { toStoredTime(Today9.addSecs(-60)), crime });
+        f->store().store().updateSubjectName(subjectId, QStringLiteral("民法总则"));
+        f->refresh();
+        QStringList subjects;
+        for (int row = 0; row < model->rowCount(); ++row)
+            subjects.append(model->index(row, 0).data(DueQuestionModel::SubjectRole).toString());
+        QCOMPARE(subjects, strings({ "民法总则", "民法总则", "民法总则", "刑法" }));
         QVERIFY(!findShown(list, QStringLiteral("reviewEmpty")));
     }
 
@@ -303,7 +315,7 @@ private Q_SLOTS:
         QCOMPARE(quiz()->questions().size(), 1);
         QCOMPARE(*quiz()->questions().first().id, first);
         QCOMPARE(quiz()->mode(), QuizMode::Blank);
-        QCOMPARE(quiz()->findChild<AppBar *>()->title(), QStringLiteral("今日背诵 · 1/1"));
+        QCOMPARE(quiz()->findChild<AppBar *>()->title(), QStringLiteral("今日背诵 · 民法 · 1/1"));
         QVERIFY(tapChild(page(quiz()), QStringLiteral("rememberedButton")));
         QCOMPARE(AppState::instance().dueCount(), 1);
         back();

@@ -144,6 +144,8 @@ private Q_SLOTS:
     void emptyScreens()
     {
         makeApp();
+        // Before the first refresh lands: the quiet loading note, no zeros.
+        QVERIFY(f->app()->grab().save(out.filePath(QStringLiteral("01a_home_screen_loading.png"))));
         QVERIFY(f->started());
         save(f->app(), QStringLiteral("01_home_screen_empty"));
         save(manageScreen(), QStringLiteral("07_subject_manage_screen_empty"));

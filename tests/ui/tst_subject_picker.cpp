@@ -3,6 +3,9 @@
 #include "widgets/list_tile.h"
 #include "widgets/subject_picker.h"
 
+#include <QLabel>
+#include <QLineEdit>
+
 namespace {
 QStringList tileTitles(const QWidget *sheet)
 {
@@ -74,6 +77,69 @@ private Q_SLOTS:
         QVERIFY(picked);
         QCOMPARE(picked->id, id);
         QCOMPARE(picked->name, QStringLiteral("民法"));
+    }
+
+    // A long list searches as the student types, by characters or pinyin initials; Down goes on to
+    // the first match and Enter takes it; typing nothing that matches says so. A short list has no field.
+    void searchesALongList_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("tiles");
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("initials") << "mf" << strings({ "民法", "新建科目" }) << "民法";
+        QTest::newRow("characters") << "法" << strings({ "民法", "刑法", "新建科目" }) << "民法";
+        QTest::newRow("whole pinyin") << "yingyu" << strings({ "英语", "新建科目" }) << "英语";
+        QTest::newRow("no match") << "xyz" << strings({ "新建科目" }) << QString();
+    }
+
+    void searchesALongList()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, picked);
+        const char *names[] = { "刑法", "英语", "高数", "政治", "历史", "地理", "物理", "民法" };
+        for (int i = 0; i < 8; ++i)
+            addSubjectAt(QString::fromUtf8(names[i]), i);
+        QVERIFY(f->started());
+
+        ModalDriver driver;
+        driver.then([&](QWidget *sheet) {
+            auto *search = sheet->findChild<QLineEdit *>(QStringLiteral("pickerSearch"));
+            QVERIFY(search);
+            QVERIFY(QTest::qWaitFor([search] { return search->hasFocus(); }));
+            // Typed as keys where they are keys; characters come through an input method.
+            if (typed.front().unicode() < 0x80)
+                QTest::keyClicks(search, typed);
+            else
+                search->insert(typed);
+            QTEST(tileTitles(sheet), "tiles");
+            QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("pickerNoMatch"))->isVisible(),
+                     picked.isEmpty());
+            if (picked.isEmpty()) {
+                tapOutside(sheet);
+                return;
+            }
+            QTest::keyClick(search, Qt::Key_Down);
+            auto *tile = qobject_cast<ListTile *>(QApplication::focusWidget());
+            QVERIFY(tile);
+            QCOMPARE(tile->title(), picked);
+            QTest::keyClick(tile, Qt::Key_Return);
+        });
+        const std::optional<Subject> chosen = showSubjectPickerDialog(f->home(), QStringLiteral("选择科目"));
+        QVERIFY(driver.done());
+        QCOMPARE(chosen ? chosen->name : QString(), picked);
+
+        // Few subjects: the list alone, focus on its first entry as before.
+        f.reset();
+        f = std::make_unique<UiFixture>();
+        addSubjectAt(QStringLiteral("民法"), 0);
+        QVERIFY(f->started());
+        ModalDriver shortList;
+        shortList.then([&](QWidget *sheet) {
+            QVERIFY(!sheet->findChild<QLineEdit *>(QStringLiteral("pickerSearch")));
+            tapOutside(sheet);
+        });
+        showSubjectPickerDialog(f->home(), QStringLiteral("选择科目"));
+        QVERIFY(shortList.done());
     }
 
     void createFromThePicker_data()

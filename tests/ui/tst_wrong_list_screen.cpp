@@ -311,7 +311,7 @@ private Q_SLOTS:
     }
 
     // Marking mastered stores it, says so, closes the detail; the list and the home totals follow
-    // without a tab change, and the list's rows are updated in place.
+    // without a tab change, and the list's rows are updated in place. A filter tap is new rows.
     void markMastered()
     {
         book();
@@ -323,6 +323,8 @@ private Q_SLOTS:
         QSignalSpy removed(screen->entriesModel(), &QAbstractItemModel::rowsRemoved);
         tap(findShown(screen, QStringLiteral("statusChipPending")));
         QCOMPARE(rows(screen->entriesModel()), strings({ "甲题", "丙题" }));
+        QCOMPARE(resets.size(), 1);
+        resets.clear();
         const int pendingBefore = AppState::instance().wrongPending();
 
         WrongDetailScreen *detail = openDetail(screen, QStringLiteral("甲题"));
@@ -347,10 +349,10 @@ private Q_SLOTS:
                  -1);
         QCOMPARE(AppState::instance().wrongPending(), pendingBefore - 1);
         QCOMPARE(rows(screen->entriesModel()), strings({ "丙题" }));
-        tap(findShown(screen, QStringLiteral("statusChipMastered")));
-        QCOMPARE(rows(screen->entriesModel()), strings({ "乙题", "甲题" }));
         QCOMPARE(resets.size(), 0);
         QVERIFY(removed.size() > 0);
+        tap(findShown(screen, QStringLiteral("statusChipMastered")));
+        QCOMPARE(rows(screen->entriesModel()), strings({ "乙题", "甲题" }));
 
         f->shell()->selectTab(0);
         auto *wrong = qobject_cast<StatCard *>(findShown(f->home(), QStringLiteral("statWrongPending")));
@@ -401,7 +403,8 @@ private Q_SLOTS:
     }
 
     // The tab follows AppState.revision: nothing is read while it is hidden, it catches up when shown,
-    // and the model changes row by row, never by a reset. Subject chips follow the subjects.
+    // and the model changes row by row, never by a reset. Subject chips follow the subjects; a
+    // deleted subject's filter goes with it, which shows new rows.
     void followsTheAppState()
     {
         book();
@@ -446,12 +449,13 @@ private Q_SLOTS:
 
         // A deleted subject takes its chip and, if it was the filter, the filter with it.
         tap(subjectChip(screen, QStringLiteral("刑法学")));
+        QCOMPARE(resets.size(), 1);
         s.store().deleteSubject(criminal);
         f->refresh();
         QCOMPARE(screen->subjectFilter(), std::nullopt);
         QCOMPARE(selectedChips(screen), strings({ "全部科目", "全部状态" }));
         QCOMPARE(rows(screen->entriesModel()), strings({ "甲题", "戊题", "乙题" }));
-        QCOMPARE(resets.size(), 0);
+        QCOMPARE(resets.size(), 2);
     }
 
     // A click opens an entry; the subject chips wrap on a narrow window.

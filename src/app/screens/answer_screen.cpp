@@ -3,6 +3,7 @@
 #include "app.h"
 #include "app_state.h"
 #include "screens/voice_quiz_screen.h"
+#include "services/exam_draw.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
 #include "text/white_space.h"
@@ -109,6 +110,12 @@ void AnswerScreen::loadQuestions()
                 = store.getQuestionsBySubject(*m_subject.id, { .onlyChoice = true, .requireAnswer = true });
             if (questions.isEmpty())
                 all = store.getQuestionsBySubject(*m_subject.id);
+            else if (m_questionCount > 0 && m_questionCount < questions.size()) {
+                const DatabaseService::PracticeHistory history = store.practiceHistory(*m_subject.id);
+                QRandomGenerator draw = QRandomGenerator::securelySeeded();
+                questions = ExamDraw::draw(questions, m_questionCount, history.practised, history.inWrongBook,
+                                           draw);
+            }
         }
     } catch (const StoreError &e) {
         showFailure(e.message());

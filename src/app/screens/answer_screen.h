@@ -32,6 +32,8 @@ public:
     /// letters of every ticked option, in stored order ("ABD").
     QString selection(qint64 questionId) const { return m_selections.value(questionId); }
     bool isLoaded() const { return m_loaded; }
+    /// How many questions the exam draws (0: all); set before the screen is shown.
+    void setQuestionCount(int count) { m_questionCount = count; }
 
     /// Moves to a question (ignored out of range).
     void moveTo(int index);
@@ -65,6 +67,7 @@ private:
     /// Stored letters ticked on each multi-select question; m_selections holds them joined.
     QHash<qint64, QStringList> m_ticks;
     bool m_loaded = false;
+    int m_questionCount = 0;
     bool m_submitting = false;
 
     QStackedWidget *m_body;

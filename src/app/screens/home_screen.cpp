@@ -24,6 +24,7 @@
 #include "widgets/navigator.h"
 #include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
+#include "widgets/spinner.h"
 #include "widgets/subject_picker.h"
 #include "widgets/totals_row.h"
 
@@ -31,10 +32,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+/// Cards built in one turn of the event loop: a screenful at first, then batches small enough to
+/// keep every frame on time while two hundred subjects come in.
+constexpr int kFirstCards = 8;
+constexpr int kCardBatch = 16;
+
 struct ChipLook
 {
     QColor background;
@@ -100,6 +107,21 @@ HomeScreen::HomeScreen(QWidget *parent)
     QVBoxLayout *col = scroll->column();
     col->setSpacing(14);
     root->addWidget(m_scroll, 1);
+
+    // Before the first refresh: no numbers at all rather than zeros that are not true.
+    m_loading = new QWidget(content);
+    m_loading->setObjectName(QStringLiteral("homeLoading"));
+    auto *loadingRow = new QHBoxLayout(m_loading);
+    loadingRow->setContentsMargins(4, 8, 4, 8);
+    loadingRow->setSpacing(10);
+    m_loadingSpinner = new Spinner(20, Colors::Teal, m_loading);
+    loadingRow->addWidget(m_loadingSpinner);
+    m_loadingText = label(QStringLiteral("正在读取题库…"), Metrics::Small, QFont::Normal,
+                          Colors::TextSecondary, m_loading);
+    m_loadingText->setObjectName(QStringLiteral("homeLoadingText"));
+    m_loadingText->setWordWrap(true);
+    loadingRow->addWidget(m_loadingText, 1);
+    col->addWidget(m_loading);
 
     // Totals
     m_totals = new TotalsRow(content);
@@ -194,7 +216,23 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_cards->setTabAnchor(manage);
     // The first refresh comes from the event loop, after the first frame: nothing is loaded here.
     showReview(0);
+    showLoading(AppState::instance().revision() == 0);
+    connect(&AppState::instance(), &AppState::refreshFailed, this, [this](const QString &error) {
+        // A first load that failed says so where the numbers would be.
+        if (m_loading->isVisibleTo(this)) {
+            m_loadingSpinner->hide();
+            m_loadingText->setText(QStringLiteral("加载失败: %1").arg(error));
+        }
+    });
     m_follower = new RevisionFollower(this, [this] { updateView(); });
+}
+
+void HomeScreen::showLoading(bool loading)
+{
+    m_loading->setVisible(loading);
+    m_totals->setVisible(!loading);
+    m_review->setVisible(!loading);
+    m_subjects->parentWidget()->setVisible(!loading);
 }
 
 HomeScreen::~HomeScreen() = default;
@@ -202,6 +240,7 @@ HomeScreen::~HomeScreen() = default;
 void HomeScreen::updateView()
 {
     const AppState &state = AppState::instance();
+    showLoading(false);
     m_totals->setTotals(state.totalAnswered(), state.totalCorrect(), state.wrongPending());
 
     showReview(state.dueCount());
@@ -253,8 +292,37 @@ void HomeScreen::showSubjects()
         return;
     }
     m_subjectsError->hide();
-    m_cards->sync(cards);
     m_subjectsEmpty->setVisible(cards.isEmpty());
+    // A long first list: the cards on screen now, the rest in batches while the window already
+    // answers. Later refreshes update the cards in place in one go.
+    if (m_cards->count() == 0 && cards.size() > kFirstCards) {
+        m_pendingCards = cards;
+        m_cards->sync(cards.mid(0, kFirstCards));
+        buildMoreCards();
+        return;
+    }
+    if (m_buildScheduled) {
+        m_pendingCards = cards;
+        m_cards->sync(cards.mid(0, m_cards->count()));
+        return;
+    }
+    m_cards->sync(cards);
+}
+
+void HomeScreen::buildMoreCards()
+{
+    if (m_buildScheduled)
+        return;
+    m_buildScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_buildScheduled = false;
+        const qsizetype next = std::min<qsizetype>(m_pendingCards.size(), m_cards->count() + kCardBatch);
+        m_cards->sync(m_pendingCards.mid(0, next));
+        if (next < m_pendingCards.size())
+            buildMoreCards();
+        else
+            m_pendingCards.clear();
+    });
 }
 
 QWidget *HomeScreen::createCard(const SubjectOverviewCardData &data)
@@ -395,7 +463,7 @@ void HomeScreen::onSubjectTap(const SubjectOverviewCardData &data)
     else if (word == QLatin1String("keyboard"))
         openVoiceQuizScreen(this, data.subject, QuizMode::Keyboard);
     else if (word == QLatin1String("answer"))
-        openAnswerScreen(this, data.subject);
+        startExam(this, data.subject);
     else if (word == QLatin1String("wrong"))
         openWrongListScreen(this, data.subject.id);
     else if (word == QLatin1String("manage"))
@@ -429,7 +497,7 @@ void HomeScreen::startAnswer()
     if (!subject || !mounted(self))
         return;
     if (mode->toInt() == 3)
-        openAnswerScreen(this, *subject);
+        startExam(this, *subject);
     else
         openVoiceQuizScreen(this, *subject, QuizMode(mode->toInt()));
 }

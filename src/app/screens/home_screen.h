@@ -14,6 +14,7 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class RevisionFollower;
+class Spinner;
 class TotalsRow;
 
 /// The home screen's copy of one subject overview.
@@ -46,6 +47,10 @@ private:
     void showReview(int due);
     QList<SubjectOverviewCardData> loadOverviews();
     void showSubjects();
+    /// Adds the next batch of a long first list of cards; the rest follow in later turns of the loop.
+    void buildMoreCards();
+    /// Until the first refresh lands nothing is known: a quiet note instead of zeros.
+    void showLoading(bool loading);
     QWidget *createCard(const SubjectOverviewCardData &data);
     void updateCard(QWidget *card, const SubjectOverviewCardData &data);
     void onSubjectTap(const SubjectOverviewCardData &data);
@@ -63,6 +68,12 @@ private:
     QVBoxLayout *m_subjects;
     EmptyState *m_subjectsEmpty;
     QLabel *m_subjectsError;
+    QWidget *m_loading;
+    Spinner *m_loadingSpinner;
+    QLabel *m_loadingText;
+    /// The cards still to build after the first batch, newest data.
+    QList<SubjectOverviewCardData> m_pendingCards;
+    bool m_buildScheduled = false;
     std::unique_ptr<KeyedWidgets<qint64, SubjectOverviewCardData>> m_cards;
     RevisionFollower *m_follower;
 };

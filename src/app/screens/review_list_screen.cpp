@@ -125,8 +125,20 @@ public:
         p->drawText(tag, Qt::AlignCenter, label);
         p->setFont(m_caption);
         p->setPen(Colors::TextSecondary);
-        p->drawText(QRectF(tag.right() + 8, y, width, kTagHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                    QStringLiteral("已背 %1 次").arg(index.data(DueQuestionModel::ReviewCountRole).toInt()));
+        // The subject first: a day's list mixes them, and the count matters less.
+        const QString count
+            = QStringLiteral("已背 %1 次").arg(index.data(DueQuestionModel::ReviewCountRole).toInt());
+        const QString subject = index.data(DueQuestionModel::SubjectRole).toString();
+        const QFontMetrics captionMetrics(m_caption);
+        const int room = int(left + width - tag.right() - 8);
+        p->drawText(
+            QRectF(tag.right() + 8, y, room, kTagHeight), Qt::AlignVCenter | Qt::AlignLeft,
+            subject.isEmpty()
+                ? count
+                : captionMetrics.elidedText(
+                      subject, Qt::ElideRight,
+                      std::max(0, room - captionMetrics.horizontalAdvance(QStringLiteral(" · ") + count)))
+                    + QStringLiteral(" · ") + count);
 
         const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
         const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron_right"), kChevron, Colors::Grey, dpr);
@@ -313,6 +325,10 @@ void ReviewListScreen::reloadRows()
     }
     m_loaded = true;
     m_error->hide();
+    QHash<qint64, QString> names;
+    for (const Subject &s : AppState::instance().subjects())
+        names.insert(s.id.value_or(0), s.name);
+    m_model->setSubjectNames(std::move(names));
     m_model->sync(due);
     const bool any = !due.isEmpty();
     m_bannerTitle->setText(QStringLiteral("今日该背 %1 题").arg(due.size()));
@@ -332,6 +348,15 @@ void ReviewListScreen::openReview(const QList<qint64> &ids)
     today.createdAt = QString();
     nav->push(new VoiceQuizScreen(today, std::nullopt, ids), QStringLiteral("VoiceQuizScreen"),
               VoiceQuizScreen::routeArguments(today, std::nullopt, ids));
+}
+
+void DueQuestionModel::setSubjectNames(QHash<qint64, QString> names)
+{
+    if (names == m_subjectNames)
+        return;
+    m_subjectNames = std::move(names);
+    if (!m_questions.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_questions.size()) - 1), { SubjectRole });
 }
 
 int DueQuestionModel::rowCount(const QModelIndex &parent) const
@@ -354,6 +379,8 @@ QVariant DueQuestionModel::data(const QModelIndex &index, int role) const
         return q.mastery;
     case ReviewCountRole:
         return q.reviewCount;
+    case SubjectRole:
+        return m_subjectNames.value(q.subjectId);
     default:
         return {};
     }
@@ -365,6 +392,7 @@ QHash<int, QByteArray> DueQuestionModel::roleNames() const
     names.insert(IdRole, "questionId");
     names.insert(MasteryRole, "mastery");
     names.insert(ReviewCountRole, "reviewCount");
+    names.insert(SubjectRole, "subject");
     return names;
 }
 

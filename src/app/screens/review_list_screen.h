@@ -3,6 +3,7 @@
 #include "models/question.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QWidget>
 
 class QLabel;
@@ -21,6 +22,8 @@ public:
         IdRole = Qt::UserRole + 1,
         MasteryRole,
         ReviewCountRole,
+        /// The name of the question's subject: a day's list mixes subjects.
+        SubjectRole,
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -30,10 +33,13 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void sync(const QList<Question> &questions);
+    /// Subject names by id; the rows show them.
+    void setSubjectNames(QHash<qint64, QString> names);
     const QList<Question> &questions() const { return m_questions; }
 
 private:
     QList<Question> m_questions;
+    QHash<qint64, QString> m_subjectNames;
 };
 
 /// "今日背诵": every question due for review now, across all subjects, longest overdue first.

@@ -291,9 +291,17 @@ void VoiceQuizScreen::onPageChanged(int position)
 
 void VoiceQuizScreen::updateTitle()
 {
-    m_bar->setTitle(
-        QStringLiteral("%1 · %2/%3")
-            .arg(m_run.subject().name, QString::number(m_current + 1), QString::number(m_run.size())));
+    QString name = m_run.subject().name;
+    // The day's run mixes subjects: each question says which one it is from.
+    if (m_run.subject().id.value_or(0) < 0 && m_current >= 0 && m_current < m_run.size()) {
+        const qint64 subjectId = m_run.questions().at(m_current).subjectId;
+        for (const Subject &s : AppState::instance().subjects()) {
+            if (s.id == subjectId)
+                name = QStringLiteral("%1 · %2").arg(name, s.name);
+        }
+    }
+    m_bar->setTitle(QStringLiteral("%1 · %2/%3")
+                        .arg(name, QString::number(m_current + 1), QString::number(m_run.size())));
 }
 
 void VoiceQuizScreen::updateBottomBar()

@@ -76,12 +76,19 @@ public:
 
     const WrongQuestionItem &item(int row) const { return m_rows.at(row); }
 
-    /// The questions' numbers in their subjects' lists, which the badges show.
-    void setPositions(QHash<qint64, int> positions)
+    /// Another filter: a new set of rows, laid out afresh (no widget exists per row, so that is cheap).
+    void setRows(const QList<WrongQuestionItem> &items)
     {
-        if (positions == m_positions)
-            return;
-        m_positions = std::move(positions);
+        beginResetModel();
+        m_rows = items;
+        m_positions.clear();
+        endResetModel();
+    }
+
+    /// The questions' numbers may have moved (questions came or went): read again when shown.
+    void forgetPositions()
+    {
+        m_positions.clear();
         if (!m_rows.isEmpty())
             Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), { WrongListScreen::BadgeRole });
     }
@@ -160,7 +167,35 @@ private:
     /// "3" there; the place in this list only when the number could not be read.
     QString badge(const WrongQuestionItem &w, int row) const
     {
-        return QStringLiteral("第%1题").arg(m_positions.value(w.questionId, row + 1));
+        auto it = m_positions.constFind(w.questionId);
+        if (it == m_positions.cend()) {
+            readPositions(row);
+            it = m_positions.constFind(w.questionId);
+        }
+        const int number = it != m_positions.cend() ? *it : 0;
+        return QStringLiteral("第%1题").arg(number > 0 ? number : row + 1);
+    }
+
+    /// The numbers of the rows around `row`, read as they are shown: only a screenful is ever
+    /// counted, not the whole book. A failed read leaves the places in this list.
+    void readPositions(int row) const
+    {
+        constexpr int kBefore = 20;
+        constexpr int kAfter = 60;
+        const int first = std::max(0, row - kBefore);
+        const int last = std::min(int(m_rows.size()) - 1, row + kAfter);
+        QList<qint64> ids;
+        for (int r = first; r <= last; ++r) {
+            if (!m_positions.contains(m_rows.at(r).questionId))
+                ids.append(m_rows.at(r).questionId);
+        }
+        QHash<qint64, int> read;
+        try {
+            read = DatabaseService::instance().questionPositions(ids);
+        } catch (const StoreError &) { }
+        // 0: unknown, so the place is shown and the read not tried again until the next load.
+        for (const qint64 id : std::as_const(ids))
+            m_positions.insert(id, read.value(id, 0));
     }
 
     static QString meta(const WrongQuestionItem &w)
@@ -179,7 +214,8 @@ private:
     }
 
     QList<WrongQuestionItem> m_rows;
-    QHash<qint64, int> m_positions;
+    /// Read lazily for the rows painted (or asked for), by question id.
+    mutable QHash<qint64, int> m_positions;
 };
 
 namespace {
@@ -445,7 +481,7 @@ void WrongListScreen::setSubjectFilter(std::optional<qint64> subjectId)
         return;
     m_subject = subjectId;
     updateChipSelection();
-    reload();
+    reload(true);
 }
 
 void WrongListScreen::setStatusFilter(const std::optional<QString> &status)
@@ -454,13 +490,15 @@ void WrongListScreen::setStatusFilter(const std::optional<QString> &status)
         return;
     m_status = status;
     updateChipSelection();
-    reload();
+    reload(true);
 }
 
 void WrongListScreen::updateView()
 {
+    const std::optional<qint64> subject = m_subject;
     syncSubjectChips();
-    reload();
+    // A deleted subject drops its filter: that is another set of rows.
+    reload(subject != m_subject);
 }
 
 void WrongListScreen::syncSubjectChips()
@@ -516,17 +554,11 @@ void WrongListScreen::updateChipSelection()
     }
 }
 
-void WrongListScreen::reload()
+void WrongListScreen::reload(bool newFilter)
 {
     QList<WrongQuestionItem> items;
-    QHash<qint64, int> positions;
     try {
         items = DatabaseService::instance().getWrongQuestions(m_status, m_subject);
-        QList<qint64> questionIds;
-        questionIds.reserve(items.size());
-        for (const WrongQuestionItem &w : std::as_const(items))
-            questionIds.append(w.questionId);
-        positions = DatabaseService::instance().questionPositions(questionIds);
     } catch (const StoreError &e) {
         // Not the empty book: the student must not read a failure as "no wrong answers".
         const QString message = QStringLiteral("加载失败: %1").arg(e.message());
@@ -540,8 +572,12 @@ void WrongListScreen::reload()
         showSnackBar(this, message);
         return;
     }
-    m_model->sync(items);
-    m_model->setPositions(std::move(positions));
+    if (newFilter) {
+        m_model->setRows(items);
+    } else {
+        m_model->sync(items);
+        m_model->forgetPositions();
+    }
     m_body->setCurrentWidget(items.isEmpty() ? m_emptyPage : static_cast<QWidget *>(m_list));
     if (!m_list->currentIndex().isValid() && !items.isEmpty())
         m_list->setCurrentIndex(m_model->index(0));

@@ -19,10 +19,10 @@ class RevisionFollower;
 class WrongEntriesModel;
 
 /// The wrong-answer book ("Tarnvik"): filter chips for the subject and the status over the list of
-/// entries. It follows the app state's revision: the entries are reloaded and merged into the model
-/// in place (rows inserted, moved, changed or removed, never reset), and nothing is read while the
-/// screen is hidden. The entries are a model in a list view, so ten thousand of them build no widgets.
-/// Enter or a double click opens an entry's detail.
+/// entries. A filter tap resets the rows; the app state's revision reloads the entries and merges them
+/// into the model in place (rows inserted, moved, changed or removed by entry id), and nothing is read
+/// while the screen is hidden or when nothing changed. The entries are a model in a list view, so ten
+/// thousand of them build no widgets. Enter or a double click opens an entry's detail.
 class WrongListScreen : public QWidget
 {
     Q_OBJECT
@@ -57,7 +57,9 @@ private:
     void updateView();
     void syncSubjectChips();
     void updateChipSelection();
-    void reload();
+    /// Reads the entries the filters let through: after a filter change as new rows, after a refresh
+    /// merged into the shown ones by entry id.
+    void reload(bool newFilter);
     void openEntry(const QModelIndex &index);
 
     std::optional<qint64> m_subject;

@@ -69,7 +69,12 @@ void FilterChip::setAccent(const QColor &accent, bool tonal)
 
 QSize FilterChip::sizeHint() const
 {
-    return QSize(std::min(textWidth(text()), kMaxTextWidth) + 2 * kPadX, kHeight);
+    // Measured once per label: a flow of two hundred chips asks every chip on every layout pass.
+    if (m_measured != text() || m_textWidth < 0) {
+        m_measured = text();
+        m_textWidth = textWidth(m_measured);
+    }
+    return QSize(std::min(m_textWidth, kMaxTextWidth) + 2 * kPadX, kHeight);
 }
 
 QSize FilterChip::minimumSizeHint() const

@@ -31,4 +31,6 @@ private:
     bool m_ownAccent = false;
     bool m_tonal = false;
     QColor m_accent;
+    mutable QString m_measured;
+    mutable int m_textWidth = -1;
 };

@@ -11,8 +11,7 @@ FlowLayout::FlowLayout(QWidget *parent, int spacing)
 
 FlowLayout::~FlowLayout()
 {
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
+    qDeleteAll(m_items);
 }
 
 void FlowLayout::insertWidget(int index, QWidget *widget)
@@ -29,16 +28,31 @@ void FlowLayout::insertWidget(int index, QWidget *widget)
 void FlowLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
+    invalidate();
 }
 
 QLayoutItem *FlowLayout::takeAt(int index)
 {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    invalidate();
+    return m_items.takeAt(index);
 }
 
 int FlowLayout::heightForWidth(int width) const
 {
-    return arrange(QRect(0, 0, width, 0), false);
+    // Asked many times per layout pass with the same width; the answer holds until invalidate().
+    if (width != m_measuredWidth) {
+        m_measuredHeight = arrange(QRect(0, 0, width, 0), false);
+        m_measuredWidth = width;
+    }
+    return m_measuredHeight;
+}
+
+void FlowLayout::invalidate()
+{
+    m_measuredWidth = -1;
+    QLayout::invalidate();
 }
 
 QSize FlowLayout::minimumSize() const

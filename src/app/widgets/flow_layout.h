@@ -23,10 +23,13 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override;
     void setGeometry(const QRect &rect) override;
+    void invalidate() override;
 
 private:
     int arrange(const QRect &rect, bool apply) const;
 
     QList<QLayoutItem *> m_items;
     int m_spacing;
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
 };

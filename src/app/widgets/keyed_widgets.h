@@ -30,6 +30,9 @@ public:
     /// would otherwise join the end of the window's focus chain, after everything built before them.
     void setTabAnchor(QWidget *anchor) { m_tabAnchor = anchor; }
 
+    /// How many widgets exist now.
+    qsizetype count() const { return m_entries.size(); }
+
     void sync(const QList<Data> &items)
     {
         QList<Key> order;

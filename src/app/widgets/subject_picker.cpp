@@ -7,13 +7,61 @@
 #include "navigator.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
+#include "text/name_filter.h"
 #include "theme/colors.h"
 #include "theme/theme.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace {
+/// From this many subjects on, a search field comes first: the list no longer fits one look.
+constexpr qsizetype kSearchFrom = 7;
+
+/// Down (or Tab) in the search field goes on to the first subject still listed, so the arrows then
+/// walk the list as in any sheet; Enter takes the first one.
+class SearchKeys : public QObject
+{
+public:
+    SearchKeys(QLineEdit *field, QList<ListTile *> tiles)
+        : QObject(field)
+        , m_tiles(std::move(tiles))
+    {
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (ListTile *first = firstShown())
+                first->click();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+                if (ListTile *first = firstShown())
+                    first->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    ListTile *firstShown() const
+    {
+        for (ListTile *tile : m_tiles) {
+            if (!tile->isHidden())
+                return tile;
+        }
+        return nullptr;
+    }
+
+    QList<ListTile *> m_tiles;
+};
+
 /// The create dialog: the stored subject when `store`, else only the name typed (with no id).
 std::optional<Subject> runCreateDialog(QWidget *context, bool store);
 
@@ -23,6 +71,25 @@ std::optional<SubjectChoice> pickSubject(QWidget *context, const QString &title,
     auto *sheet = new BottomSheet(context, title);
     sheet->setObjectName(QStringLiteral("subjectPicker"));
     const QList<Subject> subjects = AppState::instance().subjects();
+    QLineEdit *search = nullptr;
+    QLabel *noMatch = nullptr;
+    if (subjects.size() >= kSearchFrom) {
+        search = new QLineEdit;
+        search->setObjectName(QStringLiteral("pickerSearch"));
+        search->setPlaceholderText(QStringLiteral("搜索科目，可输入拼音首字母"));
+        search->setClearButtonEnabled(true);
+        search->setAccessibleName(QStringLiteral("搜索科目"));
+        sheet->addContent(search);
+        noMatch = new QLabel(QStringLiteral("没有匹配的科目"));
+        noMatch->setObjectName(QStringLiteral("pickerNoMatch"));
+        noMatch->setFont(Theme::font(13));
+        noMatch->setStyleSheet(
+            QStringLiteral("color: %1; padding: 12px 4px;").arg(Colors::TextSecondary.name()));
+        noMatch->hide();
+        sheet->addContent(noMatch);
+        sheet->setInitialFocus(search);
+    }
+    QList<ListTile *> subjectTiles;
     for (qsizetype i = 0; i < subjects.size(); ++i) {
         const bool chosen = preselected && subjects[i].id == preselected;
         ListTile *tile = sheet->addEntry(
@@ -30,8 +97,22 @@ std::optional<SubjectChoice> pickSubject(QWidget *context, const QString &title,
               subjects[i].name, chosen ? QStringLiteral("当前科目") : QString(),
               QStringLiteral("pickerSubject") });
         tile->setProperty("subjectId", subjects[i].id ? QVariant(*subjects[i].id) : QVariant());
+        subjectTiles.append(tile);
         if (chosen)
             sheet->setInitialFocus(tile);
+    }
+    if (search) {
+        new SearchKeys(search, subjectTiles);
+        QObject::connect(search, &QLineEdit::textChanged, sheet,
+                         [subjects, subjectTiles, noMatch](const QString &typed) {
+                             bool any = false;
+                             for (qsizetype i = 0; i < subjects.size(); ++i) {
+                                 const bool shown = NameFilter::matches(subjects[i].name, typed);
+                                 subjectTiles[i]->setHidden(!shown);
+                                 any = any || shown;
+                             }
+                             noMatch->setVisible(!any);
+                         });
     }
     // Created subjects come back through the sheet's result, as an index past the listed ones.
     std::optional<Subject> created;

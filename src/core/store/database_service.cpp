@@ -121,6 +121,7 @@ QSqlDatabase DatabaseService::db() const
 void DatabaseService::close()
 {
     questionsAddedOrRemoved();
+    m_questionRows.clear();
     if (m_connection.isEmpty())
         return;
     {
@@ -543,13 +544,43 @@ QList<Question> DatabaseService::getQuestionsBySubject(qint64 subjectId, Questio
         where += QStringLiteral(" AND question_type = 'essay'");
     if (filter.requireAnswer)
         where += QStringLiteral(" AND correct_answer IS NOT NULL AND correct_answer != ''");
-    const QList<Row> rows = Sql::select(
-        db(), QStringLiteral("SELECT * FROM questions WHERE %1 ORDER BY id ASC").arg(where), { subjectId });
-    QList<Question> out;
-    out.reserve(rows.size());
-    for (const Row &row : rows)
-        out.append(Question::fromMap(row));
+    return readQuestions(QStringLiteral("WHERE %1 ORDER BY id ASC").arg(where), { subjectId });
+}
+
+int DatabaseService::countExamQuestions(qint64 subjectId)
+{
+    return Sql::scalar(
+               db(),
+               QStringLiteral("SELECT COUNT(*) FROM questions WHERE subject_id = ? AND question_type = "
+                              "'multiple_choice' AND correct_answer IS NOT NULL AND correct_answer != ''"),
+               { subjectId })
+        .toInt();
+}
+
+DatabaseService::PracticeHistory DatabaseService::practiceHistory(qint64 subjectId)
+{
+    const QSqlDatabase d = db();
+    PracticeHistory out;
+    QSqlQuery q = Sql::exec(d,
+                            QStringLiteral("SELECT d.question_id FROM answer_details d JOIN questions q ON "
+                                           "q.id = d.question_id WHERE q.subject_id = ? UNION SELECT id FROM "
+                                           "questions WHERE subject_id = ? AND (review_count > 0 OR "
+                                           "last_reviewed_at IS NOT NULL)"),
+                            { subjectId, subjectId });
+    while (q.next())
+        out.practised.insert(q.value(0).toLongLong());
+    q = Sql::exec(d,
+                  QStringLiteral("SELECT question_id FROM wrong_questions WHERE subject_id = ? AND "
+                                 "COALESCE(status, 'pending') <> 'mastered'"),
+                  { subjectId });
+    while (q.next())
+        out.inWrongBook.insert(q.value(0).toLongLong());
     return out;
+}
+
+QList<Question> DatabaseService::readQuestions(const QString &tail, const QVariantList &args)
+{
+    return m_questionRows.read(Sql::handle(db()), tail, args);
 }
 
 QList<Question> DatabaseService::getLatestImportLackingAnswers(qint64 subjectId)
@@ -589,14 +620,10 @@ QList<Question> DatabaseService::getQuestionsByIds(const QList<qint64> &ids)
 {
     if (ids.isEmpty())
         return {};
-    const QSqlDatabase d = db();
     QHash<qint64, Question> byId;
     forEachIdSlice(ids, [&](const QString &p, const QVariantList &args) {
-        for (const Row &row :
-             Sql::select(d, QStringLiteral("SELECT * FROM questions WHERE id IN (%1)").arg(p), args)) {
-            Question q = Question::fromMap(row);
-            byId.insert(*q.id, q);
-        }
+        for (Question &q : readQuestions(QStringLiteral("WHERE id IN (%1)").arg(p), args))
+            byId.insert(*q.id, std::move(q));
     });
     QList<Question> out;
     out.reserve(ids.size());
@@ -812,21 +839,7 @@ QList<WrongQuestionItem> DatabaseService::getWrongQuestions(const std::optional<
         where += QStringLiteral(" AND w.status = ?");
         args.append(*status);
     }
-    const QString sql
-        = QStringLiteral(
-              "SELECT w.id, w.question_id, w.subject_id, w.user_answer, w.status, w.level, w.added_at, "
-              "q.question_number, q.question_type, q.content, q.options, q.correct_answer, q.explanation, "
-              "s.name AS subject_name "
-              "FROM wrong_questions w "
-              "JOIN questions q ON w.question_id = q.id "
-              "JOIN subjects s ON w.subject_id = s.id "
-              "WHERE %1 "
-              "ORDER BY CASE WHEN w.level = 'yellow' THEN 1 ELSE 0 END, w.added_at DESC")
-              .arg(where);
-    QList<WrongQuestionItem> out;
-    for (const Row &row : Sql::select(db(), sql, args))
-        out.append(WrongQuestionItem::fromMap(row));
-    return out;
+    return m_questionRows.readWrong(Sql::handle(db()), where, args);
 }
 
 void DatabaseService::updateWrongStatus(qint64 wrongEntryId)

@@ -4,10 +4,12 @@
 #include "models/stats.h"
 #include "models/subject.h"
 #include "models/wrong_question.h"
+#include "store/question_rows.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -158,6 +160,16 @@ public:
     /// stored (every text blank), nothing is created and the result is empty.
     std::optional<NewSubjectImport> insertSubjectWithQuestions(const QString &name,
                                                                QList<Question> questions);
+    /// Which of a subject's questions were ever practised (answered in an exam, recited or reviewed),
+    /// and which stand in the wrong book not yet mastered: what an exam draws first.
+    struct PracticeHistory
+    {
+        QSet<qint64> practised;
+        QSet<qint64> inWrongBook;
+    };
+    PracticeHistory practiceHistory(qint64 subjectId);
+    /// The subject's questions an exam can use: choice questions with an answer.
+    int countExamQuestions(qint64 subjectId);
     QList<Question> getQuestionsBySubject(qint64 subjectId, QuestionFilter filter = {});
     QList<Question> getQuestionsByIds(const QList<qint64> &ids);
     /// The questions of the subject's most recent import (one insertion, one timestamp) that still
@@ -250,8 +262,12 @@ private:
     friend class QuestionImport;
     void questionsAddedOrRemoved() { ++m_questionsGeneration; }
 
+    /// Whole question rows, read fast; keeps parsed options between reads.
+    QList<Question> readQuestions(const QString &tail, const QVariantList &args);
+
     QString m_path;
     QString m_connection;
+    QuestionRows m_questionRows;
     qint64 m_questionsGeneration = 0;
     struct CountCache
     {
