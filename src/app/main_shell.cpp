@@ -134,7 +134,8 @@ void MainShell::selectTab(int index)
     m_pages->setCurrentIndex(index);
     m_tabs[index]->setChecked(true);
     Q_EMIT currentChanged(index);
-    // Every write in the app refreshes the state itself; a tap only looks for another program's
-    // writes (one cheap query), so with nothing changed the tabs just show what they hold.
-    AppState::instance().refreshIfChangedElsewhere();
+    // Counts are fresh on every tap: the due count moves with the clock even when nothing was
+    // written. The screens that follow the revision update in place, so this stays cheap.
+    if (const QString error = AppState::instance().tryRefresh(); !error.isEmpty())
+        showSnackBar(this, QStringLiteral("加载失败: %1").arg(error));
 }

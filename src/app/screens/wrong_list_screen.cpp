@@ -498,6 +498,8 @@ void WrongListScreen::updateView()
     const std::optional<qint64> subject = m_subject;
     syncSubjectChips();
     // A deleted subject drops its filter: that is another set of rows.
+    if (subject == m_subject && m_readStamp == DatabaseService::instance().contentStamp())
+        return;
     reload(subject != m_subject);
 }
 
@@ -557,8 +559,11 @@ void WrongListScreen::updateChipSelection()
 void WrongListScreen::reload(bool newFilter)
 {
     QList<WrongQuestionItem> items;
+    m_readStamp.reset();
     try {
+        const auto stamp = DatabaseService::instance().contentStamp();
         items = DatabaseService::instance().getWrongQuestions(m_status, m_subject);
+        m_readStamp = stamp;
     } catch (const StoreError &e) {
         // Not the empty book: the student must not read a failure as "no wrong answers".
         const QString message = QStringLiteral("加载失败: %1").arg(e.message());

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 class EmptyState;
@@ -63,6 +64,8 @@ private:
     void openEntry(const QModelIndex &index);
 
     std::optional<qint64> m_subject;
+    /// The store's content when the rows were last read: a refresh that changed nothing reads none.
+    std::optional<std::array<qint64, 3>> m_readStamp;
     std::optional<QString> m_status;
 
     QWidget *m_chipArea;

@@ -183,6 +183,7 @@ void DatabaseService::open(const QString &filePath)
     }
     m_connection = connection;
     m_path = filePath;
+    ++m_opens;
     if (!m_readOnly) {
         if (sqlite3 *raw = Sql::handle(db()))
             sqlite3_busy_handler(raw, &DatabaseService::busyHandler, this);
@@ -865,6 +866,14 @@ QSqlDatabase DatabaseService::reopenReadOnly(QSqlDatabase &d, const QString &fil
     }
     d.open();
     return d;
+}
+
+std::array<qint64, 3> DatabaseService::contentStamp()
+{
+    sqlite3 *raw = isOpen() ? Sql::handle(db()) : nullptr;
+    if (!raw)
+        return { m_opens, -1, -1 };
+    return { m_opens, qint64(sqlite3_total_changes64(raw)), dataVersion() };
 }
 
 qint64 DatabaseService::dataVersion()

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <array>
 #include <optional>
 
 class QIODevice;
@@ -140,6 +141,9 @@ public:
     /// Whether another program (the command line, a second window) committed to the file since the
     /// last call, or since the open; the app then reloads what it shows before it writes.
     bool changedElsewhere();
+    /// Changes whenever any row of the file changes, by this store or by another program: views
+    /// whose rows do not move with the clock compare it to skip a reload after a refresh.
+    std::array<qint64, 3> contentStamp();
 
     // Subjects
     Subject insertSubject(const QString &name);
@@ -281,5 +285,6 @@ private:
     bool m_inBusyWait = false;
     static int busyHandler(void *store, int count);
     bool m_readOnly = false;
+    qint64 m_opens = 0;
     qint64 m_seenDataVersion = -1;
 };
