@@ -83,8 +83,8 @@ void runTabs(int round)
     }
     const char *tab = order[round % 6];
     timed(
-        QStringLiteral("%1 (round %2)").arg(QLatin1String(tab)).arg(round / 6 + 1), [tab] { click(tab); },
-        [] { return true; }, [round] { runTabs(round + 1); });
+        QStringLiteral("%1 (round %2)").arg(QLatin1String(tab), QString::number(round / 6 + 1)),
+        [tab] { click(tab); }, [] { return true; }, [round] { runTabs(round + 1); });
 }
 
 void runList()

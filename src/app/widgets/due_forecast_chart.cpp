@@ -17,7 +17,7 @@ QString dayName(const QDate &date, int index)
         return QStringLiteral("今天");
     if (index == 1)
         return QStringLiteral("明天");
-    return QStringLiteral("%1月%2日").arg(date.month()).arg(date.day());
+    return QStringLiteral("%1月%2日").arg(QString::number(date.month()), QString::number(date.day()));
 }
 } // namespace
 

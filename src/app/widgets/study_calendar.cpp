@@ -17,7 +17,8 @@ constexpr int kMonthRow = 18;
 
 QString dayText(const StudyDay &day)
 {
-    const QString date = QStringLiteral("%1月%2日").arg(day.date.month()).arg(day.date.day());
+    const QString date
+        = QStringLiteral("%1月%2日").arg(QString::number(day.date.month()), QString::number(day.date.day()));
     if (day.items == 0)
         return QStringLiteral("%1 · 没有学习").arg(date);
     return QStringLiteral("%1 · 学习 %2 题").arg(date, QString::number(day.items));
