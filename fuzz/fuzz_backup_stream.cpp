@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QDateTime>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 DatabaseService &store()
 {
