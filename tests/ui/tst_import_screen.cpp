@@ -85,7 +85,7 @@ private:
 
     ImportScreen *openHub()
     {
-        gotoImportScreen(f->home());
+        openImportScreen(f->home());
         return qobject_cast<ImportScreen *>(top());
     }
 
