@@ -647,7 +647,9 @@ void VoiceQuizScreen::toggleLang()
     auto *notice = new ModalOverlay(this, ModalOverlay::Placement::Center);
     notice->setObjectName(QStringLiteral("langNotice"));
     notice->setAttribute(Qt::WA_DeleteOnClose);
+    // Its own dark look instead of the overlay's white one, taken when the panel was made.
     notice->panel()->setObjectName(QStringLiteral("langNoticePanel"));
+    Theme::repolish(notice->panel());
     notice->panelLayout()->setContentsMargins(0, 0, 0, 0);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(20, 16, 20, 16);

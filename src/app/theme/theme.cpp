@@ -292,9 +292,11 @@ void Theme::setTextColor(QWidget *widget, const QColor &color)
     const bool polished = widget->testAttribute(Qt::WA_WState_Polished);
     if (polished)
         widget->style()->unpolish(widget);
+    // The roles a style sheet's "color" sets: a label inside a button draws with ButtonText.
     QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
+    for (const QPalette::ColorRole role :
+         { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, widget->foregroundRole() })
+        p.setColor(role, color);
     widget->setPalette(p);
     if (polished)
         widget->style()->polish(widget);
