@@ -5,6 +5,7 @@
 #include "screens/voice_quiz_screen.h"
 #include "services/exam_draw.h"
 #include "store/database_service.h"
+#include "store/store_error.h"
 #include "store_action.h"
 #include "text/white_space.h"
 #include "theme/colors.h"

@@ -7,6 +7,7 @@
 #include "screens/voice_quiz_screen.h"
 #include "store/database_service.h"
 #include "store/exam_schedule.h"
+#include "store/store_error.h"
 #include "store_action.h"
 #include "text/format_date.h"
 #include "theme/colors.h"

@@ -6,6 +6,7 @@
 #include "screens/question_entry_delegate.h"
 #include "screens/swipe_to_delete_filter.h"
 #include "store/database_service.h"
+#include "store/store_error.h"
 #include "store_action.h"
 #include "theme/colors.h"
 #include "theme/icons.h"

@@ -5,6 +5,7 @@
 #include "draft_card.h"
 #include "import_ui.h"
 #include "store/database_service.h"
+#include "store/store_error.h"
 #include "store_action.h"
 #include "text/answer_page.h"
 #include "text/bank_reader.h"
