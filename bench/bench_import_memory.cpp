@@ -92,22 +92,79 @@ void BM_ImportWholeList(benchmark::State &state)
 }
 BENCHMARK(BM_ImportWholeList)->Unit(benchmark::kSecond)->Iterations(1);
 
+/// A paper as exams print it: numbered stems, options two to a line, the answer key at the end,
+/// so the bank reader (not the line parser) reads it. 100,000 questions, about 20 MB.
+const QString &paperFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("paper.txt"));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        constexpr int Paper = 100'000;
+        f.write("2025-2026学年第一学期期末考试\n一、单项选择题（每小题2分）\n");
+        QByteArray chunk;
+        for (int i = 1; i <= Paper; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            chunk += n + "．下列关于第" + n + "个概念的说法，正确的是（　　）\n"
+                + "A．与能量有关　　B．与时间无关\nC．只在夏季发生　　D．以上都不对\n";
+            if (chunk.size() > (1 << 20)) {
+                f.write(chunk);
+                chunk.clear();
+            }
+        }
+        chunk += "参考答案\n";
+        for (int i = 1; i <= Paper; i += 5)
+            chunk += QByteArray::number(i) + "-" + QByteArray::number(i + 4) + " BCADB\n";
+        f.write(chunk);
+        return file;
+    }();
+    return path;
+}
+
+/// `tarnvik-cli import FILE --subject 题库 --create [extra]`, quiet so that the figure is the
+/// import's alone. A null `extra` ends the arguments there.
+int runImport(const QString &data, const QString &file, const char *extra)
+{
+    if (!freopen("/dev/null", "w", stdout))
+        return 126;
+    const QByteArray dir = QFile::encodeName(data);
+    const QByteArray bank = QFile::encodeName(file);
+    execl(TARNVIK_CLI_PATH, "tarnvik-cli", "--data-dir", dir.constData(), "import", bank.constData(),
+          "--subject", "题库", "--create", extra, static_cast<char *>(nullptr));
+    return 127;
+}
+
+// The tolerant import of the same bank: the bank reader hands its questions over as it goes.
+void BM_ImportTolerant(benchmark::State &state)
+{
+    const QString file = bankFile();
+    for (auto _ : state) {
+        QTemporaryDir data;
+        report(state, peakMiBOf([&] { return runImport(data.path(), file, "--tolerant"); }));
+    }
+}
+BENCHMARK(BM_ImportTolerant)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A paper layout the bank reader has to take apart, with its key at the end.
+void BM_ImportPaperLayout(benchmark::State &state)
+{
+    const QString file = paperFile();
+    for (auto _ : state) {
+        QTemporaryDir data;
+        report(state, peakMiBOf([&] { return runImport(data.path(), file, "--tolerant"); }));
+    }
+}
+BENCHMARK(BM_ImportPaperLayout)->Unit(benchmark::kSecond)->Iterations(1);
+
 // The command line's import as a student runs it.
 void BM_ImportStreamed(benchmark::State &state)
 {
     const QString file = bankFile();
     for (auto _ : state) {
         QTemporaryDir data;
-        const QByteArray dir = QFile::encodeName(data.path());
-        const QByteArray bank = QFile::encodeName(file);
-        report(state, peakMiBOf([&] {
-                   // Quiet, so that the figure is the import's alone.
-                   if (!freopen("/dev/null", "w", stdout))
-                       return 126;
-                   execl(TARNVIK_CLI_PATH, "tarnvik-cli", "--data-dir", dir.constData(), "import",
-                         bank.constData(), "--subject", "题库", "--create", static_cast<char *>(nullptr));
-                   return 127;
-               }));
+        report(state, peakMiBOf([&] { return runImport(data.path(), file, nullptr); }));
     }
 }
 BENCHMARK(BM_ImportStreamed)->Unit(benchmark::kSecond)->Iterations(1);

@@ -1,4 +1,5 @@
 #include "bench_ratio.h"
+#include "platform/clock.h"
 
 #ifdef TARNVIK_BENCH_GUI
 #include "app.h"
@@ -58,6 +59,8 @@ bool addRatio(const std::string &name, const std::string &baseline)
 // Qt's SQL plugins want an application object; Google Benchmark's own main has none.
 int main(int argc, char **argv)
 {
+    // As the programs measured do.
+    Clock::pinTimeZone();
 #ifdef TARNVIK_BENCH_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -172,9 +172,25 @@ void BM_PlainScreenOpen(benchmark::State &state)
 }
 BENCHMARK(BM_PlainScreenOpen)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The window's fixed share of any push on this store: an empty page through the same push and
+// first paint (the home screen behind it is hidden and shown again each time).
+void BM_EmptyScreenOpen(benchmark::State &state)
+{
+    openScreens(
+        state,
+        [](QWidget *context) {
+            auto *page = new QWidget;
+            page->setAttribute(Qt::WA_StyledBackground);
+            Navigator::of(context)->push(page, QStringLiteral("/empty"));
+        },
+        [](QWidget *) { return true; });
+}
+BENCHMARK(BM_EmptyScreenOpen)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 BENCH_RATIO("BM_StatisticsRead/100000/0", "BM_StatisticsRawDayCount/100000");
 BENCH_RATIO("BM_StatisticsScreenOpen/100000/0", "BM_StatisticsRawDayCount/100000");
 BENCH_RATIO("BM_StatisticsScreenOpen/100000/0", "BM_PlainScreenOpen/100000");
+BENCH_RATIO("BM_StatisticsScreenOpen/100000/0", "BM_EmptyScreenOpen/100000");
 BENCH_RATIO("BM_StatisticsScreenOpen/100000/1", "BM_StatisticsRawDayCount/100000");
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app_session.h"
 #include "main_window.h"
 #include "platform/app_paths.h"
+#include "platform/clock.h"
 #include "platform/preferences.h"
 #include "single_instance.h"
 #include "store/database_service.h"
@@ -44,6 +45,7 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
+    Clock::pinTimeZone();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Solvane"));
     QApplication::setApplicationName(QStringLiteral("Tarnvik"));

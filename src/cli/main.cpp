@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "platform/clock.h"
 #include "safe_output.h"
 
 #include <QCoreApplication>
@@ -6,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    Clock::pinTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Solvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarnvik"));

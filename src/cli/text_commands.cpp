@@ -208,14 +208,12 @@ int importText(Cli &cli, const QCommandLineParser &parser)
     if (text.isEmpty())
         throw CliError { Cli::Refused,
                          isDocument(path) ? noTextIn(path) : QStringLiteral("请先粘贴题目文本") };
-    // The bank reader needs the whole text (answer keys at the end); the parser's questions are
-    // read, converted and stored a batch at a time.
+    // Either reader's questions are converted and stored a batch at a time; the bank reader still
+    // sees the whole text first (answer keys at the end fill questions before them).
     const bool tolerant = parser.isSet(QStringLiteral("tolerant"));
-    BankReading reading;
-    if (tolerant)
-        reading = BankReader::read(text.toString());
-    if (tolerant ? reading.questions.isEmpty() : !hasQuestion(text))
-        throw CliError { Cli::Refused, QStringLiteral("未解析出题目，请检查格式") };
+    const CliError noQuestion { Cli::Refused, QStringLiteral("未解析出题目，请检查格式") };
+    if (!tolerant && !hasQuestion(text))
+        throw noQuestion;
 
     cli.openStore();
     DatabaseService &store = DatabaseService::instance();
@@ -245,18 +243,21 @@ int importText(Cli &cli, const QCommandLineParser &parser)
         import.add(questions);
         batch.clear();
     };
+    qsizetype taken = 0;
     const auto take = [&](const ParsedQuestion &q) {
+        ++taken;
         batch.append(q);
         if (batch.size() >= Batch)
             storeBatch();
         return true;
     };
-    if (tolerant) {
-        for (const ParsedQuestion &q : std::as_const(reading.questions))
-            take(q);
-    } else {
+    BankReading reading;
+    if (tolerant)
+        reading = BankReader::read(input.text, take);
+    else
         TxtParserService::parse(text, take);
-    }
+    if (taken == 0)
+        throw noQuestion; // the bank reader found none; the transaction leaves no subject behind
     storeBatch();
     const int stored = import.stored();
     if (stored == 0)

@@ -413,6 +413,16 @@ void TestBankReader::sampleBanks()
     QCOMPARE(reading.keyAnswers, keyAnswers);
     // The parser alone reads these banks poorly, so the preview shows this reading.
     QVERIFY(BankReader::prefer(TxtParserService::parse(text), reading.questions));
+
+    // Handed over one at a time (the command line's import), the reading is the same.
+    QList<ParsedQuestion> taken;
+    const BankReading streamed = BankReader::read(text, [&taken](const ParsedQuestion &q) {
+        taken.append(q);
+        return true;
+    });
+    QCOMPARE(taken, reading.questions);
+    QVERIFY(streamed.questions.isEmpty());
+    QCOMPARE(streamed.keyAnswers, keyAnswers);
 }
 
 void TestBankReader::prefer_data()
@@ -574,6 +584,11 @@ void TestBankReader::answerKeys_data()
                   u"丁 | A=正确,B=错误 | B", u"戊 | A=正确,B=错误 | A", u"己（ ） | A=正确,B=错误 | ∅",
                   u"庚 | A=正确,B=错误 | ∅" })
         << 0 << 0;
+    // Collected banks run past 9999 questions, and so do their keys.
+    QTest::newRow("five-digit numbers and their key")
+        << lines({ u"9999．甲", u"A．a B．b", u"10000．乙", u"A．a B．b", u"10001．丙", u"A．a B．b",
+                   u"参考答案：9999-10001 BAB" })
+        << list({ u"甲 | A=a,B=b | B", u"乙 | A=a,B=b | A", u"丙 | A=a,B=b | B" }) << 3 << 0;
     QTest::newRow("near miss: a number list in a stem is no key")
         << lines({ u"1．下列年份中", u"1. A 2. B 两种说法", u"A．a B．b" })
         << list({ u"下列年份中⏎1. A 2. B 两种说法 | A=a,B=b | ∅" }) << 0 << 0;

@@ -21,6 +21,7 @@
 #include "text/blank_generator.h"
 #include "theme/metrics.h"
 #include "ui_fixture.h"
+#include "widgets/exam_size_sheet.h"
 #include "widgets/flow_text_view.h"
 #include "widgets/navigator.h"
 #include "widgets/pager.h"
@@ -31,6 +32,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPromise>
@@ -1000,6 +1002,34 @@ private Q_SLOTS:
         QVERIFY(f->started());
         openStatisticsScreen(f->home());
         save(f->app(), QStringLiteral("86_statistics_screen_empty"));
+    }
+
+    // A big bank: the subject picker narrowed by pinyin initials, and the exam asking how many.
+    void bigBankScreens()
+    {
+        makeApp();
+        StoreFixture &s = f->store();
+        for (const char *name : { "高等数学", "线性代数", "概率论与数理统计", "大学英语", "英语六级词汇",
+                                  "马克思主义基本原理", "中国近现代史纲要", "思想道德与法治", "数据结构",
+                                  "计算机网络", "操作系统", "计算机组成原理", "数学分析", "生物化学" })
+            s.addSubject(QString::fromUtf8(name));
+        QVERIFY(f->started());
+        modalShot(
+            QStringLiteral("05c_subject_picker_search"),
+            [&] { showSubjectPickerDialog(f->home(), QStringLiteral("导入到哪个科目？")); },
+            [](QWidget *sheet) {
+                auto *search = sheet->findChild<QLineEdit *>(QStringLiteral("pickerSearch"));
+                QVERIFY(search);
+                QTest::keyClicks(search, QStringLiteral("sx"));
+            });
+        modalShot(
+            QStringLiteral("05d_subject_picker_no_match"),
+            [&] { showSubjectPickerDialog(f->home(), QStringLiteral("导入到哪个科目？")); },
+            [](QWidget *sheet) {
+                QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("pickerSearch")),
+                                 QStringLiteral("zzz"));
+            });
+        modalShot(QStringLiteral("05e_exam_size_sheet"), [&] { askExamSize(f->home(), 500); });
     }
 
     void desktopScreens()

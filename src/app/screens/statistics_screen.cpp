@@ -157,7 +157,6 @@ StatisticsScreen::StatisticsScreen(QWidget *parent)
 
     m_more = new QTimer(this);
     m_more->setSingleShot(true);
-    m_more->setInterval(0);
     connect(m_more, &QTimer::timeout, this, [this] { loadSubjects(kMoreSubjects); });
     m_follower = new RevisionFollower(this, [this] { reload(); });
 }
@@ -215,6 +214,8 @@ void StatisticsScreen::reload()
         }
     }
     loadSubjects(kFirstSubjects);
+    if (m_more->isActive())
+        m_more->start(kFirstSliceDelayMs);
 }
 
 void StatisticsScreen::loadSubjects(int count)
@@ -251,7 +252,7 @@ void StatisticsScreen::loadSubjects(int count)
     // The rest come a slice at a time after this frame, so the screen shows at once however many
     // subjects there are.
     if (!m_pending.isEmpty())
-        m_more->start();
+        m_more->start(0);
 }
 
 void StatisticsScreen::updateSubjectFilter()

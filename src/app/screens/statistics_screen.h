@@ -33,9 +33,12 @@ public:
     /// Subjects whose cards are still to be loaded after the first frame.
     bool subjectsPending() const { return !m_pending.isEmpty(); }
 
-    /// Subject cards made before the first frame, and in each later slice.
+    /// Subject cards made before the first frame, and in each later slice (a few milliseconds).
     static constexpr int kFirstSubjects = 3;
-    static constexpr int kMoreSubjects = 24;
+    static constexpr int kMoreSubjects = 8;
+    /// The later slices wait this long after a reload: the window paints on a timer of its own,
+    /// and slices due at once would all run before the first frame.
+    static constexpr int kFirstSliceDelayMs = 16;
 
 private:
     void reload();

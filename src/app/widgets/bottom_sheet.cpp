@@ -45,6 +45,8 @@ BottomSheet::BottomSheet(QWidget *context, const QString &title)
     m_entries = new QVBoxLayout(body);
     m_entries->setContentsMargins(0, 0, 0, 0);
     m_entries->setSpacing(0);
+    // Entries stay at the top when a filter hides some of them; the stretch takes the space left.
+    m_entries->addStretch(1);
     m_scroll->setWidget(body);
     panelLayout()->addWidget(m_scroll, 1);
 }
@@ -58,14 +60,14 @@ ListTile *BottomSheet::makeTile(const SheetEntry &entry)
     tile->setSubtitle(entry.subtitle);
     tile->setMinimumHeight(entry.subtitle.isEmpty() ? 52 : 64);
     tile->installEventFilter(this);
-    m_entries->addWidget(tile);
+    m_entries->insertWidget(m_entries->count() - 1, tile);
     fitContent();
     return tile;
 }
 
 void BottomSheet::addContent(QWidget *widget)
 {
-    m_entries->addWidget(widget);
+    m_entries->insertWidget(m_entries->count() - 1, widget);
     fitContent();
 }
 
@@ -91,9 +93,9 @@ ListTile *BottomSheet::addAction(const SheetEntry &entry, std::function<void()> 
 void BottomSheet::addDivider()
 {
     QFrame *line = dividerLine(panel());
-    m_entries->addSpacing(4);
-    m_entries->addWidget(line);
-    m_entries->addSpacing(4);
+    m_entries->insertSpacing(m_entries->count() - 1, 4);
+    m_entries->insertWidget(m_entries->count() - 1, line);
+    m_entries->insertSpacing(m_entries->count() - 1, 4);
     fitContent();
 }
 

@@ -11,6 +11,7 @@
 #include "theme/colors.h"
 #include "theme/theme.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +80,12 @@ std::optional<SubjectChoice> pickSubject(QWidget *context, const QString &title,
         search->setPlaceholderText(QStringLiteral("搜索科目，可输入拼音首字母"));
         search->setClearButtonEnabled(true);
         search->setAccessibleName(QStringLiteral("搜索科目"));
-        sheet->addContent(search);
+        // Inset like the entries' text, so the field does not touch the sheet's edges.
+        auto *searchRow = new QWidget;
+        auto *searchLayout = new QHBoxLayout(searchRow);
+        searchLayout->setContentsMargins(16, 0, 16, 8);
+        searchLayout->addWidget(search);
+        sheet->addContent(searchRow);
         noMatch = new QLabel(QStringLiteral("没有匹配的科目"));
         noMatch->setObjectName(QStringLiteral("pickerNoMatch"));
         noMatch->setFont(Theme::font(13));

@@ -1,5 +1,10 @@
 #include "clock.h"
 
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <ctime>
+
 namespace {
 std::function<QDateTime()> &source()
 {
@@ -27,6 +32,21 @@ void Clock::setSource(std::function<QDateTime()> s)
 void Clock::reset()
 {
     source() = nullptr;
+}
+
+void Clock::pinTimeZone()
+{
+#if defined(Q_OS_LINUX)
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    // The same rules glibc would read through /etc/localtime, else nothing is changed.
+    if (zone.isEmpty() || zone.contains("..") || zone.startsWith('/')
+        || !QFileInfo(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone)).isFile())
+        return;
+    qputenv("TZ", zone);
+    tzset();
+#endif
 }
 
 QString toStoredTime(const QDateTime &localTime)

@@ -17,6 +17,12 @@ public:
     static void setSource(std::function<QDateTime()> source);
     /// Back to the system clock.
     static void reset();
+
+    /// Names the system's time zone in TZ for this process, when TZ is unset and the zone's rules
+    /// are installed. Without it glibc checks /etc/localtime on every local-time conversion, which
+    /// is most of the cost of reading a big bank's stored times. Call first thing in main(), before
+    /// any thread starts. A zone changed while the program runs is seen at its next start.
+    static void pinTimeZone();
 };
 
 /// The stored time form: local date-time without zone, milliseconds, and microseconds when not zero.

@@ -545,7 +545,13 @@ QList<Question> DatabaseService::getQuestionsBySubject(qint64 subjectId, Questio
         where += QStringLiteral(" AND question_type = 'essay'");
     if (filter.requireAnswer)
         where += QStringLiteral(" AND correct_answer IS NOT NULL AND correct_answer != ''");
-    return readQuestions(QStringLiteral("WHERE %1 ORDER BY id ASC").arg(where), { subjectId });
+    // Counted first (from the index) so that the list is made once at its size.
+    const qsizetype count
+        = Sql::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM questions WHERE %1").arg(where),
+                      { subjectId })
+              .toLongLong();
+    return m_questionRows.read(Sql::handle(db()), QStringLiteral("WHERE %1 ORDER BY id ASC").arg(where),
+                               { subjectId }, count);
 }
 
 int DatabaseService::countExamQuestions(qint64 subjectId)

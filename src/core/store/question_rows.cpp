@@ -239,11 +239,14 @@ const OptionMap &QuestionRows::options(qint64 id, QByteArrayView json)
     return it->options;
 }
 
-QList<Question> QuestionRows::read(sqlite3 *db, const QString &tail, const QVariantList &args)
+QList<Question> QuestionRows::read(sqlite3 *db, const QString &tail, const QVariantList &args,
+                                   qsizetype expected)
 {
     Statement s;
     prepare(db, s, QByteArray("SELECT ") + columns() + " FROM questions " + tail.toUtf8(), args);
     QList<Question> out;
+    // Growing a list of big values copies them again and again: a quarter of a long read.
+    out.reserve(expected);
     RowReader row(s.stmt, kNames);
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {

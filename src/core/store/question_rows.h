@@ -19,8 +19,9 @@ public:
     /// The columns every read selects, in this order, before the `tail` of read().
     static const char *columns();
 
-    /// Runs "SELECT <columns> FROM questions <tail>" with `args` (integers or texts) bound in order.
-    QList<Question> read(sqlite3 *db, const QString &tail, const QVariantList &args);
+    /// Runs "SELECT <columns> FROM questions <tail>" with `args` (integers or texts) bound in order;
+    /// room for `expected` rows is made first.
+    QList<Question> read(sqlite3 *db, const QString &tail, const QVariantList &args, qsizetype expected = 0);
     /// The wrong book's entries that meet `where` (over `w`, the entries, and `q`, their questions),
     /// yellow after red, newest first.
     QList<WrongQuestionItem> readWrong(sqlite3 *db, const QString &where, const QVariantList &args);

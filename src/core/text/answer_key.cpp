@@ -129,7 +129,7 @@ QList<KeyEntry> entriesOf(QStringView s, bool single)
             return {};
         int first = 0;
         const qsizetype digits = i;
-        while (i < s.size() && isDigit(s[i]) && i - digits < 4)
+        while (i < s.size() && isDigit(s[i]) && i - digits < 5)
             first = first * 10 + (s[i++].unicode() - u'0');
         if (i < s.size() && isDigit(s[i]))
             return {};
@@ -144,7 +144,7 @@ QList<KeyEntry> entriesOf(QStringView s, bool single)
             qsizetype j = skipSpaces(s, i + 1);
             int last = 0;
             const qsizetype lastDigits = j;
-            while (j < s.size() && isDigit(s[j]) && j - lastDigits < 4)
+            while (j < s.size() && isDigit(s[j]) && j - lastDigits < 5)
                 last = last * 10 + (s[j++].unicode() - u'0');
             if (j > lastDigits && last > first && last - first < 100) {
                 j = skipSpaces(s, j);

@@ -191,12 +191,12 @@ struct Numbered
     qsizetype restAt = 0;
 };
 
-/// Reads an ASCII number of at most four digits at `i`.
+/// Reads an ASCII number of at most five digits at `i`: collected banks run past 9999 questions.
 int numberAt(QStringView s, qsizetype &i)
 {
     const qsizetype from = i;
     int n = 0;
-    while (i < s.size() && isDigit(s[i]) && i - from < 4)
+    while (i < s.size() && isDigit(s[i]) && i - from < 5)
         n = n * 10 + (s[i++].unicode() - u'0');
     if (i == from || (i < s.size() && isDigit(s[i])))
         return -1;

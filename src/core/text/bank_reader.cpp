@@ -207,7 +207,7 @@ public:
         : m_lines(std::move(lines))
     { }
 
-    BankReading read();
+    BankReading read(const BankReader::Take &take);
 
 private:
     void markNotices();
@@ -1073,7 +1073,7 @@ void Reader::finish(Built &b)
     }
 }
 
-BankReading Reader::read()
+BankReading Reader::read(const BankReader::Take &take)
 {
     markNotices();
     markAnswerSections();
@@ -1082,10 +1082,19 @@ BankReading Reader::read()
     applyKeys();
     for (const PlacedKey &k : std::as_const(m_keys))
         m_reading.keys.append(k.entry);
+    // The lines are no longer needed: a caller that stores as it goes does not hold them too.
+    m_lines = {};
     for (Built &b : m_built) {
         finish(b);
-        if (!b.q.isEmpty())
+        if (b.q.isEmpty())
+            continue;
+        if (!take) {
             m_reading.questions.append(std::move(b.q));
+        } else if (!take(b.q)) {
+            break;
+        } else {
+            b.q = {};
+        }
     }
     return std::move(m_reading);
 }
@@ -1281,19 +1290,28 @@ Counts countsOf(const QList<ParsedQuestion> &parsed)
 
 BankReading BankReader::read(const QString &text)
 {
-    if (looksLikeParserGrammar(text)) {
-        BankReading plain;
-        plain.questions = TxtParserService::parse(text);
-        return plain;
-    }
+    return read(text, {});
+}
+
+BankReading BankReader::read(const QString &text, const Take &take)
+{
+    const auto plain = [&text, &take] {
+        BankReading reading;
+        if (take)
+            TxtParserService::parse(text, take);
+        else
+            reading.questions = TxtParserService::parse(text);
+        return reading;
+    };
+    if (looksLikeParserGrammar(text))
+        return plain();
     bool dropped = false;
     QList<BankLine> lines = BankLines::split(text, &dropped);
     if (!dropped && isParserGrammar(lines)) {
-        BankReading plain;
-        plain.questions = TxtParserService::parse(text);
-        return plain;
+        lines = {};
+        return plain();
     }
-    return Reader(std::move(lines)).read();
+    return Reader(std::move(lines)).read(take);
 }
 
 bool BankReader::prefer(const QList<ParsedQuestion> &plain, const QList<ParsedQuestion> &read)

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 /// What the bank reader found in a text.
 struct BankReading
 {
@@ -35,6 +37,12 @@ class BankReader
 {
 public:
     static BankReading read(const QString &text);
+
+    /// Receives each question in order; returning false stops the reading.
+    using Take = std::function<bool(const ParsedQuestion &)>;
+    /// The same reading, with the questions handed to `take` one at a time instead of kept in
+    /// `questions` (which stays empty), so a caller storing them in batches never holds them all.
+    static BankReading read(const QString &text, const Take &take);
 
     /// True when a preview should show `read` rather than the parser's `plain` reading: it finds more
     /// questions or more answers, or it differs (furniture, keys, merged questions taken apart)
