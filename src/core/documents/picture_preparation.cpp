@@ -12,28 +12,50 @@ void PixRelease::operator()(Pix *pix) const
 
 namespace PicturePreparation {
 namespace {
-/// The grey level below which a pixel of a background-normalised picture (paper at 200) is ink.
-constexpr int InkLevel = 150;
-
-/// `pix` replaced by what `step` makes of it, or kept when the step cannot run on it.
+/// `pix` replaced by what a step made of it, or kept when the step could not run on it.
 void apply(PixPtr &pix, Pix *result)
 {
     if (result)
         pix.reset(result);
 }
 
-/// Straightens text photographed a few degrees askew; the angle comes from the ink in `binary`.
-void deskew(PixPtr &grey, PixPtr &binary)
+/// Ink against paper once the paper is even at PaperLevel: a fixed step below the paper holds
+/// where a histogram split does not (a dark desk around the page takes Otsu's threshold for itself).
+PixPtr inkOf(Pix *grey)
+{
+    return PixPtr(pixThresholdToBinary(grey, InkLevel));
+}
+
+/// Straightens text photographed a few degrees askew; the angle comes from the ink in `ink`.
+void deskew(PixPtr &grey, PixPtr &ink)
 {
     l_float32 angle = 0;
     l_float32 confidence = 0;
     // Leptonica's own threshold for a trustworthy angle; below a tenth of a degree no line moves
     // by a pixel across a page.
-    if (pixFindSkew(binary.get(), &angle, &confidence) != 0 || confidence < 3.0f || std::abs(angle) < 0.1f)
+    if (pixFindSkew(ink.get(), &angle, &confidence) != 0 || confidence < 3.0f || std::abs(angle) < 0.1f)
         return;
     constexpr float Radians = 3.14159265f / 180.0f;
     apply(grey, pixRotate(grey.get(), angle * Radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
-    apply(binary, pixThresholdToBinary(grey.get(), InkLevel));
+    apply(ink, inkOf(grey.get()).release());
+}
+
+/// Scales `grey` so that its text is TextHeight pixels tall, within `maxPixels`.
+void scaleText(PixPtr &grey, Pix *ink, qint64 maxPixels)
+{
+    const int height = textHeight(ink);
+    if (height <= 0)
+        return;
+    l_int32 w = 0;
+    l_int32 h = 0;
+    pixGetDimensions(grey.get(), &w, &h, nullptr);
+    double factor = std::clamp(double(TextHeight) / height, 0.125, 4.0);
+    const double pixels = double(w) * h * factor * factor;
+    if (pixels > double(maxPixels))
+        factor *= std::sqrt(double(maxPixels) / pixels);
+    // Within a sixth of the size the engine reads as well as at the size itself.
+    if (factor < 0.85 || factor > 1.15)
+        apply(grey, pixScale(grey.get(), float(factor), float(factor)));
 }
 } // namespace
 
@@ -50,36 +72,32 @@ PixPtr toGrey(Pix *source)
     return pix;
 }
 
-int lineHeight(Pix *binary)
+int textHeight(Pix *ink)
 {
-    l_int32 width = 0;
     l_int32 height = 0;
-    pixGetDimensions(binary, &width, &height, nullptr);
-    NUMA *counts = pixCountPixelsByRow(binary, nullptr);
-    if (!counts)
+    pixGetDimensions(ink, nullptr, &height, nullptr);
+    BOXA *boxes = pixConnCompBB(ink, 8);
+    if (!boxes)
         return 0;
-    // A row belongs to a line of text when a little of its width is ink; specks and rules make
-    // runs too short to be a line, which are not counted.
-    const int minInk = std::max(2, width / 200);
-    std::vector<int> runs;
-    int run = 0;
-    for (l_int32 y = 0; y <= height; ++y) {
-        l_int32 ink = 0;
-        if (y < height)
-            numaGetIValue(counts, y, &ink);
-        if (ink >= minInk) {
-            ++run;
-        } else {
-            if (run >= 6)
-                runs.push_back(run);
-            run = 0;
-        }
+    // The pieces of ink: most of a Chinese character's strokes join into pieces as tall as the
+    // character, punctuation and dots are smaller, specks smaller still; a piece taller than a
+    // quarter of the picture is a rule, a frame or the page's edge. So the text's height is near
+    // the top of the pieces' heights, and no line spacing or leftover slant changes it.
+    std::vector<int> heights;
+    const l_int32 count = boxaGetCount(boxes);
+    for (l_int32 i = 0; i < count; ++i) {
+        l_int32 w = 0;
+        l_int32 h = 0;
+        boxaGetBoxGeometry(boxes, i, nullptr, nullptr, &w, &h);
+        if (h >= 4 && w >= 2 && h <= height / 4 && w <= h * 8)
+            heights.push_back(h);
     }
-    numaDestroy(&counts);
-    if (runs.empty())
+    boxaDestroy(&boxes);
+    if (heights.size() < 3)
         return 0;
-    std::nth_element(runs.begin(), runs.begin() + qsizetype(runs.size() / 2), runs.end());
-    return runs[runs.size() / 2];
+    const auto at = heights.begin() + qsizetype(heights.size() * 4 / 5);
+    std::nth_element(heights.begin(), at, heights.end());
+    return *at;
 }
 
 PixPtr prepare(Pix *source, qint64 maxPixels)
@@ -91,41 +109,22 @@ PixPtr prepare(Pix *source, qint64 maxPixels)
     l_uint32 median = 255;
     if (pixGetRankValue(grey.get(), 4, 0.5f, &median) == 0 && median < 100)
         apply(grey, pixInvert(nullptr, grey.get()));
-    // Lighting that falls off across a photo becomes an even background at 200.
-    apply(grey, pixBackgroundNormSimple(grey.get(), nullptr, nullptr));
+    // Lighting that falls off across a photo becomes an even paper: the paper's own brightness is
+    // what a closing (a maximum over a patch wider than any stroke, at a quarter of the size)
+    // leaves of the picture. Leptonica's tile-based estimate takes faint blurred strokes for paper
+    // and washes them out.
+    apply(grey, pixBackgroundNormMorph(grey.get(), nullptr, 4, 15, PaperLevel));
 
-    PixPtr binary(pixThresholdToBinary(grey.get(), InkLevel));
-    if (!binary)
+    PixPtr ink = inkOf(grey.get());
+    if (!ink)
         return grey;
-    deskew(grey, binary);
+    deskew(grey, ink);
+    scaleText(grey, ink.get(), maxPixels);
 
-    if (const int line = lineHeight(binary.get()); line > 0) {
-        l_int32 width = 0;
-        l_int32 height = 0;
-        pixGetDimensions(grey.get(), &width, &height, nullptr);
-        double factor = std::clamp(double(TextHeight) / line, 0.125, 4.0);
-        const double pixels = double(width) * height * factor * factor;
-        if (pixels > double(maxPixels))
-            factor *= std::sqrt(double(maxPixels) / pixels);
-        // Within a sixth of the size Tesseract reads as well as at the size itself.
-        if (factor < 0.85 || factor > 1.15)
-            apply(grey, pixScale(grey.get(), float(factor), float(factor)));
-    }
-
-    // Sauvola's threshold follows the local contrast, so strokes blurred grey survive next to bold
-    // ones; its window spans about two characters. Tiles keep the sums of a large picture small.
-    l_int32 width = 0;
-    l_int32 height = 0;
-    pixGetDimensions(grey.get(), &width, &height, nullptr);
-    const int window = TextHeight;
-    if (width < 2 * window + 3 || height < 2 * window + 3)
-        return grey;
-    const int tilesX = std::clamp(width / 2000 + 1, 1, std::max(1, width / (2 * window + 3)));
-    const int tilesY = std::clamp(height / 2000 + 1, 1, std::max(1, height / (2 * window + 3)));
-    Pix *bin = nullptr;
-    if (pixSauvolaBinarizeTiled(grey.get(), window, 0.34f, tilesX, tilesY, nullptr, &bin) != 0 || !bin)
-        return grey;
-    pixCopyResolution(bin, grey.get());
-    return PixPtr(bin);
+    // Paper to white and ink to black. The engine binarises this itself (Otsu over the whole page,
+    // right once the paper is even); a Sauvola or Otsu image of our own read worse on the sample
+    // photos, as thin strokes blurred grey break up at any one threshold.
+    apply(grey, pixGammaTRC(nullptr, grey.get(), 1.0f, DarkestInk, PaperLevel - 10));
+    return grey;
 }
 } // namespace PicturePreparation

@@ -5,12 +5,18 @@
 #include <QtGlobal>
 
 /// Gets a photo or screenshot of printed text ready for OCR: grey, light text on dark turned
-/// round, the lighting evened out, straightened, scaled so that a line of text is about
-/// TextHeight pixels tall, and binarised. A clean page scan comes through unharmed.
+/// round, the lighting evened out, straightened, scaled so that the text is about TextHeight
+/// pixels tall, and the contrast stretched so that paper is white and ink black, ready for the
+/// engine's own binarisation. A clean screenshot or page scan comes through unharmed.
 namespace PicturePreparation {
-/// The height of a line of Chinese text that Tesseract's "chi_sim" reads best: what a 10.5 pt
-/// line comes to at 170-200 dpi.
+/// The height of Chinese characters that Tesseract's "chi_sim" reads best: what 10.5 pt text
+/// comes to at 170-200 dpi. Between 24 and 36 the sample photos read alike.
 constexpr int TextHeight = 30;
+/// The grey of the paper once the lighting is evened out, the level below which a pixel is taken
+/// for ink when measuring and straightening the text, and the grey that becomes full black.
+constexpr int PaperLevel = 200;
+constexpr int InkLevel = 160;
+constexpr int DarkestInk = 60;
 /// The resolution to tell the engine for a prepared picture (a TextHeight line is then body text).
 constexpr int Dpi = 200;
 
@@ -21,7 +27,7 @@ PixPtr prepare(Pix *source, qint64 maxPixels);
 /// Grey, 8 bits, opaque (transparent parts on white), without colour map.
 PixPtr toGrey(Pix *source);
 
-/// The height in pixels of a typical line of dark text in a straight, binarised picture;
-/// 0 when no lines stand out.
-int lineHeight(Pix *binary);
+/// The height in pixels of the characters in a binarised picture (1 bits are ink); 0 when it
+/// holds too little ink to tell.
+int textHeight(Pix *ink);
 } // namespace PicturePreparation
