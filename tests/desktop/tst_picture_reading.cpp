@@ -262,7 +262,8 @@ private Q_SLOTS:
         const QImage small = DocumentFixtures::textPicture(kPageTwo, kSans, 16, 300);
         for (const char *format : { "PNG", "JPG", "BMP" }) {
             const QByteArray bytes = claimingHugeSize(encoded(small, format), format);
-            QTest::newRow(format) << QStringLiteral("crafted.") + QLatin1String(format).toLower() << bytes;
+            QTest::newRow(format) << QStringLiteral("crafted.") + QString::fromLatin1(format).toLower()
+                                  << bytes;
         }
     }
     void picturesClaimingHugeSizesAreRefused()

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <climits>
+#include <cstdlib>
 #include <leptonica/allheaders.h>
 #include <mutex>
 
@@ -39,12 +41,30 @@ bool fits(l_int32 width, l_int32 height)
     return width > 0 && height > 0 && qint64(width) * height <= PdfTextExtractor::MaxOcrPixels;
 }
 
+/// The picture's format from its first bytes, whatever its name says; IFF_UNKNOWN for the
+/// formats not taken (Leptonica reads more, some of them, GIF among them, only by decoding all).
 l_int32 formatOf(const QByteArray &data)
 {
     l_int32 format = IFF_UNKNOWN;
     if (data.size() < 12 || findFileFormatBuffer(bytesOf(data), &format) != 0)
         return IFF_UNKNOWN;
-    return format;
+    const bool taken = format == IFF_PNG || format == IFF_JFIF_JPEG || format == IFF_BMP || format == IFF_WEBP
+        || L_FORMAT_IS_TIFF(format);
+    return taken ? format : IFF_UNKNOWN;
+}
+
+/// A BMP's size from its header: Leptonica finds it only by decoding the whole picture.
+bool bmpSize(const QByteArray &data, l_int32 &width, l_int32 &height)
+{
+    // The file header (14 bytes), then the info header's size, width and height.
+    if (data.size() < 26)
+        return false;
+    const qint64 w = qFromLittleEndian<qint32>(data.constData() + 18);
+    const qint64 h = qFromLittleEndian<qint32>(data.constData() + 22);
+    // A negative height is a picture stored top row first.
+    width = l_int32(std::min<qint64>(std::abs(w), INT_MAX));
+    height = l_int32(std::min<qint64>(std::abs(h), INT_MAX));
+    return true;
 }
 
 /// The orientation a phone camera records in a JPEG's Exif data (1 to 8, 1 when upright or absent):
@@ -152,9 +172,10 @@ int PictureText::pageCount(const QByteArray &picture)
     }
     l_int32 width = 0;
     l_int32 height = 0;
-    if (pixReadHeaderMem(bytesOf(picture), size_t(picture.size()), nullptr, &width, &height, nullptr, nullptr,
-                         nullptr)
-        != 0)
+    if (format == IFF_BMP ? !bmpSize(picture, width, height)
+                          : pixReadHeaderMem(bytesOf(picture), size_t(picture.size()), nullptr, &width,
+                                             &height, nullptr, nullptr, nullptr)
+                != 0)
         return 0;
     if (!fits(width, height))
         fail(Reason::Damaged, tooLargeText());
