@@ -752,7 +752,8 @@ private Q_SLOTS:
 
         // A photo dropped on the hub goes the same way, under its own name.
         f->nav()->popToRoot();
-        const QString photo = writeFile(QStringLiteral("IMG_0412.JPG"), QByteArray("\xFF\xD8\xFF"));
+        const QString photo = m_dir->filePath(QStringLiteral("IMG_0412.JPG"));
+        QVERIFY(shot.save(photo, "JPG"));
         dropFile(openHub(), photo);
         QTRY_COMPARE(route(), QStringLiteral("TextPasteImportScreen"));
         QCOMPARE(fake.paths.last(), photo);

@@ -132,9 +132,9 @@ ImportScreen::ImportScreen(QWidget *parent)
     m_reader = new DocumentReader(
         this, [this](const QString &text, bool fromOcr) { openTextPasteImportScreen(this, text, fromOcr); });
     // A screenshot or a copied file pasted on the hub is read like a picked file.
-    auto *paste = new QShortcut(QKeySequence::Paste, this);
-    paste->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(paste, &QShortcut::activated, this,
+    auto *pasteKey = new QShortcut(QKeySequence::Paste, this);
+    pasteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(pasteKey, &QShortcut::activated, this,
             [this] { m_reader->readPasted(QGuiApplication::clipboard()->mimeData()); });
 }
 
