@@ -4,6 +4,8 @@
 #include "documents/picture_text.h"
 #include "fuzz_support.h"
 
+#include <algorithm>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     ensureApplication();
