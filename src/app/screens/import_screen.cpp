@@ -97,7 +97,7 @@ ImportScreen::ImportScreen(QWidget *parent)
     col->addWidget(help);
 
     Card *pick = photoActionButton(QStringLiteral("picture_as_pdf"),
-                                   QStringLiteral("从文件导入（Word / PDF / 图片 / TXT）"),
+                                   QStringLiteral("从文件导入（Word / PDF / 图片）"),
                                    QStringLiteral("按上方步骤把微信资料存到电脑后，从这里选择"),
                                    QStringLiteral("pickDocumentCard"), content);
     connect(pick, &Card::clicked, this, &ImportScreen::pickDocument);
@@ -122,7 +122,8 @@ ImportScreen::ImportScreen(QWidget *parent)
     QLabel *tipsText = label(QStringLiteral("1. 扫描件尽量清晰端正，光线均匀，识别更准\n"
                                             "2. OCR识别结果可手动编辑修正\n"
                                             "3. 答案页（如\"1-5 BCADB\"）按题号补到最近导入缺答案的题\n"
-                                            "4. 批量文本格式：每题\"数字、题干\"换行\"答案：…\""),
+                                            "4. 批量文本格式：每题\"数字、题干\"换行\"答案：…\"\n"
+                                            "5. 截图可在本页直接按 Ctrl+V 粘贴识别"),
                              Metrics::Small, QFont::Normal, Colors::TextSecondary, tips);
     tipsText->setObjectName(QStringLiteral("importTipsText"));
     tipsCol->addWidget(tipsText);
