@@ -50,9 +50,12 @@ void scaleText(PixPtr &grey, Pix *ink, qint64 maxPixels)
     l_int32 h = 0;
     pixGetDimensions(grey.get(), &w, &h, nullptr);
     double factor = std::clamp(double(TextHeight) / height, 0.125, 4.0);
-    const double pixels = double(w) * h * factor * factor;
-    if (pixels > double(maxPixels))
-        factor *= std::sqrt(double(maxPixels) / pixels);
+    // Leptonica rounds each side to the nearest pixel, which can pass the bound by a row.
+    const auto scaledPixels = [w, h](double f) { return std::lround(w * f) * std::lround(h * f); };
+    if (scaledPixels(factor) > maxPixels)
+        factor *= std::sqrt(double(maxPixels) / (double(w) * h * factor * factor));
+    while (scaledPixels(factor) > maxPixels && factor > 0.01)
+        factor *= 0.995;
     // Within a sixth of the size the engine reads as well as at the size itself.
     if (factor < 0.85 || factor > 1.15)
         apply(grey, pixScale(grey.get(), float(factor), float(factor)));
