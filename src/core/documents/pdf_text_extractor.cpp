@@ -100,6 +100,11 @@ QString PdfTextExtractor::tidyOcrText(const QString &raw)
             }
             out.append(line[i]);
         }
+        // An option's "A．" is small at the baseline, and the engine often reads it as a comma
+        // ("A，细胞膜…"), which no bank reader takes for an option.
+        if (out.size() > 2 && out[0] >= u'A' && out[0] <= u'H' && (out[1] == u'，' || out[1] == u',')
+            && isHan(out[2]))
+            out[1] = QChar(u'．');
         lines.append(out);
     }
     return lines.join(u'\n');
