@@ -472,24 +472,31 @@ private Q_SLOTS:
     void leavingOrCancellingDuringExtractionOpensNothing_data()
     {
         QTest::addColumn<bool>("leave"); // else: the dialog's "取消"
-        QTest::newRow("hub left") << true;
-        QTest::newRow("cancelled") << false;
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("heading");
+        const QString pdf = QStringLiteral("/tmp/scan.pdf");
+        QTest::newRow("hub left") << true << pdf << QStringLiteral("正在提取PDF文字");
+        QTest::newRow("cancelled") << false << pdf << QStringLiteral("正在提取PDF文字");
+        QTest::newRow("photo, cancelled")
+            << false << QStringLiteral("/tmp/IMG_0412.jpg") << QStringLiteral("正在识别图片文字");
     }
     void leavingOrCancellingDuringExtractionOpensNothing()
     {
         QFETCH(bool, leave);
+        QFETCH(QString, path);
+        QFETCH(QString, heading);
         auto promise = std::make_shared<QPromise<DocumentText>>();
         fakeDocuments([promise] {
             promise->start();
             return promise->future();
         });
         ImportScreen *hub = openHub();
-        hub->importDocument(QStringLiteral("/tmp/scan.pdf"));
+        hub->importDocument(path);
         QWidget *dialog = QApplication::activeModalWidget();
         QVERIFY(dialog);
         QCOMPARE(dialog->objectName(), QStringLiteral("pdfProgressDialog"));
         QCOMPARE(labelText(dialog, QStringLiteral("pdfProgressText")),
-                 QStringLiteral("正在提取PDF文字…\n扫描版每页约1~3秒，请耐心等待"));
+                 heading + QStringLiteral("…\n扫描版每页约1~3秒，请耐心等待"));
         promise->setProgressRange(0, 40);
         promise->setProgressValueAndText(3, QStringLiteral("第 3/40 页"));
         QTRY_COMPARE(labelText(dialog, QStringLiteral("pdfProgressPage")), QStringLiteral("第 3/40 页"));

@@ -130,7 +130,10 @@ void DocumentReader::read(const QString &path)
         connect(nav, &Navigator::stackChanged, this, &DocumentReader::checkShown, Qt::UniqueConnection);
     if (m_watcher.isFinished())
         return; // failed at once (no reader): the message follows without a dialog
-    auto *dialog = new DocumentProgressDialog(m_screen);
+    auto *dialog = new DocumentProgressDialog(m_screen,
+                                              m_kind == Kind::Picture ? QStringLiteral("正在识别图片文字")
+                                                  : m_kind == Kind::Word ? QStringLiteral("正在读取文档文字")
+                                                                         : QString());
     connect(dialog, &QDialog::rejected, this, &DocumentReader::cancelReading);
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     m_dialog = dialog;
