@@ -1,7 +1,8 @@
 // Peak memory of importing a bank of 1,000,000 questions (`tarnvik-cli import`, which reads the
 // parser's questions and stores them a batch at a time), beside reading the same text alone (the
-// floor) and the whole-list import (parse all, convert all, store all) it replaced. Each runs in a
-// child process of its own; the figure is the child's peak resident set, from wait4().
+// floor) and the whole-list import (parse all, convert all, store all) it replaced; then the same
+// with --tolerant, and a paper laid out as exams print it, which the bank reader takes apart. Each
+// runs in a child process of its own; the figure is the child's peak resident set, from wait4().
 #include "store/database_service.h"
 #include "text/paste_import.h"
 #include "text/text_file.h"
@@ -123,49 +124,43 @@ const QString &paperFile()
     return path;
 }
 
-/// `tarnvik-cli import FILE --subject 题库 --create [extra]`, quiet so that the figure is the
-/// import's alone. A null `extra` ends the arguments there.
-int runImport(const QString &data, const QString &file, const char *extra)
+/// The peak of `tarnvik-cli import FILE --subject 题库 --create [extra]` into an empty store, quiet
+/// so that the figure is the import's alone. A null `extra` ends the arguments there.
+void reportImport(benchmark::State &state, const QString &file, const char *extra)
 {
-    if (!freopen("/dev/null", "w", stdout))
-        return 126;
-    const QByteArray dir = QFile::encodeName(data);
-    const QByteArray bank = QFile::encodeName(file);
-    execl(TARNVIK_CLI_PATH, "tarnvik-cli", "--data-dir", dir.constData(), "import", bank.constData(),
-          "--subject", "题库", "--create", extra, static_cast<char *>(nullptr));
-    return 127;
+    for (auto _ : state) {
+        QTemporaryDir data;
+        const QByteArray dir = QFile::encodeName(data.path());
+        const QByteArray bank = QFile::encodeName(file);
+        report(state, peakMiBOf([&] {
+                   if (!freopen("/dev/null", "w", stdout))
+                       return 126;
+                   execl(TARNVIK_CLI_PATH, "tarnvik-cli", "--data-dir", dir.constData(), "import",
+                         bank.constData(), "--subject", "题库", "--create", extra,
+                         static_cast<char *>(nullptr));
+                   return 127;
+               }));
+    }
 }
+
+// The command line's import as a student runs it.
+void BM_ImportStreamed(benchmark::State &state)
+{
+    reportImport(state, bankFile(), nullptr);
+}
+BENCHMARK(BM_ImportStreamed)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The tolerant import of the same bank: the bank reader hands its questions over as it goes.
 void BM_ImportTolerant(benchmark::State &state)
 {
-    const QString file = bankFile();
-    for (auto _ : state) {
-        QTemporaryDir data;
-        report(state, peakMiBOf([&] { return runImport(data.path(), file, "--tolerant"); }));
-    }
+    reportImport(state, bankFile(), "--tolerant");
 }
 BENCHMARK(BM_ImportTolerant)->Unit(benchmark::kSecond)->Iterations(1);
 
 // A paper layout the bank reader has to take apart, with its key at the end.
 void BM_ImportPaperLayout(benchmark::State &state)
 {
-    const QString file = paperFile();
-    for (auto _ : state) {
-        QTemporaryDir data;
-        report(state, peakMiBOf([&] { return runImport(data.path(), file, "--tolerant"); }));
-    }
+    reportImport(state, paperFile(), "--tolerant");
 }
 BENCHMARK(BM_ImportPaperLayout)->Unit(benchmark::kSecond)->Iterations(1);
-
-// The command line's import as a student runs it.
-void BM_ImportStreamed(benchmark::State &state)
-{
-    const QString file = bankFile();
-    for (auto _ : state) {
-        QTemporaryDir data;
-        report(state, peakMiBOf([&] { return runImport(data.path(), file, nullptr); }));
-    }
-}
-BENCHMARK(BM_ImportStreamed)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace

@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "cli_util.h"
 #include "document_worker.h"
+#include "platform/document_files.h"
 #include "platform/json_io.h"
 #include "store/database_service.h"
 #include "store/sql.h"
@@ -21,16 +22,19 @@ using namespace CliUtil;
 
 namespace {
 
-bool isPdfPath(const QString &path)
-{
-    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-}
+using DocumentFiles::Kind;
 
 /// What an import of a document without text says, as the app's import hub does.
 QString noTextIn(const QString &path)
 {
-    return isPdfPath(path) ? QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）")
-                           : QStringLiteral("文档里没有文字（可能只有图片）");
+    switch (DocumentFiles::kindOf(path)) {
+    case Kind::Pdf:
+        return QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）");
+    case Kind::Picture:
+        return QStringLiteral("图片里没有识别出文字（可能图片不清晰或不含文字）");
+    default:
+        return QStringLiteral("文档里没有文字（可能只有图片）");
+    }
 }
 
 /// Says how many characters of a text file could not be decoded (each is marked "�"), as the
@@ -47,15 +51,12 @@ bool isDocument(const QString &path)
 {
     if (path == QLatin1String("-"))
         return false;
-    for (const char *suffix : { ".pdf", ".docx", ".odt", ".doc" }) {
-        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    const Kind kind = DocumentFiles::kindOf(path);
+    return kind == Kind::Pdf || kind == Kind::Word || kind == Kind::Picture;
 }
 
-/// FILE's text: a .pdf, .docx or .odt through the same worker as the app's import hub (OCR of
-/// scanned pages included), anything else, and standard input, as a text file.
+/// FILE's text: a PDF, Word file or picture through the same worker as the app's import hub (OCR
+/// of scanned pages and pictures included), anything else, and standard input, as a text file.
 DocumentText readQuestionText(Cli &cli, const QString &path)
 {
     if (!isDocument(path)) {
@@ -66,8 +67,9 @@ DocumentText readQuestionText(Cli &cli, const QString &path)
     try {
         return DocumentWorker::read(path);
     } catch (const DocumentTextError &e) {
-        const QString what
-            = isPdfPath(path) ? QStringLiteral("PDF提取失败: %1").arg(e.message()) : e.message();
+        const QString what = DocumentFiles::kindOf(path) == Kind::Pdf
+            ? QStringLiteral("PDF提取失败: %1").arg(e.message())
+            : e.message();
         throw CliError { Cli::Refused, QStringLiteral("%1: %2").arg(path, what) };
     }
 }
@@ -373,8 +375,9 @@ QList<CliCommand> textCommands()
 {
     return {
         { QStringLiteral("import"),
-          QStringLiteral("Import question text (numbered questions, A-D options, 答/答案 lines) from a "
-                         ".txt, .pdf, .docx or .odt file."),
+          QStringLiteral(
+              "Import question text (numbered questions, A-D options, 答/答案 lines) from a "
+              ".txt, .pdf, .docx or .odt file, or a picture (.png, .jpg, .bmp, .tif, .webp) read by OCR."),
           [](QCommandLineParser &p) {
               addJsonOption(p);
               p.addOption(QCommandLineOption(QStringLiteral("subject"),
@@ -400,8 +403,8 @@ QList<CliCommand> textCommands()
           QStringLiteral("FILE|-"), fillAnswers },
         { QStringLiteral("parse"),
           QStringLiteral(
-              "Print the questions found in a .txt, .pdf, .docx or .odt file as JSON (with the page count "
-              "and whether OCR read any page); stores nothing."),
+              "Print the questions found in a .txt, .pdf, .docx or .odt file or a picture as JSON (with the "
+              "page count and whether OCR read any page); stores nothing."),
           addTolerantOption, QStringLiteral("FILE|-"), parseText },
         { QStringLiteral("notes"),
           QStringLiteral(

@@ -1,9 +1,10 @@
-// tarnvik-document-worker: reads one document for the app or the command line, in a process of its
+// tarnvik-document-worker: reads one document or picture for the app or the command line, in a process of its
 // own so that a hostile or broken file can cost neither of them anything. It limits itself before
 // it opens the file (CPU time per page and in all, address space, the size of its answer) and
 // answers on standard output in WorkerFrames; when a limit is hit the system ends it and its parent
 // says the file is too complex or damaged.
 #include "documents/pdf_text_extractor.h"
+#include "documents/picture_text.h"
 #include "documents/word_document.h"
 #include "worker_frames.h"
 #include "worker_limits.h"
@@ -89,8 +90,10 @@ int run(const QString &path, const WorkerLimits::Limits &limits)
         send(WorkerFrames::progress(page, pageCount));
     };
     DocumentText result;
-    if (WordDocument::handles(path) || WordDocument::isLegacyWord(path))
-        result = WordDocument::extract(path);
+    if (PictureText::handles(path))
+        result = PictureText::extract(path, hooks);
+    else if (WordDocument::handles(path) || WordDocument::isLegacyWord(path))
+        result = WordDocument::extract(path, hooks);
     else
         result = PdfTextExtractor::extract(path, hooks);
     QByteArray frame = WorkerFrames::text(result);

@@ -2,16 +2,19 @@
 #include "document_fixtures.h"
 #include "platform/json_io.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -486,6 +489,57 @@ private Q_SLOTS:
                          qPrintable(r.err));
             }
         }
+        QCOMPARE(snapshot(), before);
+    }
+
+    // A screenshot of a bank and a phone photo of its answer page: the questions come from the
+    // one, their answers from the other. A picture without text, and one whose header claims a
+    // size no page has, are refused and leave the store as it was.
+    void readsPictures()
+    {
+        auto encoded = [](const QImage &image, const char *format, int quality = -1) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format, quality);
+            return bytes;
+        };
+        const QString sans = QStringLiteral("Noto Sans CJK SC");
+        const QString paper = QStringLiteral("1、中国的首都是哪座城市？\nA. 上海\nB. 北京\n"
+                                             "2、长江最终流入哪个海？\nA. 东海\nB. 南海\n"
+                                             "3、我国面积最大的省级行政区是？\nA. 西藏\nB. 新疆");
+        const QString screenshot = writeFile(
+            QStringLiteral("截图.png"), encoded(DocumentFixtures::textPicture(paper, sans, 18, 640), "PNG"));
+        Result r = run({ QStringLiteral("import"), screenshot, QStringLiteral("--subject"),
+                         QStringLiteral("地理"), QStringLiteral("--create"), QStringLiteral("--json") });
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+        json j = r.outJson();
+        QVERIFY(j["imported"] == 3 && j["ocr"] == true);
+
+        const QByteArray photo = DocumentFixtures::photographed(
+            DocumentFixtures::textPicture(QStringLiteral("参考答案\n1．B  2．A  3．B"), sans, 56, 1400),
+            DocumentFixtures::PhotoDefects { -3, 1, 0.5, 0.7, 70, 5 });
+        r = run({ QStringLiteral("answers"), writeFile(QStringLiteral("IMG_0412.jpg"), photo),
+                  QStringLiteral("--subject"), QStringLiteral("地理") });
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+        j = r.outJson();
+        QVERIFY2(j["filled"] == 3, j.dump().c_str());
+
+        const QString before = snapshot();
+        QImage white(800, 600, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        r = run({ QStringLiteral("import"), writeFile(QStringLiteral("blank.png"), encoded(white, "PNG")),
+                  QStringLiteral("--subject"), QStringLiteral("地理") });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("图片里没有识别出文字")), qPrintable(r.err));
+        QByteArray huge = encoded(white, "BMP");
+        qToLittleEndian(qint32(60000), huge.data() + 18);
+        qToLittleEndian(qint32(60000), huge.data() + 22);
+        r = run({ QStringLiteral("import"), writeFile(QStringLiteral("huge.bmp"), huge),
+                  QStringLiteral("--subject"), QStringLiteral("地理") });
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("图片尺寸过大（超过 4800 万像素），无法识别")),
+                 qPrintable(r.err));
         QCOMPARE(snapshot(), before);
     }
 

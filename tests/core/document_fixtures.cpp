@@ -1,12 +1,16 @@
 #include "document_fixtures.h"
 
+#include <QBuffer>
 #include <QByteArrayList>
 #include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRandomGenerator>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -219,4 +223,104 @@ double DocumentFixtures::characterAccuracy(const QString &expected, const QStrin
         std::swap(prev, cur);
     }
     return double(prev[size_t(b.size())]) / double(a.size());
+}
+
+QImage DocumentFixtures::textPicture(const QString &text, const QString &family, int pixelSize, int width)
+{
+    QFont font;
+    font.setFamilies({ QStringLiteral("DejaVu Sans"), family });
+    font.setPixelSize(pixelSize);
+    const int margin = pixelSize * 2;
+    const QRect box(margin, margin, width - 2 * margin, 100000);
+    QImage measure(1, 1, QImage::Format_RGB32);
+    QRect used;
+    {
+        QPainter p(&measure);
+        p.setFont(font);
+        used = p.boundingRect(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    }
+    QImage image(width, used.bottom() + margin, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(QColor(20, 20, 30));
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    return image;
+}
+
+namespace {
+/// One pass of a box blur along rows, then along columns, of a grey image.
+QImage boxBlur(const QImage &grey, int radius)
+{
+    if (radius <= 0)
+        return grey;
+    QImage out = grey;
+    const int w = grey.width();
+    const int h = grey.height();
+    auto pass = [&](const QImage &from, QImage &to, bool rows) {
+        const int lines = rows ? h : w;
+        const int length = rows ? w : h;
+        for (int line = 0; line < lines; ++line) {
+            auto at = [&](const QImage &img, int i) -> int {
+                i = std::clamp(i, 0, length - 1);
+                return rows ? img.constScanLine(line)[i] : img.constScanLine(i)[line];
+            };
+            int sum = 0;
+            for (int i = -radius; i <= radius; ++i)
+                sum += at(from, i);
+            for (int i = 0; i < length; ++i) {
+                uchar &target = rows ? to.scanLine(line)[i] : to.scanLine(i)[line];
+                target = uchar(sum / (2 * radius + 1));
+                sum += at(from, i + radius + 1) - at(from, i - radius);
+            }
+        }
+    };
+    QImage middle = grey;
+    pass(grey, middle, true);
+    pass(middle, out, false);
+    return out;
+}
+} // namespace
+
+QByteArray DocumentFixtures::photographed(const QImage &page, const PhotoDefects &d)
+{
+    // The page turned on a white desk, seen by a camera of lower resolution.
+    QTransform turn;
+    turn.rotate(d.degrees);
+    const QImage turned
+        = page.convertToFormat(QImage::Format_ARGB32).transformed(turn, Qt::SmoothTransformation);
+    // The corners the turn uncovers show the desk, not black.
+    QImage photo(turned.size(), QImage::Format_RGB32);
+    photo.fill(QColor(235, 232, 225));
+    {
+        QPainter p(&photo);
+        p.drawImage(0, 0, turned);
+    }
+    if (d.scale != 1.0)
+        photo = photo.scaled(std::max(1, int(photo.width() * d.scale)),
+                             std::max(1, int(photo.height() * d.scale)), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    QImage grey = boxBlur(photo.convertToFormat(QImage::Format_Grayscale8), int(std::lround(d.blur)));
+
+    // Light falling off from one corner, and sensor noise.
+    QRandomGenerator random(7);
+    const double diagonal = std::hypot(grey.width(), grey.height());
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar *row = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            const double light = 1.0 - d.lighting * std::hypot(x, y) / diagonal;
+            int v = int(row[x] * light);
+            if (d.noise > 0)
+                v += int(random.bounded(2 * d.noise + 1)) - d.noise;
+            row[x] = uchar(std::clamp(v, 0, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (d.jpegQuality >= 0)
+        grey.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", d.jpegQuality);
+    else
+        grey.save(&buffer, "PNG");
+    return bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,24 @@ enum class HostilePdf
     Truncated,
 };
 QByteArray hostilePdf(HostilePdf kind);
+
+/// A picture of `text` as a screen or a scanner shows it: dark text on white, `pixelSize` pixels
+/// high in `family`, wrapped to `width` pixels, with a margin.
+QImage textPicture(const QString &text, const QString &family, int pixelSize, int width);
+
+/// What a phone camera does to a page held in front of it.
+struct PhotoDefects
+{
+    double degrees = 0; // the page turned by this much
+    double blur = 0; // box-blur radius in pixels, after scaling
+    double lighting = 0; // 0 even; 0.6: the far corner has 40% of the light of the near one
+    double scale = 1; // the camera's resolution against the picture's
+    int jpegQuality = -1; // -1: kept lossless (PNG)
+    int noise = 0; // grey levels of sensor noise either way
+};
+/// The bytes of `page` photographed with `defects` (JPEG or PNG); the noise is seeded, so the
+/// same call gives the same bytes.
+QByteArray photographed(const QImage &page, const PhotoDefects &defects);
 
 /// The share of `expected`'s characters that `actual` has in the same order (white space and the
 /// width of punctuation ignored): 1.0 when recognition read every character.

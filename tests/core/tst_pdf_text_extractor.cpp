@@ -65,6 +65,9 @@ void TestPdfTextExtractor::tidiesRecognisedText_data()
         << QStringLiteral("中 国 的  首都，  是") << QStringLiteral("中国的首都，是");
     QTest::newRow("spaces next to Latin text stay")
         << QStringLiteral("A. 上海 B. 北京 apple 苹果") << QStringLiteral("A. 上海 B. 北京 apple 苹果");
+    QTest::newRow("an option letter's full stop read as a comma")
+        << QStringLiteral("A，细胞膜主要由脂质组成\nB,糖蛋白\n答：A，B两项\nA,B,C")
+        << QStringLiteral("A．细胞膜主要由脂质组成\nB．糖蛋白\n答：A，B两项\nA,B,C");
     QTest::newRow("lines are trimmed")
         << QStringLiteral("  答: 从实际出发  ") << QStringLiteral("答: 从实际出发");
 }

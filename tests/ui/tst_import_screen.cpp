@@ -13,7 +13,9 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -470,24 +472,31 @@ private Q_SLOTS:
     void leavingOrCancellingDuringExtractionOpensNothing_data()
     {
         QTest::addColumn<bool>("leave"); // else: the dialog's "取消"
-        QTest::newRow("hub left") << true;
-        QTest::newRow("cancelled") << false;
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("heading");
+        const QString pdf = QStringLiteral("/tmp/scan.pdf");
+        QTest::newRow("hub left") << true << pdf << QStringLiteral("正在提取PDF文字");
+        QTest::newRow("cancelled") << false << pdf << QStringLiteral("正在提取PDF文字");
+        QTest::newRow("photo, cancelled")
+            << false << QStringLiteral("/tmp/IMG_0412.jpg") << QStringLiteral("正在识别图片文字");
     }
     void leavingOrCancellingDuringExtractionOpensNothing()
     {
         QFETCH(bool, leave);
+        QFETCH(QString, path);
+        QFETCH(QString, heading);
         auto promise = std::make_shared<QPromise<DocumentText>>();
         fakeDocuments([promise] {
             promise->start();
             return promise->future();
         });
         ImportScreen *hub = openHub();
-        hub->importDocument(QStringLiteral("/tmp/scan.pdf"));
+        hub->importDocument(path);
         QWidget *dialog = QApplication::activeModalWidget();
         QVERIFY(dialog);
         QCOMPARE(dialog->objectName(), QStringLiteral("pdfProgressDialog"));
         QCOMPARE(labelText(dialog, QStringLiteral("pdfProgressText")),
-                 QStringLiteral("正在提取PDF文字…\n扫描版每页约1~3秒，请耐心等待"));
+                 heading + QStringLiteral("…\n扫描版每页约1~3秒，请耐心等待"));
         promise->setProgressRange(0, 40);
         promise->setProgressValueAndText(3, QStringLiteral("第 3/40 页"));
         QTRY_COMPARE(labelText(dialog, QStringLiteral("pdfProgressPage")), QStringLiteral("第 3/40 页"));
@@ -589,7 +598,10 @@ private Q_SLOTS:
         driver.then([&](QWidget *modal) {
             auto *dialog = qobject_cast<QFileDialog *>(modal);
             QVERIFY(dialog);
-            QVERIFY(dialog->nameFilters().join(u' ').contains(QStringLiteral("*.pdf *.txt")));
+            const QString filters = dialog->nameFilters().join(u' ');
+            for (const char *pattern :
+                 { "*.pdf", "*.txt", "*.docx", "*.png", "*.JPG", "*.jpeg", "*.tiff", "*.webp" })
+                QVERIFY2(filters.contains(QLatin1String(pattern)), pattern);
             dialog->selectFile(path);
             QMetaObject::invokeMethod(dialog, "accept");
         });
@@ -690,6 +702,68 @@ private Q_SLOTS:
             snackText(f->app()),
             QStringLiteral("文档读取失败: 暂不支持 .doc 文件，请用 Word 或 WPS 另存为 .docx 后再导入"));
         QCOMPARE(top(), hub);
+    }
+
+    // A screenshot pasted with Ctrl+V on the hub, or into the empty paste box, is read like a
+    // picture file: handed to the reader as a PNG that is gone once the reading ends. Text on the
+    // clipboard next to a picture (what office programs copy) is pasted as text.
+    void pastedScreenshotsAreRead()
+    {
+        QImage shot(360, 140, QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        static FakeDocuments fake;
+        QSize readSize;
+        fake.answer = [&readSize](const QString &path) {
+            readSize = QImage(path).size();
+            return QtFuture::makeReadyFuture(DocumentText { kBank, 1, true });
+        };
+        fake.paths.clear();
+        NativeFeatures::setDocuments(&fake);
+        QApplication::setActiveWindow(f->app());
+        QVERIFY(QTest::qWaitForWindowActive(f->app()));
+
+        ImportScreen *hub = openHub();
+        QApplication::clipboard()->setImage(shot);
+        hub->setFocus();
+        QTest::keyClick(hub, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(route(), QStringLiteral("TextPasteImportScreen"));
+        auto *paste = qobject_cast<TextPasteImportScreen *>(top());
+        QTRY_COMPARE(paste->draftCount(), 3);
+        QVERIFY(findShown(paste, QStringLiteral("ocrWarning")));
+        QCOMPARE(fake.paths.size(), 1);
+        QVERIFY(fake.paths[0].endsWith(QLatin1String(".png")));
+        QCOMPARE(readSize, shot.size());
+        QTRY_VERIFY(!QFile::exists(fake.paths[0]));
+
+        // Into the empty box, focused; a box with text keeps the paste its own.
+        f->nav()->popToRoot();
+        paste = openPaste();
+        QPlainTextEdit *box = edit(paste, QStringLiteral("pasteBox"));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(paste->draftCount(), 3);
+        QCOMPARE(box->toPlainText(), kBank);
+        QCOMPARE(fake.paths.size(), 2);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(fake.paths.size(), 2);
+        QCOMPARE(box->toPlainText(), kBank);
+
+        box->clear();
+        auto *both = new QMimeData;
+        both->setImageData(shot);
+        both->setText(QStringLiteral("1、复制来的题\n答案：有"));
+        QApplication::clipboard()->setMimeData(both);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box->toPlainText(), QStringLiteral("1、复制来的题\n答案：有"));
+        QCOMPARE(fake.paths.size(), 2);
+
+        // A photo dropped on the hub goes the same way, under its own name.
+        f->nav()->popToRoot();
+        const QString photo = m_dir->filePath(QStringLiteral("IMG_0412.JPG"));
+        QVERIFY(shot.save(photo, "JPG"));
+        dropFile(openHub(), photo);
+        QTRY_COMPARE(route(), QStringLiteral("TextPasteImportScreen"));
+        QCOMPARE(fake.paths.last(), photo);
     }
 
     void keyboard()

@@ -10,15 +10,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-DocumentProgressDialog::DocumentProgressDialog(QWidget *context)
+DocumentProgressDialog::DocumentProgressDialog(QWidget *context, const QString &title)
     : ModalOverlay(context, Placement::Center)
 {
+    const QString heading = title.isEmpty() ? QStringLiteral("正在提取PDF文字") : title;
     setObjectName(QStringLiteral("pdfProgressDialog"));
-    setAccessibleName(QStringLiteral("正在提取PDF文字"));
+    setAccessibleName(heading);
     QVBoxLayout *col = panelLayout();
     col->setSpacing(14);
     col->addWidget(new Spinner(36, Colors::Teal, panel()), 0, Qt::AlignHCenter);
-    QLabel *text = ImportUi::label(QStringLiteral("正在提取PDF文字…\n扫描版每页约1~3秒，请耐心等待"),
+    QLabel *text = ImportUi::label(heading + QStringLiteral("…\n扫描版每页约1~3秒，请耐心等待"),
                                    Metrics::Body, QFont::Normal, Colors::Text, panel());
     text->setObjectName(QStringLiteral("pdfProgressText"));
     text->setAlignment(Qt::AlignCenter);

@@ -10,7 +10,8 @@ class DocumentProgressDialog : public ModalOverlay
 {
     Q_OBJECT
 public:
-    explicit DocumentProgressDialog(QWidget *context);
+    /// `title` says what is being read, over the promise of patience; by default a PDF.
+    explicit DocumentProgressDialog(QWidget *context, const QString &title = {});
 
     void setPage(const QString &text);
 

@@ -8,21 +8,38 @@
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
+#include <QDir>
+#include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QUrl>
 
+using DocumentFiles::Kind;
+
 namespace {
-bool isTextFile(const QString &path)
+/// "{what}失败: {error}" for the kind of file read.
+QString failureText(Kind kind, const QString &error)
 {
-    return path.toLower().endsWith(QLatin1String(".txt"));
+    switch (kind) {
+    case Kind::Word:
+        return QStringLiteral("文档读取失败: %1").arg(error);
+    case Kind::Picture:
+        return QStringLiteral("图片识别失败: %1").arg(error);
+    default:
+        return QStringLiteral("PDF提取失败: %1").arg(error);
+    }
 }
 
-/// Word and OpenDocument files (and the legacy .doc, which the reader refuses with a way out).
-bool isWordFile(const QString &path)
+QString noTextText(Kind kind)
 {
-    const QString lower = path.toLower();
-    return lower.endsWith(QLatin1String(".docx")) || lower.endsWith(QLatin1String(".odt"))
-        || lower.endsWith(QLatin1String(".doc"));
+    switch (kind) {
+    case Kind::Word:
+        return QStringLiteral("文档里没有文字（可能只有图片）");
+    case Kind::Picture:
+        return QStringLiteral("图片里没有识别出文字（可能图片不清晰或不含文字）");
+    default:
+        return QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）");
+    }
 }
 } // namespace
 
@@ -51,17 +68,48 @@ std::optional<QString> DocumentReader::documentIn(const QMimeData *data)
     if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
         return std::nullopt;
     const QString path = data->urls().first().toLocalFile();
-    const QString lower = path.toLower();
-    if (!lower.endsWith(QLatin1String(".txt")) && !lower.endsWith(QLatin1String(".pdf")) && !isWordFile(path))
+    if (DocumentFiles::kindOf(path) == Kind::Other)
         return std::nullopt;
     return path;
+}
+
+bool DocumentReader::readPasted(const QMimeData *data)
+{
+    if (!data)
+        return false;
+    if (const std::optional<QString> path = documentIn(data)) {
+        read(*path);
+        return true;
+    }
+    // Office programs put a picture of the selection next to its text: the text is what was meant.
+    if (!data->hasImage() || data->hasText())
+        return false;
+    readPicture(qvariant_cast<QImage>(data->imageData()));
+    return true;
+}
+
+void DocumentReader::readPicture(const QImage &picture)
+{
+    if (isReading() || !mounted(m_screen))
+        return;
+    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tarnvik-paste-XXXXXX"));
+    const QString path = dir->filePath(QStringLiteral("pasted.png"));
+    // PNG keeps a screenshot's edges sharp; the worker reads it like any picture file.
+    if (!dir->isValid() || picture.isNull() || !picture.save(path, "PNG")) {
+        showSnackBar(m_screen, failureText(Kind::Picture, QStringLiteral("无法保存剪贴板里的图片")));
+        return;
+    }
+    m_pasted = std::move(dir);
+    read(path);
+    if (!isReading())
+        m_pasted.reset();
 }
 
 void DocumentReader::read(const QString &path)
 {
     if (isReading() || !mounted(m_screen))
         return;
-    if (isTextFile(path)) {
+    if (DocumentFiles::kindOf(path) == Kind::Text) {
         ImportUi::withinMemory(m_screen, [this, &path] {
             QString text;
             try {
@@ -76,13 +124,16 @@ void DocumentReader::read(const QString &path)
     }
 
     m_cancelled = false;
-    m_word = isWordFile(path);
+    m_kind = DocumentFiles::kindOf(path);
     m_watcher.setFuture(NativeFeatures::documents().read(path));
     if (Navigator *nav = Navigator::of(m_screen))
         connect(nav, &Navigator::stackChanged, this, &DocumentReader::checkShown, Qt::UniqueConnection);
     if (m_watcher.isFinished())
         return; // failed at once (no reader): the message follows without a dialog
-    auto *dialog = new DocumentProgressDialog(m_screen);
+    auto *dialog = new DocumentProgressDialog(m_screen,
+                                              m_kind == Kind::Picture ? QStringLiteral("正在识别图片文字")
+                                                  : m_kind == Kind::Word ? QStringLiteral("正在读取文档文字")
+                                                                         : QString());
     connect(dialog, &QDialog::rejected, this, &DocumentReader::cancelReading);
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     m_dialog = dialog;
@@ -115,6 +166,7 @@ void DocumentReader::checkShown()
 void DocumentReader::readingFinished()
 {
     closeDialog();
+    m_pasted.reset();
     if (m_cancelled || !mounted(m_screen))
         return;
     QString text;
@@ -124,20 +176,14 @@ void DocumentReader::readingFinished()
         text = WhiteSpace::trim(result.text);
         ocr = result.ocr;
     } catch (const DocumentTextError &e) {
-        showSnackBar(m_screen,
-                     (m_word ? QStringLiteral("文档读取失败: %1") : QStringLiteral("PDF提取失败: %1"))
-                         .arg(e.message()));
+        showSnackBar(m_screen, failureText(m_kind, e.message()));
         return;
     } catch (const std::exception &e) {
-        showSnackBar(m_screen,
-                     (m_word ? QStringLiteral("文档读取失败: %1") : QStringLiteral("PDF提取失败: %1"))
-                         .arg(QString::fromLocal8Bit(e.what())));
+        showSnackBar(m_screen, failureText(m_kind, QString::fromLocal8Bit(e.what())));
         return;
     }
     if (text.isEmpty()) {
-        showSnackBar(m_screen,
-                     m_word ? QStringLiteral("文档里没有文字（可能只有图片）")
-                            : QStringLiteral("PDF里没有识别出文字（可能是空白页或图片质量太低）"));
+        showSnackBar(m_screen, noTextText(m_kind));
         return;
     }
     m_done(text, ocr);

@@ -3,6 +3,7 @@
 #include "app.h"
 #include "document_reader.h"
 #include "import_ui.h"
+#include "platform/document_files.h"
 #include "theme/colors.h"
 #include "theme/metrics.h"
 #include "theme/theme.h"
@@ -12,14 +13,17 @@
 #include "widgets/navigator.h"
 #include "widgets/scroll_page.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -91,7 +95,7 @@ ImportScreen::ImportScreen(QWidget *parent)
     col->addWidget(help);
 
     Card *pick = photoActionButton(QStringLiteral("picture_as_pdf"),
-                                   QStringLiteral("从文件导入（Word / PDF / TXT）"),
+                                   QStringLiteral("从文件导入（Word / PDF / 图片）"),
                                    QStringLiteral("按上方步骤把微信资料存到电脑后，从这里选择"),
                                    QStringLiteral("pickDocumentCard"), content);
     connect(pick, &Card::clicked, this, &ImportScreen::pickDocument);
@@ -116,7 +120,8 @@ ImportScreen::ImportScreen(QWidget *parent)
     QLabel *tipsText = label(QStringLiteral("1. 扫描件尽量清晰端正，光线均匀，识别更准\n"
                                             "2. OCR识别结果可手动编辑修正\n"
                                             "3. 答案页（如\"1-5 BCADB\"）按题号补到最近导入缺答案的题\n"
-                                            "4. 批量文本格式：每题\"数字、题干\"换行\"答案：…\""),
+                                            "4. 批量文本格式：每题\"数字、题干\"换行\"答案：…\"\n"
+                                            "5. 截图可在本页直接按 Ctrl+V 粘贴识别"),
                              Metrics::Small, QFont::Normal, Colors::TextSecondary, tips);
     tipsText->setObjectName(QStringLiteral("importTipsText"));
     tipsCol->addWidget(tipsText);
@@ -125,6 +130,11 @@ ImportScreen::ImportScreen(QWidget *parent)
 
     m_reader = new DocumentReader(
         this, [this](const QString &text, bool fromOcr) { openTextPasteImportScreen(this, text, fromOcr); });
+    // A screenshot or a copied file pasted on the hub is read like a picked file.
+    auto *pasteKey = new QShortcut(QKeySequence::Paste, this);
+    pasteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(pasteKey, &QShortcut::activated, this,
+            [this] { m_reader->readPasted(QGuiApplication::clipboard()->mimeData()); });
 }
 
 void ImportScreen::pickDocument()
@@ -139,10 +149,8 @@ void ImportScreen::pickDocument()
         if (!QFileInfo(folder).isDir())
             folder = QDir::homePath();
     }
-    // Upper-case extensions too: file names from Windows and chat apps often are.
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("选择 Word、PDF 或 TXT 文件"), folder,
-        QStringLiteral("Word / PDF / TXT (*.docx *.odt *.doc *.pdf *.txt *.DOCX *.ODT *.DOC *.PDF *.TXT)"));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("选择 Word、PDF、图片或 TXT 文件"),
+                                                      folder, DocumentFiles::dialogFilter());
     if (path.isEmpty() || !mounted(self))
         return;
     lastFolder = QFileInfo(path).absolutePath();

@@ -4,8 +4,9 @@
 
 class DocumentReader;
 
-/// The import hub: help for files received in a chat app, "从文件导入（PDF / TXT）" and
-/// "粘贴文本批量导入". Both ways end in the paste-import screen; the hub stays underneath.
+/// The import hub: help for files received in a chat app, "从文件导入（Word / PDF / 图片）" (text
+/// files too) and "粘贴文本批量导入"; Ctrl+V of a screenshot reads it by OCR. Every way ends in the
+/// paste-import screen; the hub stays underneath.
 class ImportScreen : public QWidget
 {
     Q_OBJECT

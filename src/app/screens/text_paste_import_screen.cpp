@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
@@ -94,6 +95,7 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     if (!initialText.isEmpty())
         m_box->setPlainText(initialText);
     m_box->viewport()->installEventFilter(this);
+    m_box->installEventFilter(this);
     m_box->viewport()->setAcceptDrops(true);
     col->addWidget(m_box);
 
@@ -197,6 +199,12 @@ void TextPasteImportScreen::showEvent(QShowEvent *event)
 
 bool TextPasteImportScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    // The box pastes only text: a screenshot pasted into the empty box is read by OCR instead.
+    if (watched == m_box && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)
+        && WhiteSpace::isBlank(m_box->toPlainText())
+        && m_reader->readPasted(QApplication::clipboard()->mimeData()))
+        return true;
     // A .txt, .pdf or Word file dropped on the box is read as if picked on the hub; other drops are the
     // box's.
     if (watched == m_box->viewport()) {
@@ -237,8 +245,12 @@ void TextPasteImportScreen::showOcrWarning()
 void TextPasteImportScreen::pasteIntoEmptyBox()
 {
     // Reached only when no text field has the focus (a focused field pastes by itself).
+    if (!WhiteSpace::isBlank(m_box->toPlainText()))
+        return;
+    if (m_reader->readPasted(QApplication::clipboard()->mimeData()))
+        return;
     const QString text = QApplication::clipboard()->text();
-    if (!WhiteSpace::isBlank(m_box->toPlainText()) || text.isEmpty())
+    if (text.isEmpty())
         return;
     m_box->setPlainText(text);
     m_box->document()->setModified(true);

@@ -1,28 +1,19 @@
 #include "pdf_text_extractor.h"
 
+#include "documents/ocr_engine.h"
 #include "text/radicals.h"
 #include "text/white_space.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringList>
 
+#include <memory>
+#include <mutex>
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
-
-#if defined(_OPENMP)
-#include <omp.h>
-#endif
-
-#include <memory>
-#include <mutex>
 
 namespace {
 using Reason = DocumentTextError::Reason;
@@ -53,25 +44,12 @@ bool startsLikePdf(const QString &path)
     return f.read(1024).contains("%PDF-");
 }
 
-/// Tesseract's language data: next to the program when it ships its own (Windows), else where
-/// the system installed it.
-QByteArray tessdataDir()
-{
-    if (!qEnvironmentVariableIsEmpty("TESSDATA_PREFIX") || !QCoreApplication::instance())
-        return {};
-    const QDir bundled(QCoreApplication::applicationDirPath() + QStringLiteral("/tessdata"));
-    if (bundled.exists(QStringLiteral("%1.traineddata").arg(QLatin1String(PdfTextExtractor::OcrLanguage))))
-        return QFile::encodeName(bundled.absolutePath());
-    return {};
-}
-
-/// One Tesseract engine for the pages of one document, started on the first page that needs it.
+/// Renders pages that carry no text and reads them with one OCR engine for the document.
 class PageReader
 {
 public:
     QString read(poppler::page &page, const std::function<bool()> &isCancelled)
     {
-        start();
         // A page is rendered whole in memory: one the size of a wall (a few bytes of PDF can say
         // 19000 pt square) would need gigabytes. No printed page comes near the bound.
         const poppler::rectf box = page.page_rect();
@@ -86,51 +64,12 @@ public:
             = renderer.render_page(&page, PdfTextExtractor::OcrDpi, PdfTextExtractor::OcrDpi);
         if (!image.is_valid() || image.width() <= 0 || image.height() <= 0)
             return {};
-        m_api.SetImage(reinterpret_cast<const unsigned char *>(image.const_data()), image.width(),
-                       image.height(), 1, image.bytes_per_row());
-        m_api.SetSourceResolution(PdfTextExtractor::OcrDpi);
-
-        tesseract::ETEXT_DESC monitor;
-        monitor.cancel_this = const_cast<std::function<bool()> *>(&isCancelled);
-        monitor.cancel = [](void *hook, int) {
-            const auto &f = *static_cast<const std::function<bool()> *>(hook);
-            return f && f();
-        };
-        const int failed = m_api.Recognize(&monitor);
-        if (isCancelled && isCancelled())
-            cancelled();
-        if (failed != 0)
-            return {};
-        const std::unique_ptr<char[]> text(m_api.GetUTF8Text());
-        m_api.Clear();
-        return text ? QString::fromUtf8(text.get()) : QString();
+        return m_engine.read(reinterpret_cast<const unsigned char *>(image.const_data()), image.width(),
+                             image.height(), image.bytes_per_row(), PdfTextExtractor::OcrDpi, isCancelled);
     }
 
 private:
-    void start()
-    {
-        if (m_started)
-            return;
-#if defined(_OPENMP)
-        // What OMP_THREAD_LIMIT=1 does, for this thread only: the environment variable is read when
-        // the OpenMP runtime loads, long before main(). Tesseract's parallel loops otherwise start
-        // more threads than there are cores and run three times slower.
-        omp_set_max_active_levels(0);
-#endif
-        const QByteArray dir = tessdataDir();
-        if (m_api.Init(dir.isEmpty() ? nullptr : dir.constData(), PdfTextExtractor::OcrLanguage,
-                       tesseract::OEM_LSTM_ONLY)
-            != 0)
-            fail(Reason::OcrUnavailable,
-                 QStringLiteral("缺少中文文字识别数据（tesseract-ocr-chi-sim），无法识别扫描页"));
-        // Mode 6, one uniform block: keeps two-column option rows in reading order.
-        m_api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-        m_api.SetVariable("debug_file", QFile::encodeName(QProcess::nullDevice()).constData());
-        m_started = true;
-    }
-
-    tesseract::TessBaseAPI m_api;
-    bool m_started = false;
+    OcrEngine m_engine;
 };
 
 bool isHan(QChar c)
@@ -161,6 +100,11 @@ QString PdfTextExtractor::tidyOcrText(const QString &raw)
             }
             out.append(line[i]);
         }
+        // An option's "A．" is small at the baseline, and the engine often reads it as a comma
+        // ("A，细胞膜…"), which no bank reader takes for an option.
+        if (out.size() > 2 && out[0] >= u'A' && out[0] <= u'H' && (out[1] == u'，' || out[1] == u',')
+            && isHan(out[2]))
+            out[1] = QChar(u'．');
         lines.append(out);
     }
     return lines.join(u'\n');

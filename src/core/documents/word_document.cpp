@@ -1,5 +1,9 @@
 #include "word_document.h"
 
+#include "documents/picture_text.h"
+#include "text/white_space.h"
+
+#include <QCollator>
 #include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -7,6 +11,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
+#include <algorithm>
 #include <array>
 
 const QString WordDocument::LegacyWordText
@@ -433,12 +438,42 @@ QString readWordBody(const QByteArray &data, WordNumbering &numbering)
     return lines.text();
 }
 
-DocumentText readDocx(QuaZip &zip)
+/// The pictures a Word body shows, as part names in the order they appear.
+QStringList wordPictures(QuaZip &zip, const QByteArray &body)
+{
+    QHash<QString, QString> targets;
+    QXmlStreamReader rels(readPart(zip, QStringLiteral("word/_rels/document.xml.rels"), false));
+    while (!rels.atEnd()) {
+        if (rels.readNext() != QXmlStreamReader::StartElement || rels.name() != u"Relationship"
+            || attr(rels, u"TargetMode") == u"External")
+            continue;
+        QString target = attr(rels, u"Target");
+        // Targets are relative to word/, or absolute from the package's root.
+        target = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("word/") + target;
+        targets.insert(attr(rels, u"Id"), target);
+    }
+    QStringList pictures;
+    QXmlStreamReader xml(body);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        // DrawingML pictures (a:blip r:embed) and the older VML ones (v:imagedata r:id).
+        const QString id = xml.name() == u"blip" ? attr(xml, u"embed")
+            : xml.name() == u"imagedata"         ? attr(xml, u"id")
+                                                 : QString();
+        if (const QString target = targets.value(id); !target.isEmpty() && !pictures.contains(target))
+            pictures.append(target);
+    }
+    return pictures;
+}
+
+DocumentText readDocx(QuaZip &zip, QStringList &pictures)
 {
     WordNumbering numbering;
     readWordNumbering(readPart(zip, QStringLiteral("word/numbering.xml"), false), numbering);
     readWordStyles(readPart(zip, QStringLiteral("word/styles.xml"), false), numbering);
     const QByteArray body = readPart(zip, QStringLiteral("word/document.xml"), true);
+    pictures = wordPictures(zip, body);
     return { readWordBody(body, numbering), 0, false };
 }
 
@@ -601,14 +636,85 @@ QString readOdfBody(const QByteArray &data, const OdfListStyles &styles)
     return lines.text();
 }
 
-DocumentText readOdt(QuaZip &zip)
+/// The pictures an OpenDocument body shows (draw:image), in order.
+QStringList odfPictures(const QByteArray &content)
+{
+    QStringList pictures;
+    QXmlStreamReader xml(content);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"image")
+            continue;
+        QString href = attr(xml, u"href");
+        if (href.startsWith(QLatin1String("./")))
+            href = href.mid(2);
+        if (!href.isEmpty() && !href.contains(u':') && !pictures.contains(href))
+            pictures.append(href);
+    }
+    return pictures;
+}
+
+DocumentText readOdt(QuaZip &zip, QStringList &pictures)
 {
     OdfListStyles styles;
     QHash<QString, QString> paragraphLists;
     readOdfListStyles(readPart(zip, QStringLiteral("styles.xml"), false), styles, paragraphLists);
     const QByteArray content = readPart(zip, QStringLiteral("content.xml"), true);
     readOdfListStyles(content, styles, paragraphLists);
+    pictures = odfPictures(content);
     return { readOdfBody(content, styles), 0, false };
+}
+
+/// Fewer visible characters than this, next to pictures, make a document a scan saved as a word
+/// processor's file: a scanning app's caption or a page number, no bank.
+constexpr qsizetype ScanTextChars = 20;
+
+bool looksScanned(const QString &text)
+{
+    qsizetype visible = 0;
+    for (const QChar c : text) {
+        if (!WhiteSpace::isSpace(c.unicode()) && ++visible >= ScanTextChars)
+            return false;
+    }
+    return true;
+}
+
+/// The pictures to read: those the body shows, or, when it names none in a way read here, every
+/// picture in the package in natural order (image2 before image10).
+QStringList picturesToRead(const QStringList &shown, const QStringList &names)
+{
+    if (!shown.isEmpty())
+        return shown;
+    QStringList media;
+    for (const QString &name : names) {
+        if ((name.startsWith(QLatin1String("word/media/")) || name.startsWith(QLatin1String("Pictures/")))
+            && !name.endsWith(u'/'))
+            media.append(name);
+    }
+    QCollator natural;
+    natural.setNumericMode(true);
+    std::sort(media.begin(), media.end(), natural);
+    return media;
+}
+
+/// A scanned document's text: its pictures read by OCR, after what little text it has.
+DocumentText readScan(QuaZip &zip, const DocumentText &body, const QStringList &pictures,
+                      const WordDocument::Hooks &hooks)
+{
+    QList<QByteArray> data;
+    qint64 total = 0;
+    for (const QString &name : pictures) {
+        data.append(readPart(zip, name, false));
+        total += data.back().size();
+        if (total > PictureText::MaxFileBytes)
+            damaged();
+    }
+    DocumentText read = PictureText::extract(data, hooks, PictureText::Preparation::Photo, true);
+    const QString caption = WhiteSpace::trim(body.text);
+    if (!caption.isEmpty() && !read.text.isEmpty())
+        read.text = caption + u'\n' + read.text;
+    else if (read.text.isEmpty())
+        read.text = body.text;
+    return read;
 }
 
 } // namespace
@@ -624,7 +730,7 @@ bool WordDocument::isLegacyWord(const QString &path)
     return QFileInfo(path).suffix().toLower() == u"doc";
 }
 
-DocumentText WordDocument::extract(const QString &path)
+DocumentText WordDocument::extract(const QString &path, const Hooks &hooks)
 {
     if (isLegacyWord(path))
         throw DocumentTextError(DocumentTextError::Reason::Unreadable, LegacyWordText);
@@ -637,10 +743,17 @@ DocumentText WordDocument::extract(const QString &path)
     // The document's own type, not its name, decides which reader runs.
     const QStringList names = zip.getFileNameList();
     const QByteArray mime = readPart(zip, QStringLiteral("mimetype"), false).trimmed();
+    QStringList pictures;
+    DocumentText text;
     if (mime == "application/vnd.oasis.opendocument.text"
         || (mime.isEmpty() && names.contains(QStringLiteral("content.xml"))))
-        return readOdt(zip);
-    if (names.contains(QStringLiteral("word/document.xml")))
-        return readDocx(zip);
-    damaged();
+        text = readOdt(zip, pictures);
+    else if (names.contains(QStringLiteral("word/document.xml")))
+        text = readDocx(zip, pictures);
+    else
+        damaged();
+    pictures = picturesToRead(pictures, names);
+    if (pictures.isEmpty() || !looksScanned(text.text))
+        return text;
+    return readScan(zip, text, pictures, hooks);
 }

@@ -8,7 +8,9 @@
 /// XML. Paragraphs and tables come out in reading order, a table row as one line with its cells
 /// between "|"; list numbers and option letters that the word processor draws from its numbering
 /// definitions (and that are not in the paragraph text) are rendered as the document shows them.
-/// Deleted revisions, fields' codes, comments, headers and footers are left out. Blocking.
+/// Deleted revisions, fields' codes, comments, headers and footers are left out. A document that
+/// is a scan (pictures and next to no text) has its pictures read by OCR in the order the body
+/// shows them. Blocking.
 class WordDocument
 {
 public:
@@ -21,8 +23,10 @@ public:
     /// a few kilobytes can unpack to gigabytes.
     static constexpr qint64 MaxPartBytes = 64 * 1024 * 1024;
 
-    /// Throws DocumentTextError.
-    static DocumentText extract(const QString &path);
+    using Hooks = PdfTextExtractor::Hooks;
+
+    /// Throws DocumentTextError. `hooks` report the pictures of a scan as pages.
+    static DocumentText extract(const QString &path, const Hooks &hooks = {});
 
     static const QString LegacyWordText;
     static const QString DamagedText;
