@@ -317,7 +317,7 @@ void BM_OpenQuizLongAnswer(benchmark::State &state)
     QuizStore store;
     store.addEssays(1, longAnswer(5000));
     for (auto _ : state) {
-        auto *quiz = new VoiceQuizScreen(store.subject, int(state.range(0)));
+        auto *quiz = new VoiceQuizScreen(store.subject, QuizMode(state.range(0)));
         settle(quiz);
         state.PauseTiming();
         discard(quiz);
@@ -387,7 +387,7 @@ void BM_BuildBlankPage(benchmark::State &state)
 {
     QuizStore store;
     store.addEssays(1, longAnswer(5000));
-    auto *quiz = new VoiceQuizScreen(store.subject, 1);
+    auto *quiz = new VoiceQuizScreen(store.subject, QuizMode::Blank);
     settle(quiz);
     auto *shuffle = quiz->findChild<QPushButton *>(QStringLiteral("shuffleBlanks"));
     for (auto _ : state) {
@@ -412,7 +412,7 @@ void BM_SubmitTypedAnswer(benchmark::State &state)
     const QString answer = longAnswer(5000);
     store.addEssays(1, answer);
     const QString typed = typedFrom(answer);
-    auto *quiz = new VoiceQuizScreen(store.subject, 2);
+    auto *quiz = new VoiceQuizScreen(store.subject, QuizMode::Keyboard);
     settle(quiz);
     for (auto _ : state) {
         state.PauseTiming();

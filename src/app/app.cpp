@@ -46,7 +46,7 @@ Navigator *navigatorKey()
     return Navigator::root();
 }
 
-void gotoImportScreen(QWidget *context)
+void openImportScreen(QWidget *context)
 {
     open(context, new ImportScreen, QStringLiteral("importScreen"), QStringLiteral("ImportScreen"));
 }
@@ -58,7 +58,7 @@ void openTextPasteImportScreen(QWidget *context, const QString &initialText, boo
          { { QStringLiteral("initialText"), initialText }, { QStringLiteral("fromOcr"), fromOcr } });
 }
 
-void gotoSubjectManageScreen(QWidget *context)
+void openSubjectManageScreen(QWidget *context)
 {
     open(context, new SubjectManageScreen, QStringLiteral("subjectManageScreen"),
          QStringLiteral("SubjectManageScreen"));
@@ -107,9 +107,9 @@ void openResultScreen(QWidget *context, const Subject &subject, const GradeResul
 void openVoiceQuizScreen(QWidget *context, const Subject &subject, QuizMode initialMode,
                          const std::optional<QList<qint64>> &questionIds)
 {
-    const int mode = int(initialMode);
-    open(context, new VoiceQuizScreen(subject, mode, questionIds), QStringLiteral("voiceQuizScreen"),
-         QStringLiteral("VoiceQuizScreen"), VoiceQuizScreen::routeArguments(subject, mode, questionIds));
+    open(context, new VoiceQuizScreen(subject, initialMode, questionIds), QStringLiteral("voiceQuizScreen"),
+         QStringLiteral("VoiceQuizScreen"),
+         VoiceQuizScreen::routeArguments(subject, initialMode, questionIds));
 }
 
 void openWrongListScreen(QWidget *context, std::optional<qint64> subjectId)

@@ -18,8 +18,8 @@ Navigator *navigatorKey();
 
 // Navigation helpers: each opens one screen on top of the navigator that holds `context`.
 // Route names and arguments let callers and tests see what was opened.
-void gotoImportScreen(QWidget *context);
-void gotoSubjectManageScreen(QWidget *context);
+void openImportScreen(QWidget *context);
+void openSubjectManageScreen(QWidget *context);
 void openReviewListScreen(QWidget *context);
 /// The exam over the subject's choice questions: `questionCount` of them drawn, or all for 0.
 void openAnswerScreen(QWidget *context, const Subject &subject, int questionCount = 0);

@@ -84,8 +84,6 @@ MainShell::MainShell(QWidget *parent)
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("bottomNav"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("QWidget#bottomNav { background: white; border-top: 1px solid %1; }")
-                           .arg(Colors::Divider.name()));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(0);

@@ -27,7 +27,6 @@ MainWindow::MainWindow(QWidget *parent)
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(Title);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#mainWindow { background: %1; }").arg(Colors::Outside.name()));
     WindowGeometry::restore(this, QSize(Metrics::WindowWidth, Metrics::WindowHeight),
                             QSize(Metrics::WindowMinWidth, Metrics::WindowMinHeight));
     // Quitting from the tray closes no window: remember the geometry then too.

@@ -1,6 +1,5 @@
 #include "share_flow.h"
 
-#include "app_state.h"
 #include "platform/file_write.h"
 #include "screens/share_import_dialog.h"
 #include "services/backup_file.h"
@@ -11,6 +10,7 @@
 #include "services/share_import.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
+#include "store_action.h"
 #include "widgets/app_dialog.h"
 #include "widgets/motion.h"
 #include "widgets/navigator.h"
@@ -30,14 +30,6 @@
 namespace {
 
 const QString kShareFilter = QStringLiteral("Solvane 题库 (*.qorvel)");
-
-/// The app state after a change: a failed reload is said on the screen when it is still there.
-void refreshAfterChange(const QPointer<QWidget> &screen)
-{
-    const QString error = AppState::instance().tryRefresh();
-    if (!error.isEmpty() && mounted(screen))
-        showSnackBar(screen, QStringLiteral("加载失败: %1").arg(error));
-}
 
 /// Writes the safety copy; false (with `failureText` shown) when it cannot be written.
 bool writeSafetyCopy(const QPointer<QWidget> &screen, const QString &path, const QString &failureText)
@@ -65,12 +57,9 @@ void importShared(QWidget *context, const ShareFile &file)
     QPointer<QWidget> screen(context);
     DatabaseService &db = DatabaseService::instance();
     std::optional<Subject> existing;
-    try {
-        existing = share_import::findSubjectByName(db, file.subjectName);
-    } catch (const StoreError &e) {
-        showSnackBar(context, QStringLiteral("导入失败: %1").arg(e.message()));
+    if (!runStoreAction(context, QStringLiteral("导入"),
+                        [&] { existing = share_import::findSubjectByName(db, file.subjectName); }))
         return;
-    }
     const QString copyPath = SafetyCopy::nextPath();
     const std::optional<ShareImportChoice> choice = ShareImportDialog::ask(context, file, existing, copyPath);
     if (!choice || !mounted(screen))
@@ -92,7 +81,7 @@ void importShared(QWidget *context, const ShareFile &file)
         return;
     }
     if (result.imported > 0)
-        refreshAfterChange(screen);
+        refreshAfterStoreAction(screen);
     if (mounted(screen))
         showSnackBar(screen, share_import::importMessage(result));
 }
@@ -119,12 +108,9 @@ void ShareFlow::shareSubject(QWidget *context, const QString &subjectName, qint6
 {
     QPointer<QWidget> screen(context);
     QList<Question> questions;
-    try {
-        questions = DatabaseService::instance().getQuestionsBySubject(subjectId);
-    } catch (const StoreError &e) {
-        showSnackBar(context, QStringLiteral("分享失败: %1").arg(e.message()));
+    if (!runStoreAction(context, QStringLiteral("分享"),
+                        [&] { questions = DatabaseService::instance().getQuestionsBySubject(subjectId); }))
         return;
-    }
     if (!mounted(screen))
         return;
     if (questions.isEmpty()) {
@@ -210,7 +196,7 @@ void ShareFlow::restore(QWidget *context, const BackupFile &backup, const QStrin
             showSnackBar(screen, e.message());
         return;
     }
-    refreshAfterChange(screen);
+    refreshAfterStoreAction(screen);
     if (mounted(screen))
         showSnackBar(screen, doneText);
 }

@@ -101,7 +101,7 @@ class TestDesktopShell : public QObject
 
     QWidget *openManage()
     {
-        gotoSubjectManageScreen(f->home());
+        openSubjectManageScreen(f->home());
         return f->nav()->top();
     }
 

@@ -87,7 +87,7 @@ private:
 
     ImportScreen *openHub()
     {
-        gotoImportScreen(f->home());
+        openImportScreen(f->home());
         return qobject_cast<ImportScreen *>(top());
     }
 

@@ -119,7 +119,7 @@ private:
 
     QWidget *manageScreen()
     {
-        gotoSubjectManageScreen(f->home());
+        openSubjectManageScreen(f->home());
         return f->nav()->top();
     }
 
@@ -254,7 +254,7 @@ private Q_SLOTS:
         f = std::make_unique<UiFixture>(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
         fill();
         QVERIFY(f->started());
-        gotoImportScreen(f->home());
+        openImportScreen(f->home());
         save(f->app(), QStringLiteral("30_import_screen_hub"));
 
         // A PDF being read: the progress dialog over the hub.
@@ -1050,7 +1050,7 @@ private Q_SLOTS:
         save(f->app(), QStringLiteral("91_wrong_book_title"));
         f->shell()->selectTab(0);
 
-        gotoImportScreen(f->home());
+        openImportScreen(f->home());
         save(f->app(), QStringLiteral("92_import_hub_desktop_steps"));
         f->nav()->popToRoot();
         openTextPasteImportScreen(f->home(), QString(), false);

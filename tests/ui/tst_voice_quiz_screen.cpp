@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QToolButton>
 
@@ -288,7 +289,7 @@ private Q_SLOTS:
         QTEST(labelText(page(quiz), QStringLiteral("matchRate")), "rate");
         auto *rate = qobject_cast<QLabel *>(findShown(page(quiz), QStringLiteral("matchRate")));
         QFETCH(QColor, rateColor);
-        QVERIFY(rate->styleSheet().contains(rateColor.name()));
+        QCOMPARE(rate->palette().color(QPalette::WindowText), rateColor);
         QFETCH(QString, points);
         if (points.isEmpty())
             QVERIFY(!findShown(page(quiz), QStringLiteral("pointHits")));
@@ -1374,13 +1375,17 @@ private Q_SLOTS:
     // The language notice closes itself, and only itself: a sheet opened after it stays open.
     void languageNoticeClosesItself()
     {
+        // Short, so the run does not sit out the real two seconds twice.
+        VoiceQuizScreen::setLanguageNoticeMs(100);
+        const auto restore
+            = qScopeGuard([] { VoiceQuizScreen::setLanguageNoticeMs(VoiceQuizScreen::LanguageNoticeMs); });
         essay(QStringLiteral("一"), QStringLiteral("天地玄黄"));
         QVERIFY(f->started());
         VoiceQuizScreen *quiz = open(0);
         QVERIFY(tapChild(quiz, QStringLiteral("langToggle")));
         QPointer<QWidget> notice = QApplication::activeModalWidget();
         QVERIFY(notice);
-        QTRY_VERIFY_WITH_TIMEOUT(!notice, VoiceQuizScreen::LanguageNoticeMs + 2000);
+        QTRY_VERIFY(!notice);
 
         QVERIFY(tapChild(quiz, QStringLiteral("langToggle")));
         notice = QApplication::activeModalWidget();
@@ -1389,7 +1394,7 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.then([](QWidget *sheet) {
             // Past the moment the notice would have closed itself.
-            QTest::qWait(VoiceQuizScreen::LanguageNoticeMs + 300);
+            QTest::qWait(VoiceQuizScreen::languageNoticeMs() * 3);
             QVERIFY(sheet->isVisible());
             sheet->close();
         });

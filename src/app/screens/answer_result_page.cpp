@@ -11,13 +11,12 @@
 #include "widgets/explanation_view.h"
 #include "widgets/flow_text_view.h"
 #include "widgets/icon_label.h"
+#include "widgets/ui_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-using QuizParts::label;
 
 namespace {
 FlowRun diffRun(const DisplaySpan &span)
@@ -65,9 +64,9 @@ AnswerResultPage::AnswerResultPage(const Question &question, int position, const
     : QuizPage(QuizPage::Result, pager)
 {
     QVBoxLayout *col = column();
-    QLabel *number
-        = label(QStringLiteral("第%1题").arg(question.questionNumber.value_or(QString::number(position + 1))),
-                Metrics::Caption, QFont::Normal, Colors::TextSecondary);
+    QLabel *number = textLabel(
+        QStringLiteral("第%1题").arg(question.questionNumber.value_or(QString::number(position + 1))),
+        Metrics::Caption, QFont::Normal, Colors::TextSecondary);
     number->setObjectName(QStringLiteral("questionNumber"));
     col->addWidget(number);
     QWidget *stem = QuizParts::stemView(question.content, 16);
@@ -76,15 +75,15 @@ AnswerResultPage::AnswerResultPage(const Question &question, int position, const
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    QLabel *rate = label(QStringLiteral("匹配率: %1%").arg(result.matchRate), Metrics::TitleMedium,
-                         QFont::DemiBold, result.matchRate < 60 ? Colors::Red : Colors::Green);
+    QLabel *rate = textLabel(QStringLiteral("匹配率: %1%").arg(result.matchRate), Metrics::TitleMedium,
+                             QFont::DemiBold, result.matchRate < 60 ? Colors::Red : Colors::Green);
     rate->setObjectName(QStringLiteral("matchRate"));
     row->addWidget(rate);
     if (result.pointTotal > 0) {
         QLabel *points
-            = label(QStringLiteral("答到 %1/%2 个要点")
-                        .arg(QString::number(result.pointHits), QString::number(result.pointTotal)),
-                    Metrics::Caption, QFont::Medium, Colors::Teal);
+            = textLabel(QStringLiteral("答到 %1/%2 个要点")
+                            .arg(QString::number(result.pointHits), QString::number(result.pointTotal)),
+                        Metrics::Caption, QFont::Medium, Colors::Teal);
         points->setObjectName(QStringLiteral("pointHits"));
         row->addWidget(points);
     }
@@ -115,7 +114,7 @@ AnswerResultPage::AnswerResultPage(const Question &question, int position, const
     doneRow->setSpacing(4);
     doneRow->addWidget(new IconLabel(QStringLiteral("check_circle"), 18, Colors::Green));
     QLabel *doneText
-        = label(QStringLiteral("已按答对记录"), Metrics::Small, QFont::Medium, ReciteColors::RightText);
+        = textLabel(QStringLiteral("已按答对记录"), Metrics::Small, QFont::Medium, ReciteColors::RightText);
     doneText->setObjectName(QStringLiteral("overrideDoneText"));
     doneRow->addWidget(doneText);
     overrideRow->addWidget(m_overrideDone);
@@ -126,10 +125,10 @@ AnswerResultPage::AnswerResultPage(const Question &question, int position, const
     if (typed && !result.points.isEmpty())
         col->addWidget(pointList(result));
 
-    col->addWidget(label(QStringLiteral("标准答案:"), Metrics::Small, QFont::DemiBold, Colors::Text));
+    col->addWidget(textLabel(QStringLiteral("标准答案:"), Metrics::Small, QFont::DemiBold, Colors::Text));
     col->addWidget(displayLines(question.correctAnswer.value_or(QString()), result.expected, true,
                                 QStringLiteral("expectedLines")));
-    col->addWidget(label(QStringLiteral("我的回答:"), Metrics::Small, QFont::DemiBold, Colors::Text));
+    col->addWidget(textLabel(QStringLiteral("我的回答:"), Metrics::Small, QFont::DemiBold, Colors::Text));
     col->addWidget(displayLines(answer, result.actual, false, QStringLiteral("actualLines")));
     if (const QString why = question.explanation.value_or(QString()).trimmed(); !why.isEmpty()) {
         col->addSpacing(4);
@@ -151,7 +150,7 @@ QWidget *AnswerResultPage::pointList(const TextMatchResult &result)
     auto *col = new QVBoxLayout(list);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    col->addWidget(label(QStringLiteral("要点对照:"), Metrics::Small, QFont::DemiBold, Colors::Text));
+    col->addWidget(textLabel(QStringLiteral("要点对照:"), Metrics::Small, QFont::DemiBold, Colors::Text));
     for (const PointMatch &point : result.points) {
         auto *item = new QWidget;
         item->setObjectName(point.hit ? QStringLiteral("pointHit") : QStringLiteral("pointMissed"));
@@ -166,14 +165,14 @@ QWidget *AnswerResultPage::pointList(const TextMatchResult &result)
         texts->setSpacing(2);
         const QString written
             = point.marker.isEmpty() ? point.text : point.marker + QLatin1Char(' ') + point.text;
-        QLabel *text = label(written, Metrics::Small, QFont::Normal,
-                             point.hit ? ReciteColors::RightText : ReciteColors::WrongText);
+        QLabel *text = textLabel(written, Metrics::Small, QFont::Normal,
+                                 point.hit ? ReciteColors::RightText : ReciteColors::WrongText);
         text->setObjectName(QStringLiteral("pointText"));
         text->setWordWrap(true);
         texts->addWidget(text);
         if (point.hit) {
-            QLabel *words = label(QStringLiteral("你的回答：%1").arg(point.answerWords), Metrics::Caption,
-                                  QFont::Normal, Colors::TextSecondary);
+            QLabel *words = textLabel(QStringLiteral("你的回答：%1").arg(point.answerWords), Metrics::Caption,
+                                      QFont::Normal, Colors::TextSecondary);
             words->setObjectName(QStringLiteral("pointWords"));
             words->setWordWrap(true);
             texts->addWidget(words);

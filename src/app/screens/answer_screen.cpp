@@ -6,6 +6,7 @@
 #include "services/exam_draw.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
+#include "store_action.h"
 #include "text/white_space.h"
 #include "theme/colors.h"
 #include "theme/icons.h"
@@ -19,6 +20,7 @@
 #include "widgets/option_tile.h"
 #include "widgets/pager.h"
 #include "widgets/snack_bar.h"
+#include "widgets/ui_parts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,25 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    return l;
-}
-
-/// `content` in the middle of a page, a little above the centre.
-QWidget *centered(QWidget *content, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *col = new QVBoxLayout(page);
-    col->addStretch(2);
-    content->setParent(page);
-    col->addWidget(content);
-    col->addStretch(3);
-    return page;
-}
 
 QList<OptionTile *> tilesOf(const QWidget *page)
 {
@@ -65,14 +48,9 @@ AnswerScreen::AnswerScreen(const Subject &subject, QWidget *parent)
     , m_subject(subject)
 {
     setObjectName(QStringLiteral("answerScreen"));
-    Theme::markPage(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
     auto *bar = new AppBar(subject.name, this);
     bar->setBackVisible(true);
-    root->addWidget(bar);
+    QVBoxLayout *root = screenFrame(this, bar);
 
     m_body = new QStackedWidget(this);
     root->addWidget(m_body, 1);
@@ -139,7 +117,7 @@ void AnswerScreen::showFailure(const QString &error)
     const QString message = QStringLiteral("加载失败: %1").arg(error);
     auto *failure = new EmptyState(QStringLiteral("error_outline"), message, {}, {}, m_body);
     failure->setObjectName(QStringLiteral("answerLoadError"));
-    QWidget *page = centered(failure, m_body);
+    QWidget *page = centredBox(failure, m_body);
     m_body->addWidget(page);
     m_body->setCurrentWidget(page);
     showSnackBar(this, message);
@@ -165,7 +143,7 @@ void AnswerScreen::showEmpty(const QList<Question> &all)
         message += QStringLiteral("\n答题模式需要“选择题＋答案”\n导入答案页（文本、PDF 或 Word）即可补上");
         empty = new EmptyState(
             QStringLiteral("help_outline"), message, QStringLiteral("去导入答案页补答案"),
-            [this] { gotoImportScreen(this); }, m_body);
+            [this] { openImportScreen(this); }, m_body);
     } else if (others > 0) {
         empty = new EmptyState(
             QStringLiteral("mic"),
@@ -174,12 +152,12 @@ void AnswerScreen::showEmpty(const QList<Question> &all)
     } else {
         empty = new EmptyState(
             QStringLiteral("quiz"), QStringLiteral("该科目还没有题目\n请先拍题目页导入题目"),
-            QStringLiteral("去导入题目"), [this] { gotoImportScreen(this); }, m_body);
+            QStringLiteral("去导入题目"), [this] { openImportScreen(this); }, m_body);
     }
     empty->setObjectName(QStringLiteral("answerEmptyState"));
     if (QPushButton *button = empty->actionButton())
         setFocusProxy(button);
-    QWidget *page = centered(empty, m_body);
+    QWidget *page = centredBox(empty, m_body);
     m_body->addWidget(page);
     m_body->setCurrentWidget(page);
     if (isVisible())
@@ -234,10 +212,6 @@ void AnswerScreen::showExam()
     m_multiTag = new QLabel(QStringLiteral("多选"), header);
     m_multiTag->setObjectName(QStringLiteral("answerMultiTag"));
     m_multiTag->setFont(Theme::font(Metrics::Caption, QFont::DemiBold));
-    m_multiTag->setStyleSheet(
-        QStringLiteral(
-            "QLabel#answerMultiTag { color: %1; background: %2; border-radius: 4px; padding: 1px 6px; }")
-            .arg(Colors::Teal.name(), Colors::TealTint.name()));
     m_multiTag->hide();
     headerRow->addWidget(m_position);
     headerRow->addWidget(m_multiTag);
@@ -249,10 +223,6 @@ void AnswerScreen::showExam()
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(6);
     m_progress->setRange(0, int(m_questions.size()));
-    m_progress->setStyleSheet(
-        QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                       "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-            .arg(Colors::TealTint.name(), Colors::Teal.name()));
     headerCol->addWidget(m_progress);
     col->addWidget(header);
 
@@ -535,11 +505,9 @@ void AnswerScreen::submitExam()
     }
 
     const GradeResult result = GradeService::grade(m_questions, m_selections);
-    try {
-        DatabaseService::instance().saveExamResult(*m_subject.id, result);
-    } catch (const StoreError &e) {
+    if (!runStoreAction(this, QStringLiteral("保存"),
+                        [&] { DatabaseService::instance().saveExamResult(*m_subject.id, result); })) {
         // Nothing of the exam is stored; it stays on screen with its selections.
-        showSnackBar(this, QStringLiteral("保存失败: %1").arg(e.message()));
         resume();
         return;
     }

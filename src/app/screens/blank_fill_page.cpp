@@ -8,6 +8,7 @@
 #include "theme/theme.h"
 #include "widgets/explanation_view.h"
 #include "widgets/icon_label.h"
+#include "widgets/ui_parts.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using QuizParts::label;
 using QuizParts::withKey;
 
 namespace {
@@ -32,14 +32,11 @@ const LevelInfo kLevelChips[] = {
     { 4, QStringLiteral("首字提示") }, { 3, QStringLiteral("挖空少") },
 };
 
-QPushButton *filledButton(const QString &icon, const QString &text, const QColor &color,
-                          const QString &objectName)
+QPushButton *filledButton(const QString &icon, const QString &text, const QString &objectName)
 {
     auto *b = new QPushButton(Icons::icon(icon, Colors::White, 20), text);
     b->setObjectName(objectName);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; } QPushButton:hover { background: %2; }")
-                         .arg(color.name(), color.darker(112).name()));
     return b;
 }
 } // namespace
@@ -64,14 +61,6 @@ BlankFillPage::BlankFillPage(const Question &question, int position, bool review
         chip->setCheckable(true);
         chip->setChecked(info.level == hintLevel);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { min-height: 32px; padding: 0 10px; border-radius: 16px; background: white;"
-                " color: %1; border: 1px solid %2; font-size: 13px; }"
-                "QPushButton:hover { background: %3; }"
-                "QPushButton:checked { background: %4; color: white; border-color: %4; }")
-                .arg(Colors::Text.name(), Colors::GreyLight.name(), Colors::TealTint.name(),
-                     Colors::Teal.name()));
         group->addButton(chip);
         chipRow->addWidget(chip);
         const int level = info.level;
@@ -81,8 +70,8 @@ BlankFillPage::BlankFillPage(const Question &question, int position, bool review
     col->addWidget(chips);
 
     auto *hintRow = new QHBoxLayout;
-    QLabel *hint = label(QStringLiteral("点空格凭记忆默写，写错字判错（考试标准）"), 12, QFont::Normal,
-                         Colors::TextSecondary);
+    QLabel *hint = textLabel(QStringLiteral("点空格凭记忆默写，写错字判错（考试标准）"), 12, QFont::Normal,
+                             Colors::TextSecondary);
     hint->setWordWrap(true);
     hintRow->addWidget(hint, 1);
     auto *shuffle
@@ -96,8 +85,8 @@ BlankFillPage::BlankFillPage(const Question &question, int position, bool review
     col->addLayout(hintRow);
 
     if (!hasBlanks) {
-        QLabel *none = label(QStringLiteral("这道题没有答案可以挖空"), Metrics::Small, QFont::Normal,
-                             Colors::TextSecondary);
+        QLabel *none = textLabel(QStringLiteral("这道题没有答案可以挖空"), Metrics::Small, QFont::Normal,
+                                 Colors::TextSecondary);
         none->setObjectName(QStringLiteral("noBlanks"));
         col->addWidget(none);
     }
@@ -116,11 +105,11 @@ BlankFillPage::BlankFillPage(const Question &question, int position, bool review
     auto *rateRow = new QHBoxLayout(m_rateButtons);
     rateRow->setContentsMargins(0, 4, 0, 0);
     rateRow->setSpacing(12);
-    m_remembered = filledButton(QStringLiteral("check"), QStringLiteral("记住了"), Colors::Green,
-                                QStringLiteral("rememberedButton"));
+    m_remembered
+        = filledButton(QStringLiteral("check"), QStringLiteral("记住了"), QStringLiteral("rememberedButton"));
     m_remembered->setToolTip(withKey(QStringLiteral("记住了"), QStringLiteral("Y")));
-    QPushButton *forgotten = filledButton(QStringLiteral("close"), QStringLiteral("没记住"), Colors::Red,
-                                          QStringLiteral("forgottenButton"));
+    QPushButton *forgotten
+        = filledButton(QStringLiteral("close"), QStringLiteral("没记住"), QStringLiteral("forgottenButton"));
     forgotten->setToolTip(withKey(QStringLiteral("没记住"), QStringLiteral("N")));
     rateRow->addWidget(m_remembered, 1);
     rateRow->addWidget(forgotten, 1);
@@ -135,7 +124,7 @@ BlankFillPage::BlankFillPage(const Question &question, int position, bool review
     bannerRow->setContentsMargins(14, 6, 6, 6);
     bannerRow->setSpacing(8);
     m_bannerIcon = new IconLabel(QStringLiteral("check_circle"), 22, Colors::Green);
-    m_bannerText = label(QString(), Metrics::Small, QFont::Medium, Colors::Text);
+    m_bannerText = textLabel(QString(), Metrics::Small, QFont::Medium, Colors::Text);
     m_bannerText->setObjectName(QStringLiteral("ratingBannerText"));
     m_bannerText->setWordWrap(true);
     m_reRate = new QPushButton(QStringLiteral("重评"));
@@ -221,9 +210,7 @@ void BlankFillPage::showRating(std::optional<bool> passed)
                           *passed ? Colors::Green : Colors::Red);
     m_bannerText->setText(*passed ? QStringLiteral("已记牢，已排入复习计划")
                                   : QStringLiteral("已标记生疏，明天再来一遍"));
-    m_banner->setStyleSheet(
-        QStringLiteral("QFrame#ratingBanner { background: %1; border-radius: 10px; }")
-            .arg((*passed ? ReciteColors::RememberedGround : ReciteColors::ForgottenGround).name()));
+    Theme::setStyleProperty(m_banner, "passed", *passed);
 }
 
 void BlankFillPage::focusAfter(int paragraph, int token)

@@ -17,6 +17,7 @@
 #include "widgets/navigator.h"
 #include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
+#include "widgets/ui_parts.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -36,28 +37,6 @@
 namespace {
 constexpr int MaxExamLabels = 4;
 
-QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    return l;
-}
-
-QToolButton *iconButton(const QString &icon, const QColor &color, const QString &toolTip,
-                        const QString &objectName, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(objectName);
-    b->setProperty("variant", QStringLiteral("icon"));
-    b->setIcon(Icons::icon(icon, color, 22));
-    b->setIconSize(QSize(22, 22));
-    b->setToolTip(toolTip);
-    b->setAccessibleName(toolTip);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 QString examStatus(int days)
 {
     if (days > 0)
@@ -70,26 +49,20 @@ ClassNoteScreen::ClassNoteScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("classNoteScreen"));
-    Theme::markPage(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
     auto *bar = new AppBar(QStringLiteral("课堂速记"), this);
     bar->setBackVisible(true);
-    root->addWidget(bar);
+    QVBoxLayout *root = screenFrame(this, bar);
 
     m_examStrip = new QWidget(this);
     m_examStrip->setObjectName(QStringLiteral("examStrip"));
     m_examStrip->setAttribute(Qt::WA_StyledBackground);
-    m_examStrip->setStyleSheet(
-        QStringLiteral("QWidget#examStrip { background: %1; }").arg(Colors::TealTint.name()));
     auto *flow = new FlowLayout(m_examStrip, 8);
     flow->setContentsMargins(Metrics::PagePadding, 10, Metrics::PagePadding, 10);
     root->addWidget(m_examStrip);
 
-    QLabel *hint = label(QStringLiteral("一条一个考点，考点用【】括起来；想手写可用输入法的"
-                                        "手写板或数位板在输入框里写（写完转成文字）"),
-                         Metrics::Caption, QFont::Normal, Colors::TextSecondary, this);
+    QLabel *hint = textLabel(QStringLiteral("一条一个考点，考点用【】括起来；想手写可用输入法的"
+                                            "手写板或数位板在输入框里写（写完转成文字）"),
+                             Metrics::Caption, QFont::Normal, Colors::TextSecondary, this);
     hint->setObjectName(QStringLiteral("classNoteHint"));
     hint->setWordWrap(true);
     hint->setContentsMargins(Metrics::PagePadding, 12, Metrics::PagePadding, 4);
@@ -170,9 +143,7 @@ void ClassNoteScreen::updateExamStrip()
         auto *l = new QLabel(QStringLiteral("%1 %2").arg(name, examStatus(days)), m_examStrip);
         l->setObjectName(QStringLiteral("examLabel"));
         l->setFont(Theme::font(Metrics::Caption, QFont::Medium));
-        l->setStyleSheet(
-            QStringLiteral("QLabel { color: %1; background: white; border-radius: 10px; padding: 3px 10px; }")
-                .arg((days < 0 ? Colors::TextSecondary : Colors::TealDark).name()));
+        l->setProperty("past", days < 0);
         flow->addWidget(l);
     }
     m_examStrip->setVisible(!exams.isEmpty());
@@ -186,7 +157,7 @@ void ClassNoteScreen::addEntry()
     auto *row = new QHBoxLayout(e.card);
     row->setContentsMargins(12, 6, 4, 6);
     row->setSpacing(4);
-    e.number = label(QString(), Metrics::Body, QFont::Medium, Colors::Grey, e.card);
+    e.number = textLabel(QString(), Metrics::Body, QFont::Medium, Colors::Grey, e.card);
     e.number->setObjectName(QStringLiteral("entryNumber"));
     e.number->setContentsMargins(0, 4, 0, 0); // level with the first line of the entry
     row->addWidget(e.number, 0, Qt::AlignTop);
@@ -194,9 +165,6 @@ void ClassNoteScreen::addEntry()
     e.editor->setObjectName(QStringLiteral("entryEditor"));
     e.editor->setFont(Theme::font(Metrics::Body));
     e.editor->setFrameShape(QFrame::NoFrame);
-    e.editor->setStyleSheet(
-        QStringLiteral("GrowingTextEdit#entryEditor { background: transparent; color: %1; }")
-            .arg(Colors::Text.name()));
     e.editor->setPlaceholderText(QStringLiteral("【考点】是……；考点间用【】分隔"));
     e.editor->installEventFilter(this);
     row->addWidget(e.editor, 1);

@@ -11,6 +11,7 @@
 #include "widgets/list_tile.h"
 #include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
+#include "widgets/ui_parts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,9 +32,7 @@ ContactScreen::Launcher &launcher()
 
 QLabel *text(const QString &s, int size, QFont::Weight weight, const QColor &color, QWidget *parent)
 {
-    auto *l = new QLabel(s, parent);
-    l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    QLabel *l = textLabel(s, size, weight, color, parent);
     l->setWordWrap(true);
     return l;
 }
@@ -49,13 +48,9 @@ ContactScreen::ContactScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("contactScreen"));
-    Theme::markPage(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
     auto *bar = new AppBar(QStringLiteral("联系我们"), this);
     bar->setBackVisible(true);
-    root->addWidget(bar);
+    QVBoxLayout *root = screenFrame(this, bar);
 
     auto *scroll = new ScrollPage(this);
     scroll->setObjectName(QStringLiteral("contactScroll"));
@@ -99,11 +94,7 @@ ContactScreen::ContactScreen(QWidget *parent)
     };
     for (const auto &e : entries) {
         if (topicCol->count() > 0) {
-            auto *line = new QFrame(topics);
-            line->setFixedHeight(1);
-            line->setStyleSheet(
-                QStringLiteral("background: %1; margin: 0 16px;").arg(Colors::Divider.name()));
-            topicCol->addWidget(line);
+            topicCol->addWidget(dividerLine(topics));
         }
         auto *row = new ListTile(e.title, topics);
         row->setObjectName(QStringLiteral("contactTopic"));
@@ -120,8 +111,6 @@ ContactScreen::ContactScreen(QWidget *parent)
     // The address and what to do with it
     auto *mail = new Card(content);
     mail->setObjectName(QStringLiteral("contactMailCard"));
-    mail->setStyleSheet(QStringLiteral("Card#contactMailCard { background: %1; border: none; }")
-                            .arg(Colors::TealTint.name()));
     auto *mailCol = new QVBoxLayout(mail);
     mailCol->setContentsMargins(18, 16, 18, 18);
     mailCol->setSpacing(6);

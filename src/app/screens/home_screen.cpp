@@ -8,6 +8,7 @@
 #include "store/database_service.h"
 #include "store/exam_schedule.h"
 #include "store/store_error.h"
+#include "store_action.h"
 #include "text/format_date.h"
 #include "theme/colors.h"
 #include "theme/icons.h"
@@ -27,6 +28,7 @@
 #include "widgets/spinner.h"
 #include "widgets/subject_picker.h"
 #include "widgets/totals_row.h"
+#include "widgets/ui_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,14 +62,6 @@ ChipLook countdownLook(int days)
     return { Colors::Teal, Colors::White };
 }
 
-QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    return l;
-}
-
 Card *quickAction(const QString &icon, const QString &text, const QColor &color, const QString &objectName,
                   QWidget *parent)
 {
@@ -79,7 +73,7 @@ Card *quickAction(const QString &icon, const QString &text, const QColor &color,
     col->setContentsMargins(6, 16, 6, 14);
     col->setSpacing(8);
     col->addWidget(new IconLabel(icon, 30, color, card), 0, Qt::AlignHCenter);
-    col->addWidget(label(text, Metrics::Small, QFont::Medium, Colors::Text, card), 0, Qt::AlignHCenter);
+    col->addWidget(textLabel(text, Metrics::Small, QFont::Medium, Colors::Text, card), 0, Qt::AlignHCenter);
     return card;
 }
 } // namespace
@@ -88,16 +82,11 @@ HomeScreen::HomeScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("homeScreen"));
-    Theme::markPage(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
     auto *bar = new AppBar(QStringLiteral("Solvane · Tarnvik"), this);
     QToolButton *settings = bar->addAction(QStringLiteral("settings"), QStringLiteral("科目管理"),
                                            QStringLiteral("manageSubjectsAction"));
-    connect(settings, &QToolButton::clicked, this, [this] { gotoSubjectManageScreen(this); });
-    root->addWidget(bar);
+    connect(settings, &QToolButton::clicked, this, [this] { openSubjectManageScreen(this); });
+    QVBoxLayout *root = screenFrame(this, bar);
 
     auto *scroll = new ScrollPage(this);
     m_scroll = scroll;
@@ -116,8 +105,8 @@ HomeScreen::HomeScreen(QWidget *parent)
     loadingRow->setSpacing(10);
     m_loadingSpinner = new Spinner(20, Colors::Teal, m_loading);
     loadingRow->addWidget(m_loadingSpinner);
-    m_loadingText = label(QStringLiteral("正在读取题库…"), Metrics::Small, QFont::Normal,
-                          Colors::TextSecondary, m_loading);
+    m_loadingText = textLabel(QStringLiteral("正在读取题库…"), Metrics::Small, QFont::Normal,
+                              Colors::TextSecondary, m_loading);
     m_loadingText->setObjectName(QStringLiteral("homeLoadingText"));
     m_loadingText->setWordWrap(true);
     loadingRow->addWidget(m_loadingText, 1);
@@ -131,10 +120,6 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_review = new Card(content);
     m_review->setObjectName(QStringLiteral("reviewCard"));
     m_review->setTappable(true);
-    m_review->setStyleSheet(QStringLiteral(
-        "Card#reviewCard[due=\"true\"] { border: none; background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-        " stop:0 #009688, stop:1 #4DB6AC); }"
-        "Card#reviewCard[due=\"false\"] { border: none; background: #ECEFEF; }"));
     auto *reviewRow = new QHBoxLayout(m_review);
     reviewRow->setContentsMargins(18, 16, 14, 16);
     reviewRow->setSpacing(14);
@@ -142,9 +127,9 @@ HomeScreen::HomeScreen(QWidget *parent)
     reviewRow->addWidget(repeat);
     auto *reviewTexts = new QVBoxLayout;
     reviewTexts->setSpacing(4);
-    m_reviewTitle = label({}, Metrics::TitleMedium, QFont::DemiBold, Colors::White, m_review);
+    m_reviewTitle = textLabel({}, Metrics::TitleMedium, QFont::DemiBold, Colors::White, m_review);
     m_reviewTitle->setObjectName(QStringLiteral("reviewCardTitle"));
-    m_reviewSubtitle = label({}, Metrics::Caption, QFont::Normal, Colors::White, m_review);
+    m_reviewSubtitle = textLabel({}, Metrics::Caption, QFont::Normal, Colors::White, m_review);
     m_reviewSubtitle->setObjectName(QStringLiteral("reviewCardSubtitle"));
     m_reviewSubtitle->setWordWrap(true);
     reviewTexts->addWidget(m_reviewTitle);
@@ -166,7 +151,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     Card *start = quickAction(QStringLiteral("play_circle"), QStringLiteral("开始答题"), Colors::Teal,
                               QStringLiteral("quickStart"), content);
     connect(note, &Card::clicked, this, [this] { openClassNoteScreen(this); });
-    connect(import, &Card::clicked, this, [this] { gotoImportScreen(this); });
+    connect(import, &Card::clicked, this, [this] { openImportScreen(this); });
     connect(start, &Card::clicked, this, &HomeScreen::startAnswer);
     for (Card *c : { note, import, start })
         actions->addWidget(c, 1);
@@ -176,14 +161,14 @@ HomeScreen::HomeScreen(QWidget *parent)
     auto *header = new QHBoxLayout;
     header->setContentsMargins(2, 6, 0, 0);
     header->addWidget(
-        label(QStringLiteral("我的科目"), Metrics::TitleMedium, QFont::DemiBold, Colors::Text, content));
+        textLabel(QStringLiteral("我的科目"), Metrics::TitleMedium, QFont::DemiBold, Colors::Text, content));
     header->addStretch(1);
     auto *manage = new QPushButton(Icons::icon(QStringLiteral("manage_accounts"), Colors::Teal, 20),
                                    QStringLiteral("管理"), content);
     manage->setObjectName(QStringLiteral("manageSubjectsButton"));
     manage->setProperty("variant", QStringLiteral("text"));
     manage->setCursor(Qt::PointingHandCursor);
-    connect(manage, &QPushButton::clicked, this, [this] { gotoSubjectManageScreen(this); });
+    connect(manage, &QPushButton::clicked, this, [this] { openSubjectManageScreen(this); });
     header->addWidget(manage);
     col->addLayout(header);
 
@@ -199,7 +184,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_subjectsEmpty->setObjectName(QStringLiteral("subjectsEmptyState"));
     m_subjectsEmpty->hide();
     col->addWidget(m_subjectsEmpty);
-    m_subjectsError = label({}, Metrics::Small, QFont::Normal, Colors::Red, content);
+    m_subjectsError = textLabel({}, Metrics::Small, QFont::Normal, Colors::Red, content);
     m_subjectsError->setObjectName(QStringLiteral("subjectsError"));
     m_subjectsError->setWordWrap(true);
     m_subjectsError->hide();
@@ -259,9 +244,8 @@ void HomeScreen::showReview(int due)
                                          : QStringLiteral("背诵新题后会自动排进复习计划"));
         const QColor ink = hasDue ? Colors::White : Colors::GreyDark;
         const QColor soft = hasDue ? QColor(255, 255, 255, 225) : Colors::TextSecondary;
-        m_reviewTitle->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
-        m_reviewSubtitle->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(soft.name(QColor::HexArgb)));
+        Theme::setTextColor(m_reviewTitle, ink);
+        Theme::setTextColor(m_reviewSubtitle, soft);
         for (IconLabel *icon : std::as_const(m_reviewIcons))
             icon->setColor(hasDue ? Colors::White : Colors::TextSecondary);
     }
@@ -339,7 +323,7 @@ QWidget *HomeScreen::createCard(const SubjectOverviewCardData &data)
     // a home screen of 200 subjects take most of a second to lay out.
     auto *name = new ElidedLabel({}, card);
     name->setFont(Theme::font(Metrics::TitleMedium, QFont::DemiBold));
-    name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Text.name()));
+    Theme::setTextColor(name, Colors::Text);
     name->setObjectName(QStringLiteral("subjectCardName"));
     top->addWidget(name, 1);
     top->addWidget(new IconLabel(QStringLiteral("chevron_right"), 24, Colors::Grey, card));
@@ -347,8 +331,7 @@ QWidget *HomeScreen::createCard(const SubjectOverviewCardData &data)
 
     auto *info = new ElidedLabel({}, card);
     info->setFont(Theme::font(Metrics::Caption, QFont::Normal));
-    info->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(Colors::TextSecondary.name()));
+    Theme::setTextColor(info, Colors::TextSecondary);
     info->setObjectName(QStringLiteral("subjectCardInfo"));
     col->addWidget(info);
 
@@ -365,9 +348,6 @@ QWidget *HomeScreen::createCard(const SubjectOverviewCardData &data)
     sprint->setObjectName(QStringLiteral("examSprintButton"));
     sprint->setCursor(Qt::PointingHandCursor);
     sprint->setToolTip(QStringLiteral("从最薄弱的题开始背：红色错题、黄色错题，再按掌握程度"));
-    sprint->setStyleSheet(QStringLiteral("QPushButton { background: %1; min-height: 30px; padding: 0 12px; }"
-                                         "QPushButton:hover { background: %2; }")
-                              .arg(Colors::DeepOrange.name(), Colors::DeepOrange.darker(112).name()));
     connect(sprint, &QPushButton::clicked, this, [this, id] {
         if (const SubjectOverviewCardData *current = m_cards->data(id))
             startSprint(current->subject);
@@ -406,12 +386,9 @@ void HomeScreen::updateCard(QWidget *card, const SubjectOverviewCardData &data)
 void HomeScreen::startSprint(const Subject &subject)
 {
     QList<qint64> ids;
-    try {
-        ids = ExamSchedule::sprintQuestionIds(subject.id.value_or(-1));
-    } catch (const StoreError &e) {
-        showSnackBar(this, QStringLiteral("加载失败: %1").arg(e.message()));
+    if (!runStoreAction(this, QStringLiteral("加载"),
+                        [&] { ids = ExamSchedule::sprintQuestionIds(subject.id.value_or(-1)); }))
         return;
-    }
     if (ids.isEmpty()) {
         showSnackBar(this, QStringLiteral("该科目没有可用的问答题"));
         return;
@@ -507,5 +484,5 @@ void HomeScreen::createFirstSubject()
     QPointer<HomeScreen> self(this);
     const std::optional<Subject> subject = showCreateSubjectDialog(this);
     if (subject && mounted(self))
-        gotoImportScreen(this);
+        openImportScreen(this);
 }

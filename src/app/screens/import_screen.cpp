@@ -75,8 +75,6 @@ ImportScreen::ImportScreen(QWidget *parent)
 
     auto *help = new Card(content);
     help->setObjectName(QStringLiteral("importHelpCard"));
-    help->setStyleSheet(
-        QStringLiteral("Card#importHelpCard { background: %1; border: none; }").arg(Colors::TealTint.name()));
     auto *helpCol = new QVBoxLayout(help);
     helpCol->setContentsMargins(16, 14, 16, 16);
     helpCol->setSpacing(8);

@@ -16,8 +16,6 @@ QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor 
 /// A coloured box of selectable text (hints, warnings).
 QLabel *noteBox(const QString &text, const QColor &background, const QColor &foreground, int size,
                 const QString &objectName, QWidget *parent);
-/// The style sheet of an outlined text field named `objectName`.
-QString outlinedEditStyle(const QString &objectName, const QColor &text);
 /// Runs `work`; when memory runs out on the way (a bank of millions of questions) the screen says
 /// so instead of the app ending. Whatever `work` stores is one transaction, rolled back on the way
 /// out. False when memory ran out.

@@ -14,7 +14,7 @@
 #include "share_flow.h"
 #include "store/database_service.h"
 #include "store/exam_schedule.h"
-#include "store/store_error.h"
+#include "store_action.h"
 #include "theme/colors.h"
 #include "theme/metrics.h"
 #include "theme/theme.h"
@@ -29,6 +29,7 @@
 #include "widgets/time_picker_dialog.h"
 #include "widgets/toggle_switch.h"
 #include "widgets/totals_row.h"
+#include "widgets/ui_parts.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -45,14 +46,6 @@ namespace {
 
 const QString kBackupFilter = QStringLiteral("Solvane 备份 (*.qorvel *.json)");
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; margin: 0 16px;").arg(Colors::Divider.name()));
-    return line;
-}
-
 /// A card holding rows one under the other, with thin lines between them.
 Card *listCard(const QList<QWidget *> &rows, QWidget *parent)
 {
@@ -62,7 +55,7 @@ Card *listCard(const QList<QWidget *> &rows, QWidget *parent)
     col->setSpacing(0);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i > 0)
-            col->addWidget(divider(card));
+            col->addWidget(dividerLine(card));
         rows[i]->setParent(card);
         col->addWidget(rows[i]);
     }
@@ -96,16 +89,11 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("profileScreen"));
-    Theme::markPage(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
     auto *bar = new AppBar(QStringLiteral("我的"), this);
     QToolButton *contact = bar->addAction(QStringLiteral("mail_outline"), QStringLiteral("联系我们"),
                                           QStringLiteral("contactAction"));
     connect(contact, &QToolButton::clicked, this, [this] { openContactScreen(this); });
-    root->addWidget(bar);
+    QVBoxLayout *root = screenFrame(this, bar);
 
     auto *scroll = new ScrollPage(this);
     scroll->setObjectName(QStringLiteral("profileScroll"));
@@ -122,8 +110,6 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     // The guide for moving data
     auto *guide = new Card(content);
     guide->setObjectName(QStringLiteral("transferGuideCard"));
-    guide->setStyleSheet(QStringLiteral("Card#transferGuideCard { background: %1; border: none; }")
-                             .arg(Colors::TealTint.name()));
     auto *guideCol = new QVBoxLayout(guide);
     guideCol->setContentsMargins(16, 14, 16, 16);
     guideCol->setSpacing(8);
@@ -133,8 +119,7 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     auto *headingText = new QLabel(QStringLiteral("换机 / 多设备 · 数据转移指南"), guide);
     headingText->setWordWrap(true);
     headingText->setFont(Theme::font(Metrics::Body, QFont::DemiBold));
-    headingText->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(Colors::TealDark.name()));
+    Theme::setTextColor(headingText, Colors::TealDark);
     heading->addWidget(headingText, 1);
     guideCol->addLayout(heading);
     auto *lines = new QLabel(QStringLiteral("① 旧电脑：点\"导出备份\"→ 存成 .qorvel 文件\n"
@@ -147,7 +132,7 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     lines->setObjectName(QStringLiteral("transferGuideText"));
     lines->setWordWrap(true);
     lines->setFont(Theme::font(Metrics::Small));
-    lines->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Text.name()));
+    Theme::setTextColor(lines, Colors::Text);
     guideCol->addWidget(lines);
     col->addWidget(guide);
 
@@ -168,7 +153,7 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     m_time = new QLabel;
     m_time->setObjectName(QStringLiteral("notifTimeLabel"));
     m_time->setFont(Theme::font(Metrics::Body, QFont::DemiBold));
-    m_time->setStyleSheet(QStringLiteral("color: %1;").arg(Colors::TealDark.name()));
+    Theme::setTextColor(m_time, Colors::TealDark);
     m_time->setAttribute(Qt::WA_TransparentForMouseEvents);
     addTrailing(timeTile, m_time);
     connect(timeTile, &ListTile::clicked, this, &ProfileScreen::pickTime);
@@ -227,7 +212,7 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     connect(statistics, &ListTile::clicked, this, [this] { openStatisticsScreen(this); });
     ListTile *manage = tile(QStringLiteral("科目管理"), QStringLiteral("library_books"), {},
                             QStringLiteral("manageSubjectsTile"), true);
-    connect(manage, &ListTile::clicked, this, [this] { gotoSubjectManageScreen(this); });
+    connect(manage, &ListTile::clicked, this, [this] { openSubjectManageScreen(this); });
     ListTile *exportTile = tile(QStringLiteral("导出备份"), QStringLiteral("backup"),
                                 QStringLiteral("全部数据导出为 .qorvel 文件，换机不丢数据"),
                                 QStringLiteral("exportBackupTile"), true);
@@ -395,18 +380,13 @@ void ProfileScreen::showAbout()
 void ProfileScreen::toggleExamPlan(bool on)
 {
     Preferences::setValue(ExamSchedule::EnabledKey, on);
-    QString failure;
-    // Reviews already scheduled after an exam come forward now; turned off, every date stays.
-    if (on) {
-        try {
-            DatabaseService::instance().pullReviewsBeforeExams();
-        } catch (const StoreError &e) {
-            failure = QStringLiteral("设置失败: %1").arg(e.message());
-        }
-    }
-    // The home screen offers the sprint only while the plan is on.
-    if (const QString error = AppState::instance().tryRefresh(); !error.isEmpty() && failure.isEmpty())
-        failure = QStringLiteral("加载失败: %1").arg(error);
-    if (!failure.isEmpty())
-        showSnackBar(this, failure);
+    // Reviews already scheduled after an exam come forward now; turned off, every date stays. The
+    // home screen offers the sprint only while the plan is on: it refreshes either way.
+    runStoreWrite(
+        this, QStringLiteral("设置"),
+        [&] {
+            if (on)
+                DatabaseService::instance().pullReviewsBeforeExams();
+        },
+        RefreshAfter::Always);
 }

@@ -3,7 +3,7 @@
 #include "app_state.h"
 #include "services/grade_service.h"
 #include "store/database_service.h"
-#include "store/store_error.h"
+#include "store_action.h"
 #include "text/txt_parser_service.h"
 #include "text/white_space.h"
 #include "theme/colors.h"
@@ -19,6 +19,7 @@
 #include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
+#include "widgets/ui_parts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,37 +34,17 @@
 namespace {
 QLabel *heading(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setFont(Theme::font(15, QFont::DemiBold));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Text.name()));
-    return l;
+    return textLabel(text, 15, QFont::DemiBold, Colors::Text, parent);
 }
 
 QLabel *note(const QString &text, const QString &objectName, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = textLabel(text, 12, QFont::Normal, Colors::Grey, parent);
     l->setObjectName(objectName);
     l->setWordWrap(true);
-    l->setFont(Theme::font(12));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Grey.name()));
     return l;
 }
 
-QString lineStyle()
-{
-    return QStringLiteral("QLineEdit { border: 1px solid #B7C4C2; border-radius: 10px; padding: 6px 8px;"
-                          " background: white; color: %1; selection-background-color: %2; }"
-                          "QLineEdit:focus { border: 2px solid %2; padding: 5px 7px; }")
-        .arg(Colors::Text.name(), Colors::Teal.name());
-}
-
-QString editStyle(const QString &objectName)
-{
-    return QStringLiteral("GrowingTextEdit#%1 { border: 1px solid #B7C4C2; border-radius: 12px; padding: 6px;"
-                          " background: white; color: %2; selection-background-color: %3; }"
-                          "GrowingTextEdit#%1:focus { border: 2px solid %3; padding: 5px; }")
-        .arg(objectName, Colors::Text.name(), Colors::Teal.name());
-}
 } // namespace
 
 QuestionEditScreen::QuestionEditScreen(const Question &question, QWidget *parent)
@@ -72,30 +53,14 @@ QuestionEditScreen::QuestionEditScreen(const Question &question, QWidget *parent
     , m_mastery(question.mastery)
 {
     setObjectName(QStringLiteral("questionEditScreen"));
-    Theme::markPage(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
     auto *bar = new AppBar(isNew() ? QStringLiteral("添加题目") : QStringLiteral("编辑题目"), this);
     bar->setBackVisible(true);
-    m_saveButton = new QPushButton(QStringLiteral("保存"), bar);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    // Disabled only while saving, when it shows a spinner instead of its text.
+    m_saveButton = barTextButton(QStringLiteral("保存"), QStringLiteral("saveButton"), bar);
     m_saveButton->setToolTip(QStringLiteral("保存 (Ctrl+S)"));
-    m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setFont(Theme::font(Metrics::Body, QFont::Medium));
     m_saveButton->setMinimumWidth(64);
-    m_saveButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; color: white; min-height: 40px; padding: 0 12px;"
-        " border-radius: 20px; }"
-        "QPushButton:hover { background: rgba(255,255,255,0.16); }"
-        "QPushButton:pressed { background: rgba(255,255,255,0.28); }"
-        "QPushButton:disabled { background: transparent; color: rgba(255,255,255,0.6); }"));
-    // A teal ring would vanish on the teal bar.
-    m_saveButton->setProperty("focusColor", QColor(Colors::White));
-    m_saveButton->setProperty("focusRadius", 20);
     bar->addActionWidget(m_saveButton);
-    root->addWidget(bar);
+    QVBoxLayout *root = screenFrame(this, bar);
     connect(m_saveButton, &QPushButton::clicked, this, &QuestionEditScreen::saveEdit);
 
     auto *page = new ScrollPage(this);
@@ -107,7 +72,6 @@ QuestionEditScreen::QuestionEditScreen(const Question &question, QWidget *parent
     col->addWidget(heading(QStringLiteral("题目内容"), content));
     contentCtrl = new GrowingTextEdit(3, 6, content);
     contentCtrl->setObjectName(QStringLiteral("contentEdit"));
-    contentCtrl->setStyleSheet(editStyle(QStringLiteral("contentEdit")));
     contentCtrl->setFont(Theme::font(15));
     contentCtrl->setPlainText(question.content);
     col->addWidget(contentCtrl);
@@ -162,7 +126,6 @@ QuestionEditScreen::QuestionEditScreen(const Question &question, QWidget *parent
                             QStringLiteral("answerNote"), content));
     answerCtrl = new GrowingTextEdit(isNew() ? 2 : 3, 8, content);
     answerCtrl->setObjectName(QStringLiteral("answerEdit"));
-    answerCtrl->setStyleSheet(editStyle(QStringLiteral("answerEdit")));
     answerCtrl->setFont(Theme::font(15));
     answerCtrl->setPlainText(question.correctAnswer.value_or(QString()));
     col->addWidget(answerCtrl);
@@ -171,7 +134,6 @@ QuestionEditScreen::QuestionEditScreen(const Question &question, QWidget *parent
     col->addWidget(heading(QStringLiteral("解析"), content));
     explanationCtrl = new GrowingTextEdit(2, 8, content);
     explanationCtrl->setObjectName(QStringLiteral("explanationEdit"));
-    explanationCtrl->setStyleSheet(editStyle(QStringLiteral("explanationEdit")));
     explanationCtrl->setFont(Theme::font(15));
     explanationCtrl->setPlaceholderText(QStringLiteral("可不填"));
     explanationCtrl->setPlainText(question.explanation.value_or(QString()));
@@ -240,14 +202,11 @@ void QuestionEditScreen::appendOptionRow(const QString &letter, const QString &t
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(28, 28);
     badge->setFont(Theme::font(Metrics::Small, QFont::Bold));
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 14px;")
-                             .arg(Colors::Text.name(), Colors::GreyLight.name()));
     auto *edit = new QLineEdit(text, row);
     edit->setObjectName(QStringLiteral("optionEdit"));
     edit->setProperty("letter", letter);
     edit->setAccessibleName(QStringLiteral("选项 %1").arg(letter));
     edit->setFont(Theme::font(15));
-    edit->setStyleSheet(lineStyle());
     line->addWidget(badge);
     line->addWidget(edit, 1);
     m_optionRows->addWidget(row);
@@ -372,7 +331,7 @@ void QuestionEditScreen::saveEdit()
 
     QPointer<QuestionEditScreen> self(this);
     setSaving(true);
-    try {
+    const bool stored = runStoreAction(this, QStringLiteral("保存"), [&] {
         if (isNew()) {
             Question q;
             q.subjectId = m_question.subjectId;
@@ -394,9 +353,9 @@ void QuestionEditScreen::saveEdit()
                 QuestionEdit { content, answer, options,
                                explanation.isEmpty() ? std::nullopt : std::optional(explanation), mastery });
         }
-    } catch (const StoreError &e) {
+    });
+    if (!stored) {
         setSaving(false);
-        toast(QStringLiteral("保存失败: %1").arg(e.message()));
         return;
     }
     // Stored: the counts follow whether or not this screen is still shown.

@@ -7,6 +7,7 @@
 #include "screens/swipe_to_delete_filter.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
+#include "store_action.h"
 #include "theme/colors.h"
 #include "theme/icons.h"
 #include "theme/metrics.h"
@@ -20,6 +21,7 @@
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
+#include "widgets/ui_parts.h"
 
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -46,44 +48,6 @@ qint64 idOf(const Question &q)
     return q.id.value_or(0);
 }
 
-QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
-    return l;
-}
-
-/// `content` in the middle of a page, a little above the centre.
-QWidget *centered(QWidget *content, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *col = new QVBoxLayout(page);
-    col->addStretch(2);
-    content->setParent(page);
-    col->addWidget(content, 0, Qt::AlignHCenter);
-    col->addStretch(3);
-    return page;
-}
-
-QPushButton *barTextButton(const QString &text, const QString &objectName, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(objectName);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFont(Theme::font(Metrics::Body, QFont::Medium));
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: white; min-height: 40px;"
-                       " padding: 0 12px; border-radius: 20px; }"
-                       "QPushButton:hover { background: rgba(255,255,255,0.16); }"
-                       "QPushButton:pressed { background: rgba(255,255,255,0.28); }"
-                       "QPushButton:disabled { background: transparent; color: rgba(255,255,255,0.45); }"));
-    // A teal ring would vanish on the teal bar.
-    b->setProperty("focusColor", QColor(Colors::White));
-    b->setProperty("focusRadius", 20);
-    return b;
-}
-
 } // namespace
 
 QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
@@ -91,11 +55,6 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     , m_subject(subject)
 {
     setObjectName(QStringLiteral("questionListScreen"));
-    Theme::markPage(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
     m_bar = new AppBar(QString(), this);
     m_bar->setBackVisible(true);
     m_addAction = m_bar->addAction(QStringLiteral("add"), QStringLiteral("添加题目 (Ctrl+N)"),
@@ -107,7 +66,7 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
                                       QStringLiteral("selectionModeAction"));
     m_selectAllButton = barTextButton(QStringLiteral("全选"), QStringLiteral("selectAllButton"), this);
     m_bar->addActionWidget(m_selectAllButton);
-    root->addWidget(m_bar);
+    QVBoxLayout *root = screenFrame(this, m_bar);
     connect(m_addAction, &QToolButton::clicked, this, &QuestionListScreen::addQuestion);
     auto *addKey = new QShortcut(QKeySequence::New, this);
     addKey->setContext(Qt::WidgetWithChildrenShortcut);
@@ -131,17 +90,17 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
 
     auto *spinner = new Spinner(36, Colors::Teal);
     spinner->setObjectName(QStringLiteral("questionListLoading"));
-    m_loadingPage = centered(spinner, m_pages);
+    m_loadingPage = centredBox(spinner, m_pages, Qt::AlignHCenter);
     m_pages->addWidget(m_loadingPage);
 
     auto *empty = new EmptyState(QStringLiteral("inventory_2"), QStringLiteral("该科目还没有题目"));
     empty->setObjectName(QStringLiteral("questionListEmpty"));
-    m_emptyPage = centered(empty, m_pages);
+    m_emptyPage = centredBox(empty, m_pages, Qt::AlignHCenter);
     m_pages->addWidget(m_emptyPage);
 
     m_failure = new EmptyState(QStringLiteral("error_outline"), QString());
     m_failure->setObjectName(QStringLiteral("questionListLoadError"));
-    m_failurePage = centered(m_failure, m_pages);
+    m_failurePage = centredBox(m_failure, m_pages, Qt::AlignHCenter);
     m_pages->addWidget(m_failurePage);
 
     m_content = new QWidget(m_pages);
@@ -175,15 +134,14 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     noteMargins->setContentsMargins(Metrics::PagePadding, 0, Metrics::PagePadding, 10);
     auto *noteBox = new QFrame(m_note);
     noteBox->setObjectName(QStringLiteral("stagingNoteBox"));
-    noteBox->setStyleSheet(
-        QStringLiteral("QFrame#stagingNoteBox { background: #FFF3E0; border-radius: 8px; }"));
     auto *noteRow = new QHBoxLayout(noteBox);
     noteRow->setContentsMargins(10, 8, 10, 8);
     noteRow->setSpacing(8);
     noteRow->addWidget(new IconLabel(QStringLiteral("info_outline"), 18, Colors::Orange, noteBox), 0,
                        Qt::AlignTop);
-    QLabel *noteText = label(QStringLiteral("预备区 = 没答案的题。点进去补上答案即转正；右上角进批量整理"),
-                             12, QFont::Normal, QColor(0xE6, 0x51, 0x00), noteBox);
+    QLabel *noteText
+        = textLabel(QStringLiteral("预备区 = 没答案的题。点进去补上答案即转正；右上角进批量整理"), 12,
+                    QFont::Normal, QColor(0xE6, 0x51, 0x00), noteBox);
     noteText->setObjectName(QStringLiteral("stagingNoteText"));
     noteText->setWordWrap(true);
     noteRow->addWidget(noteText, 1);
@@ -231,7 +189,7 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
             [this](const QModelIndex &index) { onClicked(index, m_modifiers); });
     m_body->addWidget(m_list);
 
-    m_noneShown = label(QString(), Metrics::Small, QFont::Normal, Colors::Grey, m_body);
+    m_noneShown = textLabel(QString(), Metrics::Small, QFont::Normal, Colors::Grey, m_body);
     m_noneShown->setObjectName(QStringLiteral("noQuestionsShown"));
     m_noneShown->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_noneShown->setWordWrap(true);
@@ -243,13 +201,10 @@ QuestionListScreen::QuestionListScreen(const Subject &subject, QWidget *parent)
     // The selection mode's bar at the bottom.
     m_selectionBar = new QFrame(this);
     m_selectionBar->setObjectName(QStringLiteral("selectionBar"));
-    m_selectionBar->setStyleSheet(
-        QStringLiteral("QFrame#selectionBar { background: white; border-top: 1px solid %1; }")
-            .arg(Colors::Divider.name()));
     auto *barRow = new QHBoxLayout(m_selectionBar);
     barRow->setContentsMargins(Metrics::PagePadding, 10, Metrics::PagePadding - 4, 10);
     barRow->setSpacing(8);
-    m_selectedCount = label(QString(), Metrics::Small, QFont::Medium, Colors::Text, m_selectionBar);
+    m_selectedCount = textLabel(QString(), Metrics::Small, QFont::Medium, Colors::Text, m_selectionBar);
     m_selectedCount->setObjectName(QStringLiteral("selectedCount"));
     barRow->addWidget(m_selectedCount, 1);
     auto *exit = new QPushButton(QStringLiteral("退出整理"), m_selectionBar);
@@ -533,12 +488,9 @@ void QuestionListScreen::deleteOne(const Question &question)
                             QStringLiteral("删除"));
     if (!confirmed || !mounted(self))
         return;
-    try {
-        DatabaseService::instance().deleteQuestion(idOf(question));
-    } catch (const StoreError &e) {
-        showSnackBar(this, QStringLiteral("删除失败: %1").arg(e.message()));
+    if (!runStoreAction(this, QStringLiteral("删除"),
+                        [&] { DatabaseService::instance().deleteQuestion(idOf(question)); }))
         return;
-    }
     afterWrite(self);
 }
 
@@ -559,12 +511,9 @@ void QuestionListScreen::deleteSelected()
     QList<qint64> ids;
     for (const int row : selectedRows())
         ids.append(idOf(m_model->at(row)));
-    try {
-        DatabaseService::instance().deleteQuestions(ids);
-    } catch (const StoreError &e) {
-        showSnackBar(this, QStringLiteral("删除失败: %1").arg(e.message()));
+    if (!runStoreAction(this, QStringLiteral("删除"),
+                        [&] { DatabaseService::instance().deleteQuestions(ids); }))
         return;
-    }
     m_ticks->clearSelection();
     afterWrite(self);
     if (mounted(self))
@@ -585,12 +534,9 @@ void QuestionListScreen::clearStaging()
         QStringLiteral("清空"));
     if (!confirmed || !mounted(self))
         return;
-    try {
-        DatabaseService::instance().deleteQuestions(ids);
-    } catch (const StoreError &e) {
-        showSnackBar(this, QStringLiteral("删除失败: %1").arg(e.message()));
+    if (!runStoreAction(this, QStringLiteral("删除"),
+                        [&] { DatabaseService::instance().deleteQuestions(ids); }))
         return;
-    }
     m_ticks->clearSelection();
     afterWrite(self);
     if (mounted(self))

@@ -8,6 +8,7 @@
 #include "widgets/flow_text_view.h"
 #include "widgets/icon_label.h"
 #include "widgets/mastery_tag.h"
+#include "widgets/ui_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,13 +61,6 @@ QList<FlowRun> stemRuns(const QString &text)
 } // namespace
 
 namespace QuizParts {
-QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    return l;
-}
 
 QString withKey(const QString &text, const QString &key)
 {
@@ -82,8 +76,6 @@ QWidget *stemView(const QString &text, int fontSize)
     return view;
 }
 } // namespace QuizParts
-
-using QuizParts::label;
 
 QuizPage::QuizPage(Kind kind, QWidget *pager)
     : ScrollPage(pager)
@@ -102,9 +94,9 @@ void QuizPage::addQuestionHeader(const Question &question, int position, bool re
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    QLabel *number
-        = label(QStringLiteral("第%1题").arg(question.questionNumber.value_or(QString::number(position + 1))),
-                Metrics::Caption, QFont::Normal, Colors::TextSecondary);
+    QLabel *number = textLabel(
+        QStringLiteral("第%1题").arg(question.questionNumber.value_or(QString::number(position + 1))),
+        Metrics::Caption, QFont::Normal, Colors::TextSecondary);
     number->setObjectName(QStringLiteral("questionNumber"));
     row->addWidget(number);
     auto *mastery = new MasteryTag(question.mastery);
@@ -117,7 +109,7 @@ void QuizPage::addQuestionHeader(const Question &question, int position, bool re
     markRow->setContentsMargins(0, 0, 0, 0);
     markRow->setSpacing(2);
     markRow->addWidget(new IconLabel(QStringLiteral("check_circle"), 16, Colors::Green));
-    markRow->addWidget(label(QStringLiteral("已排入复习"), 12, QFont::Normal, Colors::Green));
+    markRow->addWidget(textLabel(QStringLiteral("已排入复习"), 12, QFont::Normal, Colors::Green));
     mark->setVisible(reviewed);
     row->addWidget(mark);
     row->addStretch(1);

@@ -51,8 +51,6 @@ private:
 };
 
 namespace QuizParts {
-QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor &color,
-              QWidget *parent = nullptr);
 /// "text (key)", the tooltip of a button with a key.
 QString withKey(const QString &text, const QString &key);
 /// A question's stem, each empty pair of full-width brackets drawn as a blank.

@@ -10,6 +10,7 @@
 #include "widgets/icon_label.h"
 #include "widgets/navigator.h"
 #include "widgets/text_lines.h"
+#include "widgets/ui_parts.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
@@ -229,14 +230,6 @@ private:
     QPixmap m_cross;
 };
 
-QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    return l;
-}
-
 QWidget *figure(const QString &value, const QString &caption, const QColor &color, const QString &objectName,
                 QWidget *parent)
 {
@@ -260,11 +253,7 @@ ResultScreen::ResultScreen(const Subject &subject, const GradeResult &result,
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("resultScreen"));
-    Theme::markPage(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(QStringLiteral("答题结果"), this));
+    QVBoxLayout *root = screenFrame(this, new AppBar(QStringLiteral("答题结果"), this));
 
     auto *summary = new Card(this);
     summary->setObjectName(QStringLiteral("resultSummary"));

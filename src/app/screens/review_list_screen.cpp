@@ -12,6 +12,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/mastery_tag.h"
 #include "widgets/navigator.h"
+#include "widgets/ui_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,14 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor &color,
-              QWidget *parent = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
-    return l;
-}
 
 /// One due question as a card: its content on at most two lines, the second cut with an ellipsis;
 /// below, the mastery tag and how often it was recited; a chevron at the end. Painted, not built of
@@ -167,16 +160,11 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("reviewListScreen"));
-    Theme::markPage(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
     auto *bar = new AppBar(QStringLiteral("今日背诵"), this);
     bar->setBackVisible(true);
-    root->addWidget(bar);
+    QVBoxLayout *root = screenFrame(this, bar);
 
-    m_error = label(QString(), Metrics::Small, QFont::Normal, Colors::Red, this);
+    m_error = textLabel(QString(), Metrics::Small, QFont::Normal, Colors::Red, this);
     m_error->setObjectName(QStringLiteral("reviewLoadError"));
     m_error->setWordWrap(true);
     m_error->setContentsMargins(Metrics::PagePadding, 12, Metrics::PagePadding, 0);
@@ -187,19 +175,16 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     auto *banner = new QFrame(this);
     banner->setObjectName(QStringLiteral("reviewBanner"));
     banner->setAttribute(Qt::WA_StyledBackground);
-    banner->setStyleSheet(QStringLiteral("QFrame#reviewBanner { background: qlineargradient(x1:0, y1:0, "
-                                         "x2:1, y2:1, stop:0 #009688, stop:1 #26A69A);"
-                                         " border-radius: 12px; }"));
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(18, 14, 14, 14);
     bannerRow->setSpacing(12);
     auto *bannerTexts = new QVBoxLayout;
     bannerTexts->setSpacing(4);
-    m_bannerTitle = label(QString(), Metrics::TitleMedium, QFont::DemiBold, Colors::White, banner);
+    m_bannerTitle = textLabel(QString(), Metrics::TitleMedium, QFont::DemiBold, Colors::White, banner);
     m_bannerTitle->setObjectName(QStringLiteral("reviewBannerTitle"));
     bannerTexts->addWidget(m_bannerTitle);
-    QLabel *schedule = label(QStringLiteral("按艾宾浩斯周期 1/2/4/7/15 天安排"), 12, QFont::Normal,
-                             QColor(255, 255, 255, 215), banner);
+    QLabel *schedule = textLabel(QStringLiteral("按艾宾浩斯周期 1/2/4/7/15 天安排"), 12, QFont::Normal,
+                                 QColor(255, 255, 255, 215), banner);
     schedule->setWordWrap(true);
     bannerTexts->addWidget(schedule);
     bannerRow->addLayout(bannerTexts, 1);
@@ -209,9 +194,6 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     m_startAll->setCursor(Qt::PointingHandCursor);
     // A teal ring would vanish on the teal banner.
     m_startAll->setProperty("focusColor", QColor(Colors::White));
-    m_startAll->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; font-weight: 600; }"
-                                             "QPushButton:hover { background: %2; }")
-                                  .arg(Colors::TealDark.name(), Colors::TealTint.name()));
     bannerRow->addWidget(m_startAll, 0, Qt::AlignVCenter);
     // The banner's margins belong to the part that hides when nothing is due.
     m_banner = new QWidget(this);
@@ -254,16 +236,16 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     emptyCol->setContentsMargins(24, 24, 24, 24);
     emptyCol->setSpacing(10);
     emptyCol->addStretch(1);
-    QLabel *party = label(QStringLiteral("🎉"), 56, QFont::Normal, Colors::Text, m_empty);
+    QLabel *party = textLabel(QStringLiteral("🎉"), 56, QFont::Normal, Colors::Text, m_empty);
     party->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(party);
-    QLabel *none = label(QStringLiteral("今日没有待复习的题目"), Metrics::Body, QFont::Medium,
-                         Colors::TextSecondary, m_empty);
+    QLabel *none = textLabel(QStringLiteral("今日没有待复习的题目"), Metrics::Body, QFont::Medium,
+                             Colors::TextSecondary, m_empty);
     none->setObjectName(QStringLiteral("reviewEmptyTitle"));
     none->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(none);
-    QLabel *hint = label(QStringLiteral("去语音背诵新题，背完会自动排进复习计划"), Metrics::Caption,
-                         QFont::Normal, Colors::Grey, m_empty);
+    QLabel *hint = textLabel(QStringLiteral("去语音背诵新题，背完会自动排进复习计划"), Metrics::Caption,
+                             QFont::Normal, Colors::Grey, m_empty);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     emptyCol->addWidget(hint);

@@ -25,7 +25,7 @@ QLabel *smallLabel(const QString &text, const QColor &color, QWidget *parent)
     auto *l = new QLabel(text, parent);
     l->setWordWrap(true);
     l->setFont(Theme::font(Metrics::Small));
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    Theme::setTextColor(l, color);
     return l;
 }
 } // namespace

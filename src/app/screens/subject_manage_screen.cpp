@@ -4,7 +4,7 @@
 #include "app_state.h"
 #include "platform/clock.h"
 #include "store/database_service.h"
-#include "store/store_error.h"
+#include "store_action.h"
 #include "theme/colors.h"
 #include "theme/icons.h"
 #include "theme/metrics.h"
@@ -20,6 +20,7 @@
 #include "widgets/navigator.h"
 #include "widgets/scroll_page.h"
 #include "widgets/snack_bar.h"
+#include "widgets/ui_parts.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -37,56 +38,15 @@ bool hasExamDate(const Subject &s)
     return s.examDate && !s.examDate->isEmpty();
 }
 
-QToolButton *iconButton(const QString &icon, const QColor &color, const QString &toolTip,
-                        const QString &objectName, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(objectName);
-    b->setProperty("variant", QStringLiteral("icon"));
-    b->setIcon(Icons::icon(icon, color, 22));
-    b->setIconSize(QSize(22, 22));
-    b->setToolTip(toolTip);
-    b->setAccessibleName(toolTip);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
-QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    return l;
-}
-
-// Runs one store action, then the refresh that shows it. A failed action is reported as
-// "{action}失败: {error}"; a failed refresh after a stored change as a failed load.
-template<class F> bool attempt(QWidget *screen, const QString &action, F &&work)
-{
-    try {
-        work();
-    } catch (const StoreError &e) {
-        showSnackBar(screen, QStringLiteral("%1失败: %2").arg(action, e.message()));
-        return false;
-    }
-    if (const QString error = AppState::instance().tryRefresh(); !error.isEmpty())
-        showSnackBar(screen, QStringLiteral("加载失败: %1").arg(error));
-    return true;
-}
 } // namespace
 
 SubjectManageScreen::SubjectManageScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("subjectManageScreen"));
-    Theme::markPage(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
     auto *bar = new AppBar(QStringLiteral("科目管理"), this);
     bar->setBackVisible(true);
-    root->addWidget(bar);
+    QVBoxLayout *root = screenFrame(this, bar);
 
     auto *addRow = new QHBoxLayout;
     addRow->setContentsMargins(Metrics::PagePadding, Metrics::PagePadding, Metrics::PagePadding, 8);
@@ -196,7 +156,7 @@ QWidget *SubjectManageScreen::makeEntry(const Entry &entry)
     auto *name = new ElidedLabel({}, card);
     name->setObjectName(QStringLiteral("subjectEntryName"));
     name->setFont(Theme::font(Metrics::Body, QFont::DemiBold));
-    name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Text.name()));
+    Theme::setTextColor(name, Colors::Text);
     grid->addWidget(name, 0, 1, Qt::AlignVCenter);
     auto *created = textLabel({}, Metrics::Caption, QFont::Normal, Colors::TextSecondary, card);
     created->setObjectName(QStringLiteral("subjectEntryCreated"));
@@ -266,8 +226,8 @@ void SubjectManageScreen::addSubject()
     if (name.isEmpty())
         return;
     std::optional<qint64> added;
-    if (!attempt(this, QStringLiteral("添加"),
-                 [&] { added = DatabaseService::instance().insertSubject(name).id; }))
+    if (!runStoreWrite(this, QStringLiteral("添加"),
+                       [&] { added = DatabaseService::instance().insertSubject(name).id; }))
         return;
     m_field->clear();
     // The new entry may lie outside the visible part of a long list: bring it into view.
@@ -302,8 +262,8 @@ void SubjectManageScreen::editSubject(const Subject &subject)
     const std::optional<QVariant> saved = dialog->run();
     if (!saved || !saved->toBool() || name.isEmpty() || !mounted(self) || !subject.id)
         return;
-    attempt(this, QStringLiteral("重命名"),
-            [&] { DatabaseService::instance().updateSubjectName(*subject.id, name); });
+    runStoreWrite(this, QStringLiteral("重命名"),
+                  [&] { DatabaseService::instance().updateSubjectName(*subject.id, name); });
 }
 
 void SubjectManageScreen::editExamDate(const Subject &subject)
@@ -350,16 +310,16 @@ void SubjectManageScreen::editExamDate(const Subject &subject)
                              .arg(QString::number(picked->year()),
                                   QString::number(picked->month()).rightJustified(2, QLatin1Char('0')),
                                   QString::number(picked->day()).rightJustified(2, QLatin1Char('0')));
-    attempt(this, QStringLiteral("设置考试时间"),
-            [&] { DatabaseService::instance().updateSubjectExamDate(*subject.id, text); });
+    runStoreWrite(this, QStringLiteral("设置考试时间"),
+                  [&] { DatabaseService::instance().updateSubjectExamDate(*subject.id, text); });
 }
 
 void SubjectManageScreen::clearExamDate(const Subject &subject)
 {
     if (!subject.id)
         return;
-    attempt(this, QStringLiteral("清除考试时间"),
-            [&] { DatabaseService::instance().updateSubjectExamDate(*subject.id, std::nullopt); });
+    runStoreWrite(this, QStringLiteral("清除考试时间"),
+                  [&] { DatabaseService::instance().updateSubjectExamDate(*subject.id, std::nullopt); });
 }
 
 void SubjectManageScreen::confirmDeleteSubject(const Subject &subject)
@@ -372,5 +332,6 @@ void SubjectManageScreen::confirmDeleteSubject(const Subject &subject)
         QStringLiteral("删除"));
     if (!confirmed || !mounted(self) || !subject.id)
         return;
-    attempt(this, QStringLiteral("删除"), [&] { DatabaseService::instance().deleteSubject(*subject.id); });
+    runStoreWrite(this, QStringLiteral("删除"),
+                  [&] { DatabaseService::instance().deleteSubject(*subject.id); });
 }

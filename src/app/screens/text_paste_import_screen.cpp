@@ -6,6 +6,7 @@
 #include "import_ui.h"
 #include "store/database_service.h"
 #include "store/store_error.h"
+#include "store_action.h"
 #include "text/answer_page.h"
 #include "text/bank_reader.h"
 #include "text/txt_parser_service.h"
@@ -22,6 +23,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/subject_picker.h"
+#include "widgets/ui_parts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -41,7 +43,6 @@
 
 using ImportUi::label;
 using ImportUi::noteBox;
-using ImportUi::outlinedEditStyle;
 
 namespace {
 const QColor AmberLight(0xFF, 0xF8, 0xE1);
@@ -68,13 +69,9 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     , m_initialText(initialText)
 {
     setObjectName(QStringLiteral("textPasteImportScreen"));
-    Theme::markPage(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
     auto *bar = new AppBar(QStringLiteral("粘贴文本批量导入"), this);
     bar->setBackVisible(true);
-    root->addWidget(bar);
+    QVBoxLayout *root = screenFrame(this, bar);
 
     m_scroll = new ScrollPage(this);
     m_scroll->setObjectName(QStringLiteral("pasteImportScroll"));
@@ -92,7 +89,6 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     m_box = new GrowingTextEdit(6, 12, content);
     m_box->setObjectName(QStringLiteral("pasteBox"));
     m_box->setFont(Theme::font(15));
-    m_box->setStyleSheet(outlinedEditStyle(QStringLiteral("pasteBox"), Colors::Text));
     m_box->setPlaceholderText(
         QStringLiteral("把题库文字粘贴到这里\n\n每题格式：\n1、题干内容\n答案：答案内容\n\n"
                        "选择题则为：\n1、题干\nA. 选项A\nB. 选项B\n答案：C"));
@@ -132,11 +128,6 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     m_tolerantBar = new QWidget(content);
     m_tolerantBar->setObjectName(QStringLiteral("tolerantBar"));
     m_tolerantBar->setAttribute(Qt::WA_StyledBackground);
-    // Slimmer buttons than the page's, so the line keeps its height whichever button it shows.
-    m_tolerantBar->setStyleSheet(
-        QStringLiteral("QWidget#tolerantBar { background: %1; border-radius: 10px; }"
-                       "QWidget#tolerantBar QPushButton { min-height: 36px; padding: 0 14px; }")
-            .arg(Colors::TealTint.name()));
     auto *barRow = new QHBoxLayout(m_tolerantBar);
     barRow->setContentsMargins(12, 6, 6, 6);
     barRow->setSpacing(8);
@@ -168,12 +159,6 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     col->addWidget(m_summary);
     auto *list = new QWidget(content);
     list->setObjectName(QStringLiteral("draftList"));
-    // One sheet for every card: a sheet per widget costs more than the rest of a card.
-    list->setStyleSheet(outlinedEditStyle(QStringLiteral("draftAnswer"), Colors::Green)
-                        + QStringLiteral("GrowingTextEdit#draftStem { background: transparent; color: %1; }"
-                                         "QLabel#draftNumber { color: %2; background: transparent; }"
-                                         "QLabel#draftOptions { color: %3; background: transparent; }")
-                              .arg(Colors::Text.name(), Colors::Grey.name(), Colors::TextSecondary.name()));
     m_draftList = new QVBoxLayout(list);
     m_draftList->setContentsMargins(0, 0, 0, 0);
     m_draftList->setSpacing(10);
@@ -395,12 +380,10 @@ void TextPasteImportScreen::fillAnswers()
         return;
     DatabaseService &store = DatabaseService::instance();
     AnswerPagePlan plan;
-    try {
-        plan = AnswerPage::match(m_answerKeys, store.getLatestImportLackingAnswers(*subject->id));
-    } catch (const StoreError &e) {
-        showSnackBar(this, QStringLiteral("加载失败: %1").arg(e.message()));
+    if (!runStoreAction(this, QStringLiteral("加载"), [&] {
+            plan = AnswerPage::match(m_answerKeys, store.getLatestImportLackingAnswers(*subject->id));
+        }))
         return;
-    }
     if (plan.fills.isEmpty()) {
         showSnackBar(this, QStringLiteral("「%1」最近导入的题目里没有能补上的答案").arg(subject->name));
         return;
@@ -425,17 +408,10 @@ void TextPasteImportScreen::fillAnswers()
     for (const AnswerFill &fill : std::as_const(plan.fills))
         answers.append({ fill.questionId, fill.answer });
     int filled = 0;
-    try {
-        filled = store.fillMissingAnswers(answers);
-    } catch (const StoreError &e) {
-        showSnackBar(this, QStringLiteral("补答案失败: %1").arg(e.message()));
+    if (!runStoreAction(this, QStringLiteral("补答案"), [&] { filled = store.fillMissingAnswers(answers); }))
         return;
-    }
-    try {
-        AppState::instance().refresh();
-    } catch (const StoreError &) {
+    if (!AppState::instance().tryRefresh().isEmpty())
         AppState::instance().refreshLater();
-    }
     m_imported = true; // nothing typed is left to lose
     const qsizetype unmatched = m_answerKeys.size() - filled;
     QString message = QStringLiteral("已补 %1 道题的答案").arg(filled);
@@ -600,11 +576,8 @@ void TextPasteImportScreen::importDrafts()
     m_imported = true;
     Q_EMIT imported();
     // The counts changed whether or not this screen is still shown.
-    try {
-        AppState::instance().refresh();
-    } catch (const StoreError &) {
+    if (!AppState::instance().tryRefresh().isEmpty())
         AppState::instance().refreshLater();
-    }
     if (!mounted(self))
         return;
     // Shown over the window, so that it outlives this screen.

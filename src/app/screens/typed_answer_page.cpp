@@ -24,12 +24,6 @@ TypedAnswerPage::TypedAnswerPage(const Question &question, int position, bool re
     m_input->setFont(Theme::font(Metrics::Body));
     m_input->setTabChangesFocus(true);
     m_input->setToolTip(QStringLiteral("Enter 换行，Ctrl+Enter 提交；PageUp/PageDown 换题"));
-    m_input->setStyleSheet(
-        QStringLiteral(
-            "QPlainTextEdit#answerInput { border: 1px solid #B7C4C2; border-radius: 12px; padding: 8px;"
-            " background: white; color: %1; selection-background-color: %2; selection-color: white; }"
-            "QPlainTextEdit#answerInput:focus { border: 2px solid %2; padding: 7px; }")
-            .arg(Colors::Text.name(), Colors::Teal.name()));
     m_input->setPlainText(draft);
     fitInput();
     connect(m_input, &QPlainTextEdit::textChanged, this, [this] {

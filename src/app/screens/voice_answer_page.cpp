@@ -6,14 +6,13 @@
 #include "theme/recite_colors.h"
 #include "widgets/icon_label.h"
 #include "widgets/spinner.h"
+#include "widgets/ui_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-using QuizParts::label;
 
 namespace {
 /// A rounded white box with a thin border, painted directly: a page holds dozens, and a style sheet
@@ -63,7 +62,7 @@ VoiceAnswerPage::VoiceAnswerPage(const Question &question, int position, bool re
     speakingLine->setSpacing(8);
     speakingLine->addWidget(new Spinner(16, Colors::Grey));
     speakingLine->addWidget(
-        label(QStringLiteral("正在读题..."), Metrics::Caption, QFont::Normal, Colors::TextSecondary));
+        textLabel(QStringLiteral("正在读题..."), Metrics::Caption, QFont::Normal, Colors::TextSecondary));
     speakingLine->addStretch(1);
     col->addWidget(m_speakingRow);
 
@@ -98,8 +97,8 @@ VoiceAnswerPage::VoiceAnswerPage(const Question &question, int position, bool re
     noteRow->setContentsMargins(0, 0, 0, 0);
     noteRow->setSpacing(6);
     noteRow->addWidget(new IconLabel(QStringLiteral("fast_forward"), 18, Colors::Teal));
-    QLabel *note
-        = label(QStringLiteral("连续背诵中：答完自动下一题"), Metrics::Caption, QFont::Normal, Colors::Teal);
+    QLabel *note = textLabel(QStringLiteral("连续背诵中：答完自动下一题"), Metrics::Caption, QFont::Normal,
+                             Colors::Teal);
     note->setWordWrap(true);
     noteRow->addWidget(note, 1);
     col->addWidget(m_continuousNote);
@@ -110,7 +109,7 @@ VoiceAnswerPage::VoiceAnswerPage(const Question &question, int position, bool re
     heardRow->setContentsMargins(0, 0, 0, 0);
     heardRow->setSpacing(8);
     heardRow->addWidget(new IconLabel(QStringLiteral("mic"), 22, Colors::Red), 0, Qt::AlignTop);
-    m_heard = label(QString(), Metrics::Body, QFont::Normal, Colors::Text);
+    m_heard = textLabel(QString(), Metrics::Body, QFont::Normal, Colors::Text);
     m_heard->setObjectName(QStringLiteral("heardWords"));
     m_heard->setWordWrap(true);
     heardRow->addWidget(m_heard, 1);
@@ -119,8 +118,8 @@ VoiceAnswerPage::VoiceAnswerPage(const Question &question, int position, bool re
     col->addStretch(1);
 
     if (!canListen) {
-        QLabel *none = label(QStringLiteral("这台电脑上没有可用的语音识别，可改用挖空填空或键盘输入。"),
-                             Metrics::Caption, QFont::Normal, Colors::TextSecondary);
+        QLabel *none = textLabel(QStringLiteral("这台电脑上没有可用的语音识别，可改用挖空填空或键盘输入。"),
+                                 Metrics::Caption, QFont::Normal, Colors::TextSecondary);
         none->setObjectName(QStringLiteral("voiceUnavailable"));
         none->setWordWrap(true);
         col->insertWidget(col->count() - 1, none);

@@ -6,7 +6,7 @@
 #include "platform/preferences.h"
 #include "platform/speech_engine.h"
 #include "platform/speech_recognizer.h"
-#include "store/store_error.h"
+#include "store_action.h"
 #include "theme/colors.h"
 #include "theme/icons.h"
 #include "theme/metrics.h"
@@ -24,6 +24,7 @@
 #include "widgets/pager.h"
 #include "widgets/snack_bar.h"
 #include "widgets/talk_bar.h"
+#include "widgets/ui_parts.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -45,18 +46,35 @@
 
 #include <cmath>
 
-using QuizParts::label;
 using QuizParts::withKey;
 
 namespace {
 const QString ContinuousKey = QStringLiteral("quiz_continuous");
 const QString HintLevelKey = QStringLiteral("blank_hint_level");
+int &noticeMs()
+{
+    static int ms = VoiceQuizScreen::LanguageNoticeMs;
+    return ms;
+}
 } // namespace
 
-VoiceQuizScreen::VoiceQuizScreen(const Subject &subject, std::optional<int> initialMode,
+int VoiceQuizScreen::languageNoticeMs()
+{
+    return noticeMs();
+}
+
+void VoiceQuizScreen::setLanguageNoticeMs(int ms)
+{
+    noticeMs() = ms;
+}
+
+VoiceQuizScreen::VoiceQuizScreen(const Subject &subject, std::optional<QuizMode> initialMode,
                                  const std::optional<QList<qint64>> &questionIds, QWidget *parent)
     : QWidget(parent)
-    , m_mode(initialMode && *initialMode >= 0 && *initialMode <= 2 ? QuizMode(*initialMode) : QuizMode::Blank)
+    , m_mode(initialMode && int(*initialMode) >= int(QuizMode::Voice)
+                     && int(*initialMode) <= int(QuizMode::Keyboard)
+                 ? *initialMode
+                 : QuizMode::Blank)
     , m_run(subject, questionIds)
     , m_voice(new VoiceController(subject.name.contains(QStringLiteral("英语"))
                                           || subject.name.contains(QStringLiteral("英文"))
@@ -94,11 +112,12 @@ VoiceQuizScreen::~VoiceQuizScreen()
     m_voice->abandonRecognition();
 }
 
-QVariantMap VoiceQuizScreen::routeArguments(const Subject &subject, std::optional<int> initialMode,
+QVariantMap VoiceQuizScreen::routeArguments(const Subject &subject, std::optional<QuizMode> initialMode,
                                             const std::optional<QList<qint64>> &questionIds)
 {
     QVariantMap args { { QStringLiteral("subjectId"), subject.id ? QVariant(*subject.id) : QVariant() },
-                       { QStringLiteral("initialMode"), initialMode ? QVariant(*initialMode) : QVariant() } };
+                       { QStringLiteral("initialMode"),
+                         initialMode ? QVariant(int(*initialMode)) : QVariant() } };
     if (questionIds) {
         QVariantList ids;
         for (qint64 id : *questionIds)
@@ -138,19 +157,19 @@ void VoiceQuizScreen::buildBody()
         col->setSpacing(12);
         col->addStretch(1);
         if (m_run.loadError()) {
-            QLabel *error = label(QStringLiteral("加载失败: %1").arg(*m_run.loadError()), Metrics::Body,
-                                  QFont::Normal, Colors::Red, message);
+            QLabel *error = textLabel(QStringLiteral("加载失败: %1").arg(*m_run.loadError()), Metrics::Body,
+                                      QFont::Normal, Colors::Red, message);
             error->setObjectName(QStringLiteral("loadError"));
             error->setWordWrap(true);
             error->setAlignment(Qt::AlignCenter);
             col->addWidget(error);
         } else {
-            QLabel *party = label(QStringLiteral("🎉"), 56, QFont::Normal, Colors::Text, message);
+            QLabel *party = textLabel(QStringLiteral("🎉"), 56, QFont::Normal, Colors::Text, message);
             party->setAlignment(Qt::AlignCenter);
             col->addWidget(party);
-            QLabel *text = label(m_run.questionIds() ? QStringLiteral("今日没有待复习的题目")
-                                                     : QStringLiteral("该科目没有可用的问答题"),
-                                 Metrics::Body, QFont::Normal, Colors::TextSecondary, message);
+            QLabel *text = textLabel(m_run.questionIds() ? QStringLiteral("今日没有待复习的题目")
+                                                         : QStringLiteral("该科目没有可用的问答题"),
+                                     Metrics::Body, QFont::Normal, Colors::TextSecondary, message);
             text->setObjectName(QStringLiteral("emptyMessage"));
             text->setAlignment(Qt::AlignCenter);
             text->setWordWrap(true);
@@ -183,8 +202,6 @@ void VoiceQuizScreen::buildBody()
         m_langButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_langButton->setIconSize(QSize(20, 20));
         m_langButton->setFont(Theme::font(Metrics::Small, QFont::Medium));
-        m_langButton->setStyleSheet(
-            QStringLiteral("QToolButton { color: white; padding: 8px 8px 8px 4px; }"));
         m_langButton->setText(m_voice->sttLang() == QLatin1String("en") ? QStringLiteral("英文")
                                                                         : QStringLiteral("中文"));
         connect(m_langButton, &QToolButton::clicked, this, &VoiceQuizScreen::toggleLang);
@@ -198,9 +215,6 @@ void VoiceQuizScreen::buildBody()
         m_bottomBar = new QWidget(this);
         m_bottomBar->setObjectName(QStringLiteral("quizBottomBar"));
         m_bottomBar->setAttribute(Qt::WA_StyledBackground);
-        m_bottomBar->setStyleSheet(
-            QStringLiteral("QWidget#quizBottomBar { background: white; border-top: 1px solid %1; }")
-                .arg(Colors::Divider.name()));
         auto *row = new QHBoxLayout(m_bottomBar);
         row->setContentsMargins(Metrics::PagePadding, 8, Metrics::PagePadding, 8);
         row->setSpacing(10);
@@ -377,9 +391,9 @@ void VoiceQuizScreen::switchTo(QuizMode mode)
     if (!nav)
         return;
     // A new screen with fresh state, in place of this one.
-    auto *next = new VoiceQuizScreen(m_run.subject(), int(mode), m_run.questionIds());
+    auto *next = new VoiceQuizScreen(m_run.subject(), mode, m_run.questionIds());
     nav->replace(next, QStringLiteral("VoiceQuizScreen"),
-                 routeArguments(m_run.subject(), int(mode), m_run.questionIds()));
+                 routeArguments(m_run.subject(), mode, m_run.questionIds()));
 }
 
 void VoiceQuizScreen::toggleContinuous()
@@ -436,22 +450,18 @@ void VoiceQuizScreen::countAsPassed(int index)
 {
     if (!m_run.canOverride(index))
         return;
-    QString failure;
-    try {
-        m_run.overrideAsPassed(index);
-        if (auto *result = qobject_cast<AnswerResultPage *>(page(index))) {
-            result->setOverride(overrideState(index));
-            // The button that had the focus is gone.
-            if (index == m_current)
-                focusPage();
-        }
-    } catch (const StoreError &e) {
-        failure = QStringLiteral("记录失败: %1").arg(e.message());
-    }
-    if (const QString error = AppState::instance().tryRefresh(); !error.isEmpty() && failure.isEmpty())
-        failure = QStringLiteral("加载失败: %1").arg(error);
-    if (!failure.isEmpty())
-        showSnackBar(this, failure);
+    runStoreWrite(
+        this, QStringLiteral("记录"),
+        [&] {
+            m_run.overrideAsPassed(index);
+            if (auto *result = qobject_cast<AnswerResultPage *>(page(index))) {
+                result->setOverride(overrideState(index));
+                // The button that had the focus is gone.
+                if (index == m_current)
+                    focusPage();
+            }
+        },
+        RefreshAfter::Always);
 }
 
 void VoiceQuizScreen::retryCurrent(int index)
@@ -637,23 +647,23 @@ void VoiceQuizScreen::toggleLang()
     auto *notice = new ModalOverlay(this, ModalOverlay::Placement::Center);
     notice->setObjectName(QStringLiteral("langNotice"));
     notice->setAttribute(Qt::WA_DeleteOnClose);
+    // Its own dark look instead of the overlay's white one, taken when the panel was made.
     notice->panel()->setObjectName(QStringLiteral("langNoticePanel"));
-    notice->panel()->setStyleSheet(QStringLiteral(
-        "QFrame#langNoticePanel { background: rgba(33, 33, 33, 0.92); border-radius: 14px; }"));
+    Theme::repolish(notice->panel());
     notice->panelLayout()->setContentsMargins(0, 0, 0, 0);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(20, 16, 20, 16);
     row->setSpacing(10);
     row->addStretch(1);
     row->addWidget(new IconLabel(QStringLiteral("language"), 24, Colors::White));
-    QLabel *text = label(english ? QStringLiteral("英文语音解析") : QStringLiteral("中文语音解析"),
-                         Metrics::Body, QFont::Medium, Colors::White);
+    QLabel *text = textLabel(english ? QStringLiteral("英文语音解析") : QStringLiteral("中文语音解析"),
+                             Metrics::Body, QFont::Medium, Colors::White);
     text->setObjectName(QStringLiteral("langNoticeText"));
     row->addWidget(text);
     row->addStretch(1);
     notice->panelLayout()->addLayout(row);
     QPointer<ModalOverlay> handle(notice);
-    QTimer::singleShot(LanguageNoticeMs, notice, [handle] {
+    QTimer::singleShot(languageNoticeMs(), notice, [handle] {
         if (handle)
             handle->close();
     });
@@ -676,9 +686,6 @@ void VoiceQuizScreen::showSpeedSheet()
     bubble->setObjectName(QStringLiteral("speedBubble"));
     bubble->setAlignment(Qt::AlignCenter);
     bubble->setFont(Theme::font(12, QFont::Medium));
-    bubble->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; padding: 2px 8px; }")
-            .arg(Colors::Teal.name()));
     auto *slider = new QSlider(Qt::Horizontal);
     slider->setObjectName(QStringLiteral("speedSlider"));
     slider->setRange(1, 10);
@@ -686,7 +693,7 @@ void VoiceQuizScreen::showSpeedSheet()
     slider->setPageStep(1);
     slider->setValue(int(std::lround(m_voice->ttsRate() * 10)));
     slider->setCursor(Qt::PointingHandCursor);
-    QLabel *below = label(QString(), Metrics::Small, QFont::Medium, Colors::TextSecondary);
+    QLabel *below = textLabel(QString(), Metrics::Small, QFont::Medium, Colors::TextSecondary);
     below->setObjectName(QStringLiteral("speedLabel"));
     below->setAlignment(Qt::AlignCenter);
     col->addWidget(track);
@@ -801,23 +808,18 @@ bool VoiceQuizScreen::afterAnswered(int position, const ReviewOutcome &outcome, 
     if (!m_run.questions().at(position).id)
         return false;
     bool recorded = false;
-    QString failure;
-    try {
-        const std::optional<int> mastery = m_run.record(position, outcome, correctsWithinVisit);
-        recorded = true;
-        if (QuizPage *shown = page(position)) {
-            shown->showReviewed();
-            if (mastery)
-                shown->setMastery(*mastery);
-        }
-    } catch (const StoreError &e) {
-        failure = QStringLiteral("记录失败: %1").arg(e.message());
-    }
-    // Refreshed even after a failure: what did reach the store shows everywhere.
-    if (const QString error = AppState::instance().tryRefresh(); !error.isEmpty() && failure.isEmpty())
-        failure = QStringLiteral("加载失败: %1").arg(error);
-    if (!failure.isEmpty())
-        showSnackBar(this, failure);
+    runStoreWrite(
+        this, QStringLiteral("记录"),
+        [&] {
+            const std::optional<int> mastery = m_run.record(position, outcome, correctsWithinVisit);
+            recorded = true;
+            if (QuizPage *shown = page(position)) {
+                shown->showReviewed();
+                if (mastery)
+                    shown->setMastery(*mastery);
+            }
+        },
+        RefreshAfter::Always);
 
     if (m_continuous && position < m_run.size() - 1) {
         QTimer::singleShot(Motion::duration(ContinuousDelayMs), this, [this, position] {

@@ -41,18 +41,21 @@ public:
     static constexpr int ContinuousDelayMs = 1600;
     /// How long the language notice stays up unless closed before.
     static constexpr int LanguageNoticeMs = 2000;
+    /// The notice's time now: LanguageNoticeMs unless a test set a shorter one.
+    static int languageNoticeMs();
+    static void setLanguageNoticeMs(int ms);
     static inline const QString TtsRateKey = VoiceController::TtsRateKey;
 
-    /// `initialMode` indexes QuizMode (none, or a number out of range: blank). With `questionIds` the
+    /// Starts in `initialMode` (none, or a value outside QuizMode: blank). With `questionIds` the
     /// run is exactly those questions in that order; without, the subject's essay questions that
     /// have an answer.
-    explicit VoiceQuizScreen(const Subject &subject, std::optional<int> initialMode = std::nullopt,
+    explicit VoiceQuizScreen(const Subject &subject, std::optional<QuizMode> initialMode = std::nullopt,
                              const std::optional<QList<qint64>> &questionIds = std::nullopt,
                              QWidget *parent = nullptr);
     ~VoiceQuizScreen() override;
 
     /// What the navigator records for a quiz screen: subjectId, initialMode and the ids of a run.
-    static QVariantMap routeArguments(const Subject &subject, std::optional<int> initialMode,
+    static QVariantMap routeArguments(const Subject &subject, std::optional<QuizMode> initialMode,
                                       const std::optional<QList<qint64>> &questionIds);
 
     QuizMode mode() const { return m_mode; }

@@ -4,7 +4,7 @@
 #include "screens/wrong_labels.h"
 #include "services/grade_service.h"
 #include "store/database_service.h"
-#include "store/store_error.h"
+#include "store_action.h"
 #include "text/format_date.h"
 #include "theme/colors.h"
 #include "theme/icons.h"
@@ -15,6 +15,7 @@
 #include "widgets/explanation_view.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "widgets/ui_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,15 +27,13 @@
 #include <algorithm>
 
 namespace {
-QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
-                  const QString &objectName, QWidget *parent)
+QLabel *selectableLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
+                        const QString &objectName, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = textLabel(text, size, weight, color, parent);
     l->setObjectName(objectName);
-    l->setFont(Theme::font(size, weight));
     l->setWordWrap(true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
     return l;
 }
 
@@ -42,14 +41,8 @@ QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QCo
 QLabel *panel(const QString &text, const QColor &ink, const QColor &ground, const QString &objectName,
               QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(objectName);
+    QLabel *l = tintedBox(text, ink, ground, { 12, 14 }, objectName, parent);
     l->setFont(Theme::font(Metrics::Body, QFont::Medium));
-    l->setWordWrap(true);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    l->setStyleSheet(
-        QStringLiteral("QLabel#%1 { color: %2; background: %3; border-radius: 12px; padding: 14px; }")
-            .arg(objectName, ink.name(), ground.name()));
     return l;
 }
 } // namespace
@@ -59,13 +52,9 @@ WrongDetailScreen::WrongDetailScreen(const WrongQuestionItem &item, QWidget *par
     , m_item(item)
 {
     setObjectName(QStringLiteral("wrongDetailScreen"));
-    Theme::markPage(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
     auto *bar = new AppBar(QStringLiteral("错题详情"), this);
     bar->setBackVisible(true);
-    root->addWidget(bar);
+    QVBoxLayout *root = screenFrame(this, bar);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("wrongDetailScroll"));
@@ -92,20 +81,21 @@ WrongDetailScreen::WrongDetailScreen(const WrongQuestionItem &item, QWidget *par
     chips->addStretch(1);
     col->addLayout(chips);
 
-    col->addWidget(textLabel(item.content, Metrics::TitleLarge, QFont::Medium, Colors::Text,
-                             QStringLiteral("detailContent"), content));
+    col->addWidget(selectableLabel(item.content, Metrics::TitleLarge, QFont::Medium, Colors::Text,
+                                   QStringLiteral("detailContent"), content));
 
     if (item.options && !item.options->isEmpty()) {
         col->addSpacing(4);
-        col->addWidget(textLabel(QStringLiteral("选项"), Metrics::Body, QFont::DemiBold, Colors::Text,
-                                 QStringLiteral("detailOptionsHeading"), content));
+        col->addWidget(selectableLabel(QStringLiteral("选项"), Metrics::Body, QFont::DemiBold, Colors::Text,
+                                       QStringLiteral("detailOptionsHeading"), content));
         QList<OptionMap::Entry> options = item.options->entries();
         std::stable_sort(
             options.begin(), options.end(),
             [](const OptionMap::Entry &a, const OptionMap::Entry &b) { return a.first < b.first; });
         for (const OptionMap::Entry &o : std::as_const(options))
-            col->addWidget(textLabel(QStringLiteral("%1. %2").arg(o.first, o.second), Metrics::Body,
-                                     QFont::Normal, Colors::Text, QStringLiteral("detailOption"), content));
+            col->addWidget(selectableLabel(QStringLiteral("%1. %2").arg(o.first, o.second), Metrics::Body,
+                                           QFont::Normal, Colors::Text, QStringLiteral("detailOption"),
+                                           content));
         col->addSpacing(4);
     }
 
@@ -122,10 +112,12 @@ WrongDetailScreen::WrongDetailScreen(const WrongQuestionItem &item, QWidget *par
     if (const QString why = item.explanation.value_or(QString()).trimmed(); !why.isEmpty())
         col->addWidget(new ExplanationView(why, content));
 
-    col->addWidget(textLabel(QStringLiteral("所属科目：%1").arg(item.subjectName), Metrics::Small,
-                             QFont::Normal, Colors::TextSecondary, QStringLiteral("detailSubject"), content));
-    col->addWidget(textLabel(QStringLiteral("加入Tarnvik：%1").arg(formatDate(item.addedAt)), Metrics::Small,
-                             QFont::Normal, Colors::TextSecondary, QStringLiteral("detailAddedAt"), content));
+    col->addWidget(selectableLabel(QStringLiteral("所属科目：%1").arg(item.subjectName), Metrics::Small,
+                                   QFont::Normal, Colors::TextSecondary, QStringLiteral("detailSubject"),
+                                   content));
+    col->addWidget(selectableLabel(QStringLiteral("加入Tarnvik：%1").arg(formatDate(item.addedAt)),
+                                   Metrics::Small, QFont::Normal, Colors::TextSecondary,
+                                   QStringLiteral("detailAddedAt"), content));
 
     if (!mastered) {
         col->addSpacing(8);
@@ -152,12 +144,9 @@ WrongDetailScreen::WrongDetailScreen(const WrongQuestionItem &item, QWidget *par
 void WrongDetailScreen::markMastered()
 {
     QPointer<WrongDetailScreen> self(this);
-    try {
-        DatabaseService::instance().updateWrongStatus(m_item.id);
-    } catch (const StoreError &e) {
-        showSnackBar(this, QStringLiteral("标记失败: %1").arg(e.message()));
+    if (!runStoreAction(this, QStringLiteral("标记"),
+                        [&] { DatabaseService::instance().updateWrongStatus(m_item.id); }))
         return;
-    }
     // Stored: the counts follow even if this screen is gone by now.
     const QString refreshError = AppState::instance().tryRefresh();
     if (!mounted(self))

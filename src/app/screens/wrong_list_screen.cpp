@@ -16,6 +16,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/snack_bar.h"
 #include "widgets/text_lines.h"
+#include "widgets/ui_parts.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
@@ -352,18 +353,6 @@ private:
     static constexpr int kMaxHeight = 3 * 34 + 2 * 8;
 };
 
-/// `content` in the middle of a page, a little above the centre.
-QWidget *centered(QWidget *content, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *col = new QVBoxLayout(page);
-    col->addStretch(2);
-    content->setParent(page);
-    col->addWidget(content);
-    col->addStretch(3);
-    return page;
-}
-
 FilterChip *chip(const QString &label, const QString &objectName, QWidget *parent)
 {
     auto *c = new FilterChip(label, parent);
@@ -389,17 +378,12 @@ WrongListScreen::WrongListScreen(std::optional<qint64> subjectId, bool asTab, QW
     , m_subject(subjectId)
 {
     setObjectName(QStringLiteral("wrongListScreen"));
-    Theme::markPage(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
     auto *bar = new AppBar(QStringLiteral("Tarnvik"), this);
     // The app's name is no word a student knows: say what the book is.
     bar->setSubtitle(QStringLiteral("错题本"));
     bar->setToolTip(QStringLiteral("Tarnvik 错题本：练习做错、背诵没背出的题都在这里"));
     bar->setBackVisible(!asTab);
-    root->addWidget(bar);
+    QVBoxLayout *root = screenFrame(this, bar);
 
     auto *filters = new QVBoxLayout;
     filters->setContentsMargins(Metrics::PagePadding - 2, 10, Metrics::PagePadding - 2, 4);
@@ -459,7 +443,7 @@ WrongListScreen::WrongListScreen(std::optional<qint64> subjectId, bool asTab, QW
     m_empty = new EmptyState(QStringLiteral("menu_book"), QStringLiteral("还没有错题，去导入题目开始练习吧"),
                              {}, {}, m_body);
     m_empty->setObjectName(QStringLiteral("wrongEmptyState"));
-    m_emptyPage = centered(m_empty, m_body);
+    m_emptyPage = centredBox(m_empty, m_body);
     m_body->addWidget(m_emptyPage);
     m_body->setCurrentWidget(m_emptyPage);
 
@@ -571,7 +555,7 @@ void WrongListScreen::reload(bool newFilter)
         delete m_failurePage;
         auto *failure = new EmptyState(QStringLiteral("error_outline"), message, {}, {}, m_body);
         failure->setObjectName(QStringLiteral("wrongLoadError"));
-        m_failurePage = centered(failure, m_body);
+        m_failurePage = centredBox(failure, m_body);
         m_body->addWidget(m_failurePage);
         m_body->setCurrentWidget(m_failurePage);
         showSnackBar(this, message);

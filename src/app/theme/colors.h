@@ -30,6 +30,8 @@ struct Colors
     static constexpr QColor Grey { 0x9E, 0x9E, 0x9E };
     static constexpr QColor GreyLight { 0xE0, 0xE0, 0xE0 };
     static constexpr QColor GreyDark { 0x61, 0x61, 0x61 };
+    /// The running text of dialogs, a little softer than Text.
+    static constexpr QColor TextBody { 0x42, 0x42, 0x42 };
 
     static constexpr QColor Page { 0xF3, 0xF7, 0xF6 };
     static constexpr QColor Outside { 0xE4, 0xEA, 0xE9 };

@@ -3,6 +3,7 @@
 #include "colors.h"
 #include "icons.h"
 #include "metrics.h"
+#include "recite_colors.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -98,6 +99,12 @@ QPushButton[variant="danger"]:disabled { background: @greyLight; color: @grey; }
 QPushButton[variant="dangerText"] { background: transparent; color: @red; min-height: 40px; padding: 0 12px; }
 QPushButton[variant="dangerText"]:hover { background: #FDECEA; }
 
+QPushButton[variant="bar"] { background: transparent; color: white; min-height: 40px; padding: 0 12px;
+                            border-radius: 20px; }
+QPushButton[variant="bar"]:hover { background: rgba(255,255,255,0.16); }
+QPushButton[variant="bar"]:pressed { background: rgba(255,255,255,0.28); }
+QPushButton[variant="bar"]:disabled { background: transparent; color: rgba(255,255,255,0.45); }
+
 QToolButton[variant="icon"] { border: none; border-radius: 20px; padding: 6px; background: transparent; }
 QToolButton[variant="icon"]:hover { background: @tealTint; }
 QToolButton[variant="icon"]:pressed { background: @pressed; }
@@ -110,6 +117,79 @@ QToolButton[variant="headerYear"]:hover, QToolButton[variant="headerMonth"]:hove
 QLineEdit { border: 1px solid #B7C4C2; border-radius: @radiuspx; padding: @fieldpx; background: white;
             color: @text; selection-background-color: @teal; selection-color: white; }
 QLineEdit:focus { border: 2px solid @teal; padding: @fieldFocuspx; }
+
+QWidget#mainWindow { background: @outside; }
+QWidget#bottomNav, QFrame#selectionBar, QWidget#quizBottomBar { background: white;
+    border-top: 1px solid @divider; }
+QFrame[variant="divider"] { background: @divider; margin: 0 16px; }
+QFrame#sheetHandle { background: #C9D1D0; border-radius: 2px; }
+
+Card#reviewCard[due="true"] { border: none;
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 @teal, stop:1 #4DB6AC); }
+Card#reviewCard[due="false"] { border: none; background: #ECEFEF; }
+Card#transferGuideCard, Card#contactMailCard, Card#importHelpCard { background: @tealTint; border: none; }
+QPushButton#examSprintButton { background: @deepOrange; min-height: 30px; padding: 0 12px; }
+QPushButton#examSprintButton:hover { background: @deepOrangeDark; }
+
+QFrame#reviewBanner { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 @teal, stop:1 #26A69A);
+    border-radius: 12px; }
+QPushButton#startAllButton { background: white; color: @tealDark; font-weight: 600; }
+QPushButton#startAllButton:hover { background: @tealTint; }
+QFrame#stagingNoteBox { background: #FFF3E0; border-radius: 8px; }
+
+QLabel#answerMultiTag { color: @teal; background: @tealTint; border-radius: 4px; padding: 1px 6px; }
+QProgressBar#answerProgress { background: @tealTint; border: none; border-radius: 3px; }
+QProgressBar#answerProgress::chunk { background: @teal; border-radius: 3px; }
+QWidget#explanationView { background: @yellowPale; border-radius: 12px; }
+
+QToolButton#langToggle { color: white; padding: 8px 8px 8px 4px; }
+QFrame#langNoticePanel { background: rgba(33, 33, 33, 0.92); border-radius: 14px; }
+QLabel#speedBubble { background: @teal; color: white; border-radius: 10px; padding: 2px 8px; }
+QPlainTextEdit#answerInput { border: 1px solid #B7C4C2; border-radius: 12px; padding: 8px; background: white;
+    color: @text; selection-background-color: @teal; selection-color: white; }
+QPlainTextEdit#answerInput:focus { border: 2px solid @teal; padding: 7px; }
+
+GrowingTextEdit#contentEdit, GrowingTextEdit#answerEdit, GrowingTextEdit#explanationEdit, GrowingTextEdit#pasteBox,
+GrowingTextEdit#draftAnswer { border: 1px solid #B7C4C2; border-radius: 12px; padding: 6px; background: white;
+    color: @text; selection-background-color: @teal; }
+GrowingTextEdit#contentEdit:focus, GrowingTextEdit#answerEdit:focus, GrowingTextEdit#explanationEdit:focus,
+GrowingTextEdit#pasteBox:focus, GrowingTextEdit#draftAnswer:focus { border: 2px solid @teal; padding: 5px; }
+GrowingTextEdit#draftAnswer { color: @green; }
+QLineEdit#optionEdit { border: 1px solid #B7C4C2; border-radius: 10px; padding: 6px 8px; background: white;
+    color: @text; selection-background-color: @teal; }
+QLineEdit#optionEdit:focus { border: 2px solid @teal; padding: 5px 7px; }
+QLabel#optionLetter { color: @text; background: @greyLight; border-radius: 14px; }
+
+GrowingTextEdit#draftStem { background: transparent; color: @text; }
+QLabel#draftNumber { color: @grey; background: transparent; }
+QLabel#draftOptions { color: @textSecondary; background: transparent; }
+QWidget#tolerantBar { background: @tealTint; border-radius: 10px; }
+/* Slimmer buttons than the page's, so the line keeps its height whichever button it shows. */
+QWidget#tolerantBar QPushButton { min-height: 36px; padding: 0 14px; }
+
+QPushButton#levelChip { min-height: 32px; padding: 0 10px; border-radius: 16px; background: white; color: @text;
+    border: 1px solid @greyLight; font-size: 13px; }
+QPushButton#levelChip:hover { background: @tealTint; }
+QPushButton#levelChip:checked { background: @teal; color: white; border-color: @teal; }
+QPushButton#rememberedButton { background: @green; }
+QPushButton#rememberedButton:hover { background: @greenHover; }
+QPushButton#forgottenButton { background: @red; }
+QPushButton#forgottenButton:hover { background: @redHover; }
+QFrame#ratingBanner { background: @rememberedGround; border-radius: 10px; }
+QFrame#ratingBanner[passed="false"] { background: @forgottenGround; }
+
+QWidget#examStrip { background: @tealTint; }
+QLabel#examLabel { color: @tealDark; background: white; border-radius: 10px; padding: 3px 10px; }
+QLabel#examLabel[past="true"] { color: @textSecondary; }
+GrowingTextEdit#entryEditor { background: transparent; color: @text; }
+
+QFrame#overlayPanel[placement="centre"] { background: white; border-radius: 24px; }
+QFrame#overlayPanel[placement="bottom"] { background: white; border-top-left-radius: 20px;
+    border-top-right-radius: 20px; }
+QLabel#snackBar { background: #323232; color: white; border-radius: 8px; }
+QPushButton#snackBarAction { background: transparent; color: #80CBC4; border: none; font-weight: 600;
+    padding: 0 8px; min-height: 36px; }
+QPushButton#snackBarAction:hover { background: rgba(255,255,255,0.08); border-radius: 6px; }
 
 QToolTip { background: #424242; color: white; border: none; padding: 4px 8px; border-radius: 4px; }
 
@@ -130,6 +210,17 @@ QCalendarWidget QAbstractItemView:disabled { color: #C4C4C4; }
         { "@hover", css(Colors::Hover) },
         { "@pressed", css(Colors::Pressed) },
         { "@tealDark", css(Colors::TealDark) },
+        { "@deepOrangeDark", css(Colors::DeepOrange.darker(112)) },
+        { "@deepOrange", css(Colors::DeepOrange) },
+        { "@outside", css(Colors::Outside) },
+        { "@greenHover", css(Colors::Green.darker(112)) },
+        { "@redHover", css(Colors::Red.darker(112)) },
+        { "@green", css(Colors::Green) },
+        { "@rememberedGround", css(ReciteColors::RememberedGround) },
+        { "@forgottenGround", css(ReciteColors::ForgottenGround) },
+        { "@divider", css(Colors::Divider) },
+        { "@yellowPale", css(Colors::YellowPale) },
+        { "@textSecondary", css(Colors::TextSecondary) },
         { "@tealTint", css(Colors::TealTint) },
         { "@teal", css(Colors::Teal) },
         { "@red", css(Colors::Red) },
@@ -192,4 +283,21 @@ void Theme::setStyleProperty(QWidget *widget, const char *name, const QVariant &
         return;
     widget->setProperty(name, value);
     repolish(widget);
+}
+
+void Theme::setTextColor(QWidget *widget, const QColor &color)
+{
+    // The style sheet style puts back the palette a widget had when it was polished whenever it
+    // polishes it again: a change after the first polish goes in between.
+    const bool polished = widget->testAttribute(Qt::WA_WState_Polished);
+    if (polished)
+        widget->style()->unpolish(widget);
+    // The roles a style sheet's "color" sets: a label inside a button draws with ButtonText.
+    QPalette p = widget->palette();
+    for (const QPalette::ColorRole role :
+         { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, widget->foregroundRole() })
+        p.setColor(role, color);
+    widget->setPalette(p);
+    if (polished)
+        widget->style()->polish(widget);
 }

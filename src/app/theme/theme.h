@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QApplication;
+class QColor;
 class QWidget;
 
 /// The look of the app: style, palette, fonts and one style sheet.
@@ -23,6 +24,8 @@ public:
     static void repolish(QWidget *widget);
     /// Gives a screen (or the inside of a scroll area) the page background.
     static void markPage(QWidget *widget);
+    /// Draws the text of `widget` (a label) in `color`, through its palette.
+    static void setTextColor(QWidget *widget, const QColor &color);
     /// Sets a property that the style sheet selects on, and repolishes.
     static void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 };

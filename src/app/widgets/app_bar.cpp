@@ -45,7 +45,7 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     m_titleLabel = new ElidedLabel(m_title, this);
     m_titleLabel->setObjectName(QStringLiteral("appBarTitle"));
     m_titleLabel->setFont(Theme::font(Metrics::TitleLarge, QFont::DemiBold));
-    m_titleLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    Theme::setTextColor(m_titleLabel, Colors::White);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_titleLabel->setMinimumWidth(0);
@@ -88,8 +88,7 @@ void AppBar::setSubtitle(const QString &subtitle)
         m_subtitle = new QLabel(this);
         m_subtitle->setObjectName(QStringLiteral("appBarSubtitle"));
         m_subtitle->setFont(Theme::font(Metrics::Caption));
-        m_subtitle->setStyleSheet(
-            QStringLiteral("color: rgba(255, 255, 255, 210); background: transparent;"));
+        Theme::setTextColor(m_subtitle, QColor(255, 255, 255, 210));
         m_subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
         static_cast<QGridLayout *>(layout())->addWidget(m_subtitle, 0, 0, 1, 3);

@@ -39,7 +39,7 @@ QLabel *AppDialog::setMessage(const QString &text)
     label->setObjectName(QStringLiteral("dialogMessage"));
     label->setWordWrap(true);
     label->setFont(Theme::font(15));
-    label->setStyleSheet(QStringLiteral("color: #424242;"));
+    Theme::setTextColor(label, Colors::TextBody);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_content->addWidget(label);
     return label;

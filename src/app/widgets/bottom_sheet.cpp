@@ -4,6 +4,7 @@
 #include "theme/colors.h"
 #include "theme/metrics.h"
 #include "theme/theme.h"
+#include "ui_parts.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -21,7 +22,7 @@ BottomSheet::BottomSheet(QWidget *context, const QString &title)
 
     auto *handle = new QFrame(panel());
     handle->setFixedSize(36, 4);
-    handle->setStyleSheet(QStringLiteral("background: #C9D1D0; border-radius: 2px;"));
+    handle->setObjectName(QStringLiteral("sheetHandle"));
     panelLayout()->addWidget(handle, 0, Qt::AlignHCenter);
     panelLayout()->addSpacing(title.isEmpty() ? 8 : 14);
 
@@ -91,9 +92,7 @@ ListTile *BottomSheet::addAction(const SheetEntry &entry, std::function<void()> 
 
 void BottomSheet::addDivider()
 {
-    auto *line = new QFrame(panel());
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; margin: 0 16px;").arg(Colors::Divider.name()));
+    QFrame *line = dividerLine(panel());
     m_entries->insertSpacing(m_entries->count() - 1, 4);
     m_entries->insertWidget(m_entries->count() - 1, line);
     m_entries->insertSpacing(m_entries->count() - 1, 4);

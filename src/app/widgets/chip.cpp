@@ -31,7 +31,7 @@ void Chip::set(const QString &icon, const QString &text, const QColor &backgroun
     m_icon->setIcon(icon, foreground);
     m_icon->setVisible(!icon.isEmpty());
     m_text->setText(text);
-    m_text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(foreground.name()));
+    Theme::setTextColor(m_text, foreground);
     update();
 }
 

@@ -24,7 +24,7 @@ EmptyState::EmptyState(const QString &icon, const QString &message, const QStrin
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setFont(Theme::font(15));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(Colors::TextSecondary.name()));
+    Theme::setTextColor(text, Colors::TextSecondary);
     col->addWidget(text);
 
     if (!actionLabel.isEmpty() && action) {

@@ -83,7 +83,7 @@ void ExamCountdownLine::set(std::optional<int> days, const std::optional<QString
     m_text = examCountdownLine(days, examDate);
     m_label->setText(wrappable(m_text));
     m_label->setAccessibleName(m_text);
-    m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(tone.name()));
+    Theme::setTextColor(m_label, tone);
     m_icon->setColor(tone);
     setAccessibleName(m_text);
 }

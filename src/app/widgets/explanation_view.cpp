@@ -22,8 +22,6 @@ ExplanationView::ExplanationView(const QString &text, QWidget *parent)
 {
     setObjectName(QStringLiteral("explanationView"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#explanationView { background: %1; border-radius: 12px; }")
-                      .arg(Colors::YellowPale.name()));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(kPad, 10, kPad, 6);
     col->setSpacing(4);
@@ -31,8 +29,7 @@ ExplanationView::ExplanationView(const QString &text, QWidget *parent)
     auto *heading = new QLabel(QStringLiteral("解析"), this);
     heading->setObjectName(QStringLiteral("explanationHeading"));
     heading->setFont(Theme::font(Metrics::Small, QFont::DemiBold));
-    heading->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(Colors::YellowDark.name()));
+    Theme::setTextColor(heading, Colors::YellowDark);
     col->addWidget(heading);
 
     m_body = new QLabel(this);
@@ -41,7 +38,7 @@ ExplanationView::ExplanationView(const QString &text, QWidget *parent)
     m_body->setWordWrap(true);
     m_body->setTextFormat(Qt::PlainText);
     m_body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_body->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Text.name()));
+    Theme::setTextColor(m_body, Colors::Text);
     // The width comes from the page; a long line must not widen it.
     m_body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_body->setMinimumWidth(40);

@@ -39,7 +39,7 @@ ListTile::ListTile(const QString &title, QWidget *parent)
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_subtitle = new QLabel(this);
     m_subtitle->setFont(Theme::font(13));
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Colors::TextSecondary.name()));
+    Theme::setTextColor(m_subtitle, Colors::TextSecondary);
     m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_subtitle->hide();
     texts->addWidget(m_title);

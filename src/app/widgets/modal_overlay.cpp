@@ -25,13 +25,8 @@ ModalOverlay::ModalOverlay(QWidget *context, Placement placement)
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("overlayPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    const int r = placement == Placement::Bottom ? 20 : 24;
-    m_panel->setStyleSheet(
-        placement == Placement::Bottom
-            ? QStringLiteral("QFrame#overlayPanel { background: white; border-top-left-radius: %1px;"
-                             " border-top-right-radius: %1px; }")
-                  .arg(r)
-            : QStringLiteral("QFrame#overlayPanel { background: white; border-radius: %1px; }").arg(r));
+    m_panel->setProperty(
+        "placement", placement == Placement::Bottom ? QStringLiteral("bottom") : QStringLiteral("centre"));
     m_layout = new QVBoxLayout(m_panel);
     if (placement == Placement::Bottom)
         m_layout->setContentsMargins(0, 10, 0, 16);

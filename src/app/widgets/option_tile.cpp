@@ -33,7 +33,7 @@ OptionTile::OptionTile(const QString &label, const QString &text, QWidget *paren
     m_text->setObjectName(QStringLiteral("optionText"));
     m_text->setWordWrap(true);
     m_text->setFont(Theme::font(Metrics::Body));
-    m_text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Colors::Text.name()));
+    Theme::setTextColor(m_text, Colors::Text);
     m_text->setMinimumHeight(kBadge);
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_text, 1);

@@ -18,8 +18,6 @@ SnackBar::SnackBar(QWidget *window)
     setWordWrap(true);
     setFont(Theme::font(15));
     setContentsMargins(16, 14, 16, 14);
-    setStyleSheet(
-        QStringLiteral("QLabel#snackBar { background: #323232; color: white; border-radius: 8px; }"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     window->installEventFilter(this);
     // The tab bar comes and goes with the screens pushed over the shell.
@@ -56,17 +54,11 @@ SnackBar *SnackBar::showMessage(QWidget *context, const QString &text, const QSt
         bar->m_action->setObjectName(QStringLiteral("snackBarAction"));
         bar->m_action->setCursor(Qt::PointingHandCursor);
         bar->m_action->setProperty("focusColor", QColor(0x80, 0xCB, 0xC4));
-        bar->m_action->setStyleSheet(QStringLiteral(
-            "QPushButton { background: transparent; color: #80CBC4; border: none; font-weight: 600;"
-            " padding: 0 8px; min-height: 36px; }"
-            "QPushButton:hover { background: rgba(255,255,255,0.08); border-radius: 6px; }"));
         bar->m_action->adjustSize();
         // Room for the button at the end; the style sheet's box sets the margins of a styled label.
         bar->setContentsMargins(0, 0, 0, 0);
-        bar->setStyleSheet(
-            QStringLiteral("QLabel#snackBar { background: #323232; color: white; border-radius: 8px;"
-                           " padding: 14px %1px 14px 16px; }")
-                .arg(bar->m_action->width() + 18));
+        bar->setStyleSheet(QStringLiteral("QLabel#snackBar { padding: 14px %1px 14px 16px; }")
+                               .arg(bar->m_action->width() + 18));
         connect(bar->m_action, &QPushButton::clicked, bar, [bar, action = std::move(action)] {
             bar->expire();
             if (action)

@@ -20,11 +20,11 @@ StatCard::StatCard(const QString &label, const QString &value, const QString &ic
     m_value = new QLabel(value, this);
     m_value->setObjectName(QStringLiteral("statValue"));
     m_value->setFont(Theme::font(22, QFont::Bold));
-    m_value->setStyleSheet(QStringLiteral("color: %1;").arg(m_color.name()));
+    Theme::setTextColor(m_value, m_color);
     m_label = new QLabel(label, this);
     m_label->setObjectName(QStringLiteral("statLabel"));
     m_label->setFont(Theme::font(13));
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Colors::TextSecondary.name()));
+    Theme::setTextColor(m_label, Colors::TextSecondary);
 
     col->addWidget(iconLabel, 0, Qt::AlignHCenter);
     col->addWidget(m_value, 0, Qt::AlignHCenter);

@@ -89,8 +89,8 @@ std::optional<SubjectChoice> pickSubject(QWidget *context, const QString &title,
         noMatch = new QLabel(QStringLiteral("没有匹配的科目"));
         noMatch->setObjectName(QStringLiteral("pickerNoMatch"));
         noMatch->setFont(Theme::font(13));
-        noMatch->setStyleSheet(
-            QStringLiteral("color: %1; padding: 12px 4px;").arg(Colors::TextSecondary.name()));
+        Theme::setTextColor(noMatch, Colors::TextSecondary);
+        noMatch->setStyleSheet(QStringLiteral("padding: 12px 4px;"));
         noMatch->hide();
         sheet->addContent(noMatch);
         sheet->setInitialFocus(search);
@@ -184,7 +184,7 @@ std::optional<Subject> runCreateDialog(QWidget *context, bool store)
     error->setObjectName(QStringLiteral("dialogError"));
     error->setWordWrap(true);
     error->setFont(Theme::font(13));
-    error->setStyleSheet(QStringLiteral("color: %1;").arg(Colors::Red.name()));
+    Theme::setTextColor(error, Colors::Red);
     error->hide();
     dialog->addContent(error);
 
@@ -206,13 +206,9 @@ std::optional<Subject> runCreateDialog(QWidget *context, bool store)
             error->show();
             return;
         }
-        if (mounted(opener)) {
-            try {
-                AppState::instance().refresh();
-            } catch (const StoreError &) {
-                // The subject is stored; the next refresh shows it.
-            }
-        }
+        // The subject is stored either way; after a failed refresh the next one shows it.
+        if (mounted(opener))
+            AppState::instance().tryRefresh();
         if (guard)
             guard->finish(true);
     };
