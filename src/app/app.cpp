@@ -51,10 +51,11 @@ void openImportScreen(QWidget *context)
     open(context, new ImportScreen, QStringLiteral("importScreen"), QStringLiteral("ImportScreen"));
 }
 
-void openTextPasteImportScreen(QWidget *context, const QString &initialText, bool fromOcr)
+void openTextPasteImportScreen(QWidget *context, const QString &initialText, bool fromOcr,
+                               DocumentFiles::Kind ocrSource)
 {
-    open(context, new TextPasteImportScreen(initialText, fromOcr), QStringLiteral("textPasteImportScreen"),
-         QStringLiteral("TextPasteImportScreen"),
+    open(context, new TextPasteImportScreen(initialText, fromOcr, ocrSource),
+         QStringLiteral("textPasteImportScreen"), QStringLiteral("TextPasteImportScreen"),
          { { QStringLiteral("initialText"), initialText }, { QStringLiteral("fromOcr"), fromOcr } });
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/question.h"
 #include "models/subject.h"
+#include "platform/document_files.h"
 
 #include <QHash>
 #include <QWidget>
@@ -38,7 +39,8 @@ void openQuestionListScreen(QWidget *context, const Subject &subject);
 void openClassNoteScreen(QWidget *context);
 /// The paste import with `initialText` in its box (previewed at once) and the accuracy warning
 /// when the text was recognised from a scan.
-void openTextPasteImportScreen(QWidget *context, const QString &initialText, bool fromOcr);
+void openTextPasteImportScreen(QWidget *context, const QString &initialText, bool fromOcr,
+                               DocumentFiles::Kind ocrSource = DocumentFiles::Kind::Pdf);
 /// Writes the subject's share file and hands it to the share sheet.
 void shareSubject(QWidget *context, const QString &subjectName, qint64 subjectId);
 void openContactScreen(QWidget *context);

@@ -729,7 +729,10 @@ private Q_SLOTS:
         QTRY_COMPARE(route(), QStringLiteral("TextPasteImportScreen"));
         auto *paste = qobject_cast<TextPasteImportScreen *>(top());
         QTRY_COMPARE(paste->draftCount(), 3);
+        // The warning names what was recognised: a picture, not a PDF.
         QVERIFY(findShown(paste, QStringLiteral("ocrWarning")));
+        QCOMPARE(labelText(paste, QStringLiteral("ocrWarning")),
+                 QStringLiteral("本内容来自图片识别（照片/截图准确率有限），导入前请抽查校对"));
         QCOMPARE(fake.paths.size(), 1);
         QVERIFY(fake.paths[0].endsWith(QLatin1String(".png")));
         QCOMPARE(readSize, shot.size());
@@ -743,6 +746,8 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         QTRY_COMPARE(paste->draftCount(), 3);
         QCOMPARE(box->toPlainText(), kBank);
+        QCOMPARE(labelText(paste, QStringLiteral("ocrWarning")),
+                 QStringLiteral("本内容来自图片识别（照片/截图准确率有限），导入前请抽查校对"));
         QCOMPARE(fake.paths.size(), 2);
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(fake.paths.size(), 2);

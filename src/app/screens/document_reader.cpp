@@ -118,7 +118,7 @@ void DocumentReader::read(const QString &path)
                 showSnackBar(m_screen, QStringLiteral("文件读取失败: %1").arg(e.message()));
                 return;
             }
-            m_done(text, false);
+            m_done(text, false, Kind::Text);
         });
         return;
     }
@@ -186,5 +186,5 @@ void DocumentReader::readingFinished()
         showSnackBar(m_screen, noTextText(m_kind));
         return;
     }
-    m_done(text, ocr);
+    m_done(text, ocr, m_kind);
 }

@@ -26,7 +26,8 @@ class DocumentReader : public QObject
 {
     Q_OBJECT
 public:
-    using Done = std::function<void(const QString &text, bool fromOcr)>;
+    /// `kind` is the kind of file read, so that a warning about recognised text can name it.
+    using Done = std::function<void(const QString &text, bool fromOcr, DocumentFiles::Kind kind)>;
 
     DocumentReader(QWidget *screen, Done done);
     ~DocumentReader() override;

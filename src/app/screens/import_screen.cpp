@@ -128,8 +128,9 @@ ImportScreen::ImportScreen(QWidget *parent)
     col->addWidget(tips);
     col->addStretch(1);
 
-    m_reader = new DocumentReader(
-        this, [this](const QString &text, bool fromOcr) { openTextPasteImportScreen(this, text, fromOcr); });
+    m_reader = new DocumentReader(this, [this](const QString &text, bool fromOcr, DocumentFiles::Kind kind) {
+        openTextPasteImportScreen(this, text, fromOcr, kind);
+    });
     // A screenshot or a copied file pasted on the hub is read like a picked file.
     auto *pasteKey = new QShortcut(QKeySequence::Paste, this);
     pasteKey->setContext(Qt::WidgetWithChildrenShortcut);

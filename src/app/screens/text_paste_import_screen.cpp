@@ -64,7 +64,20 @@ std::function<void()> TextPasteImportScreen::guarded(void (TextPasteImportScreen
     return [this, action] { ImportUi::withinMemory(this, [this, action] { (this->*action)(); }); };
 }
 
-TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fromOcr, QWidget *parent)
+QString TextPasteImportScreen::ocrWarningText(DocumentFiles::Kind source)
+{
+    switch (source) {
+    case DocumentFiles::Kind::Picture:
+        return QStringLiteral("本内容来自图片识别（照片/截图准确率有限），导入前请抽查校对");
+    case DocumentFiles::Kind::Word:
+        return QStringLiteral("本内容来自文档中的图片识别（扫描件准确率有限），导入前请抽查校对");
+    default:
+        return QStringLiteral("本内容来自PDF识别（手写/扫描版准确率有限），导入前请抽查校对");
+    }
+}
+
+TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fromOcr,
+                                             DocumentFiles::Kind ocrSource, QWidget *parent)
     : QWidget(parent)
     , m_initialText(initialText)
 {
@@ -81,8 +94,8 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     col->setSpacing(Metrics::Gap);
     root->addWidget(m_scroll, 1);
 
-    m_ocrWarning = noteBox(QStringLiteral("本内容来自PDF识别（手写/扫描版准确率有限），导入前请抽查校对"),
-                           AmberLight, AmberDark, Metrics::Caption, QStringLiteral("ocrWarning"), content);
+    m_ocrWarning = noteBox(ocrWarningText(ocrSource), AmberLight, AmberDark, Metrics::Caption,
+                           QStringLiteral("ocrWarning"), content);
     m_ocrWarning->setVisible(fromOcr);
     col->addWidget(m_ocrWarning);
 
@@ -101,8 +114,9 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
 
     m_usage = noteBox(
         QStringLiteral(
-            "两种用法：\n· 微信收到的 PDF：先在电脑版微信里右键它\n  → \"另存为\"存到电脑\n"
-            "  → 拖到上面输入框，或返回上一页点\"从文件导入\"\n· 已有文字题库：直接粘贴到上面输入框\n\n"
+            "两种用法：\n· 微信收到的 PDF、Word 或图片：先在电脑版微信里右键它\n  → \"另存为\"存到电脑\n"
+            "  → 拖到上面输入框，或返回上一页点\"从文件导入\"\n"
+            "· 已有文字题库：直接粘贴到上面输入框（截图也可按 Ctrl+V）\n\n"
             "填好后点\"解析预览\"，确认无误再导入"),
         Colors::TealTint, Colors::TealDark, Metrics::Caption, QStringLiteral("usageBox"), content);
     col->addWidget(m_usage);
@@ -178,8 +192,8 @@ TextPasteImportScreen::TextPasteImportScreen(const QString &initialText, bool fr
     paste->setContext(Qt::WidgetWithChildrenShortcut);
     connect(paste, &QShortcut::activated, this, &TextPasteImportScreen::pasteIntoEmptyBox);
 
-    m_reader = new DocumentReader(this, [this](const QString &text, bool ocr) {
-        ImportUi::withinMemory(this, [&] { addDocumentText(text, ocr); });
+    m_reader = new DocumentReader(this, [this](const QString &text, bool ocr, DocumentFiles::Kind kind) {
+        ImportUi::withinMemory(this, [&] { addDocumentText(text, ocr, kind); });
     });
     updateDrafts();
     updateTolerantBar();
@@ -226,14 +240,16 @@ bool TextPasteImportScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TextPasteImportScreen::addDocumentText(const QString &text, bool fromOcr)
+void TextPasteImportScreen::addDocumentText(const QString &text, bool fromOcr, DocumentFiles::Kind kind)
 {
     // Typed text stays: the document's text goes after it.
     const QString current = m_box->toPlainText();
     m_box->setPlainText(WhiteSpace::isBlank(current) ? text : current + QStringLiteral("\n\n") + text);
     m_box->document()->setModified(true);
-    if (fromOcr)
+    if (fromOcr) {
+        m_ocrWarning->setText(ocrWarningText(kind));
         showOcrWarning();
+    }
     parseText();
 }
 

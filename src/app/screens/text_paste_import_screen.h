@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/document_files.h"
 #include "text/answer_key.h"
 #include "text/paste_import.h"
 
@@ -22,8 +23,14 @@ class TextPasteImportScreen : public QWidget
 {
     Q_OBJECT
 public:
+    /// `ocrSource`: the kind of file recognised text came from, named in the warning above the box.
     explicit TextPasteImportScreen(const QString &initialText = {}, bool fromOcr = false,
+                                   DocumentFiles::Kind ocrSource = DocumentFiles::Kind::Pdf,
                                    QWidget *parent = nullptr);
+
+    /// The warning above recognised text: a PDF's scanned pages, a picture, or the pictures of a
+    /// scanned Word file.
+    static QString ocrWarningText(DocumentFiles::Kind source);
     ~TextPasteImportScreen() override;
 
     int draftCount() const { return int(m_drafts.size()); }
@@ -70,7 +77,7 @@ private:
     void importDrafts();
     void primaryAction();
     void pasteIntoEmptyBox();
-    void addDocumentText(const QString &text, bool fromOcr);
+    void addDocumentText(const QString &text, bool fromOcr, DocumentFiles::Kind kind);
     void showOcrWarning();
     void clearDrafts();
     static void discard(QWidget *card);
