@@ -250,7 +250,8 @@ QList<Question> QuestionRows::read(sqlite3 *db, const QString &tail, const QVari
     RowReader row(s.stmt, kNames);
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
-        Question q;
+        // Filled in place: a question is too big to build aside and move in.
+        Question &q = out.emplaceBack();
         q.id = row.optionalInt(Id);
         q.subjectId = row.requiredInt(SubjectId);
         q.questionNumber = row.optionalText(Number);
@@ -272,7 +273,6 @@ QList<Question> QuestionRows::read(sqlite3 *db, const QString &tail, const QVari
         q.lastReviewedAt = row.repeatedText(LastReviewedAt);
         q.reviewCount = row.intOr(ReviewCount, 0);
         q.explanation = row.optionalText(Explanation);
-        out.append(std::move(q));
     }
     if (rc != SQLITE_DONE)
         throw failure(db, rc);
