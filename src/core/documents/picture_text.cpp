@@ -57,10 +57,12 @@ l_int32 formatOf(const QByteArray &data)
 bool bmpSize(const QByteArray &data, l_int32 &width, l_int32 &height)
 {
     // The file header (14 bytes), then the info header's size, width and height.
-    if (data.size() < 26)
+    // Through a view: its data is never the empty array's, which GCC warns about reading past.
+    const QByteArrayView bytes(data);
+    if (bytes.size() < 26)
         return false;
-    const qint64 w = qFromLittleEndian<qint32>(data.constData() + 18);
-    const qint64 h = qFromLittleEndian<qint32>(data.constData() + 22);
+    const qint64 w = qFromLittleEndian<qint32>(bytes.data() + 18);
+    const qint64 h = qFromLittleEndian<qint32>(bytes.data() + 22);
     // A negative height is a picture stored top row first.
     width = l_int32(std::min<qint64>(std::abs(w), INT_MAX));
     height = l_int32(std::min<qint64>(std::abs(h), INT_MAX));
@@ -77,18 +79,19 @@ int exifOrientation(const QByteArray &jpeg)
     const auto u32 = [](const char *p, bool little) {
         return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
     };
+    const QByteArrayView bytes(jpeg);
     qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && quint8(jpeg[at]) == 0xFF) {
-        const quint8 marker = quint8(jpeg[at + 1]);
-        const qsizetype length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+    while (at + 4 <= bytes.size() && quint8(bytes[at]) == 0xFF) {
+        const quint8 marker = quint8(bytes[at + 1]);
+        const qsizetype length = qFromBigEndian<quint16>(bytes.data() + at + 2);
         // Exif comes before the image data; past the frame header there is none.
-        if (marker == 0xDA || length < 2 || at + 2 + length > jpeg.size())
+        if (marker == 0xDA || length < 2 || at + 2 + length > bytes.size())
             return 1;
-        const QByteArray segment = jpeg.mid(at + 4, length - 2);
+        const QByteArrayView segment = bytes.sliced(at + 4, length - 2);
         at += 2 + length;
-        if (marker != 0xE1 || !segment.startsWith(QByteArray("Exif\0\0", 6)) || segment.size() < 14 + 2)
+        if (marker != 0xE1 || !segment.startsWith(QByteArrayView("Exif\0\0", 6)) || segment.size() < 14 + 2)
             continue;
-        const char *tiff = segment.constData() + 6;
+        const char *tiff = segment.data() + 6;
         const qsizetype size = segment.size() - 6;
         const bool little = tiff[0] == 'I';
         const quint32 ifd = u32(tiff + 4, little);
