@@ -95,7 +95,9 @@ std::optional<DocumentTextError> readFailure(const QByteArray &payload)
     if (payload.isEmpty() || quint8(payload.at(0)) > quint8(Reason::Unavailable))
         return std::nullopt;
     const QString message = QString::fromUtf8(payload.constData() + 1, payload.size() - 1);
-    if (message.isEmpty())
+    // A message a student could not read (none, blank, or with NUL characters that cut it short
+    // wherever it is shown) is no refusal of ours: the stream is taken as broken.
+    if (message.trimmed().isEmpty() || message.contains(QChar(0)))
         return std::nullopt;
     return DocumentTextError(Reason(payload.at(0)), message);
 }

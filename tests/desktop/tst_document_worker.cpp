@@ -159,6 +159,9 @@ private Q_SLOTS:
         QTest::newRow("exits without a word") << QByteArray("exit 0");
         QTest::newRow("writes garbage") << QByteArray("echo 'Traceback: nothing like a frame'");
         QTest::newRow("claims a giant frame") << QByteArray("printf 'T\\377\\377\\377\\377'");
+        // Found by fuzzing: a refusal whose words are NUL bytes showed as an empty message.
+        QTest::newRow("refuses with no words")
+            << QByteArray("printf 'E\\000\\000\\000\\004\\002\\000\\000 '");
         QTest::newRow("answers, then is killed")
             << QByteArray("printf 'T\\000\\000\\000\\006\\000\\000\\000\\001\\000x'; kill -KILL $$");
     }
