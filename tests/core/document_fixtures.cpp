@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -323,4 +326,20 @@ QByteArray DocumentFixtures::photographed(const QImage &page, const PhotoDefects
     else
         grey.save(&buffer, "PNG");
     return bytes;
+}
+
+bool DocumentFixtures::writeZip(const QString &path, const Parts &parts)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const auto &[name, bytes] : parts) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
+            return false;
+        file.write(bytes);
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
 }

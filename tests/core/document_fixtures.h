@@ -24,6 +24,11 @@ bool writeMixedPdf(const QString &path, const QStringList &pages);
 bool writeLockedPdf(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+/// The parts of a zip file (a .docx or .odt): each name with its bytes.
+using Parts = QList<std::pair<QString, QByteArray>>;
+/// A zip file of `parts`, in their order.
+bool writeZip(const QString &path, const Parts &parts);
+
 /// A PDF of `objects` (numbered from 1, the first the catalog) with a correct cross-reference table.
 QByteArray pdfOf(const QList<QByteArray> &objects);
 

@@ -1,3 +1,4 @@
+#include "document_fixtures.h"
 #include "documents/word_document.h"
 #include "parser_cases.h"
 #include "text/bank_reader.h"
@@ -5,29 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 namespace {
 
-using Parts = QList<std::pair<QString, QByteArray>>;
-
-bool writeZip(const QString &path, const Parts &parts)
-{
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const auto &[name, bytes] : parts) {
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
-            return false;
-        file.write(bytes);
-        file.close();
-    }
-    zip.close();
-    return zip.getZipError() == 0;
-}
+using DocumentFixtures::Parts;
+using DocumentFixtures::writeZip;
 
 const QByteArray W = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
 

@@ -10,9 +10,6 @@
 #include <QTest>
 #include <QTransform>
 #include <QtEndian>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 #include <leptonica/allheaders.h>
 
@@ -107,23 +104,8 @@ QByteArray heldUpright(const QByteArray &jpeg)
     return bytes.insert(2, exif);
 }
 
-using Parts = QList<std::pair<QString, QByteArray>>;
-
-bool writeZip(const QString &path, const Parts &parts)
-{
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const auto &[name, bytes] : parts) {
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
-            return false;
-        file.write(bytes);
-        file.close();
-    }
-    zip.close();
-    return zip.getZipError() == 0;
-}
+using DocumentFixtures::Parts;
+using DocumentFixtures::writeZip;
 
 /// A .docx as a scanning app saves one: a page-sized picture per page, in the order the body
 /// places them, which need not be the order of the media's names.
