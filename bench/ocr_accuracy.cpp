@@ -82,19 +82,8 @@ const QList<Case> &cases()
 /// width of punctuation ignored; characters the engine invents count against it.
 double accuracy(const QString &expected, const QString &actual)
 {
-    auto comparable = [](const QString &s) {
-        QString out;
-        for (QChar c : s) {
-            if (c.isSpace())
-                continue;
-            if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-                c = QChar(char16_t(c.unicode() - 0xFEE0));
-            out.append(c);
-        }
-        return out;
-    };
-    const QString a = comparable(expected);
-    const QString b = comparable(actual);
+    const QString a = DocumentFixtures::comparable(expected);
+    const QString b = DocumentFixtures::comparable(actual);
     std::vector<qsizetype> prev(size_t(b.size()) + 1);
     std::vector<qsizetype> cur(prev.size());
     for (qsizetype j = 0; j <= b.size(); ++j)

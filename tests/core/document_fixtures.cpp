@@ -67,7 +67,9 @@ bool writePdf(const QString &path, const QStringList &pages)
     return p.end();
 }
 
-QString comparable(const QString &s)
+} // namespace
+
+QString DocumentFixtures::comparable(const QString &s)
 {
     QString out;
     for (QChar c : s) {
@@ -80,7 +82,6 @@ QString comparable(const QString &s)
     }
     return out;
 }
-} // namespace
 
 QString DocumentFixtures::sampleBank()
 {

@@ -67,6 +67,9 @@ struct PhotoDefects
 /// same call gives the same bytes.
 QByteArray photographed(const QImage &page, const PhotoDefects &defects);
 
+/// `s` as recognised text is compared: white space left out, full-width punctuation as ASCII.
+QString comparable(const QString &s);
+
 /// The share of `expected`'s characters that `actual` has in the same order (white space and the
 /// width of punctuation ignored): 1.0 when recognition read every character.
 double characterAccuracy(const QString &expected, const QString &actual);
