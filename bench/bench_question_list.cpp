@@ -52,7 +52,8 @@ void discard(QWidget *w)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Baseline: the store's read of the subject's questions, nothing shown.
+// Baseline: the store's read of the subject's questions, nothing shown. The store has read them
+// before, as it has whenever the list reloads after a change elsewhere.
 void BM_GetQuestionsBySubject(benchmark::State &state)
 {
     const Subject s = bigSubject(int(state.range(0)));
@@ -60,6 +61,39 @@ void BM_GetQuestionsBySubject(benchmark::State &state)
         benchmark::DoNotOptimize(DatabaseService::instance().getQuestionsBySubject(*s.id));
 }
 BENCHMARK(BM_GetQuestionsBySubject)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The first read after the store is opened: every row decoded.
+void BM_GetQuestionsBySubjectFirst(benchmark::State &state)
+{
+    const Subject s = bigSubject(int(state.range(0)));
+    DatabaseService &store = DatabaseService::instance();
+    const QString file = store.filePath();
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.close();
+        store.open(file);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.getQuestionsBySubject(*s.id));
+    }
+}
+BENCHMARK(BM_GetQuestionsBySubjectFirst)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// After one question of the subject changed: that row is read again, the others are kept.
+void BM_GetQuestionsBySubjectOneChanged(benchmark::State &state)
+{
+    const Subject s = bigSubject(int(state.range(0)));
+    DatabaseService &store = DatabaseService::instance();
+    const qint64 first = *store.getQuestionsBySubject(*s.id).constFirst().id;
+    int mastery = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Sql::exec(store.db(), QStringLiteral("UPDATE questions SET mastery = ? WHERE id = ?"),
+                  { ++mastery % 3, first });
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.getQuestionsBySubject(*s.id));
+    }
+}
+BENCHMARK(BM_GetQuestionsBySubjectOneChanged)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The same read handed to the list's model (counts, filtered rows).
 void BM_QuestionListModelLoad(benchmark::State &state)
@@ -121,6 +155,8 @@ void BM_QuestionListScrollPage(benchmark::State &state)
 }
 BENCHMARK(BM_QuestionListScrollPage)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+BENCH_RATIO("BM_GetQuestionsBySubjectFirst/20000", "BM_GetQuestionsBySubject/20000");
+BENCH_RATIO("BM_GetQuestionsBySubjectOneChanged/20000", "BM_GetQuestionsBySubject/20000");
 BENCH_RATIO("BM_QuestionListModelLoad/20000", "BM_GetQuestionsBySubject/20000");
 BENCH_RATIO("BM_QuestionListOpen/20000", "BM_GetQuestionsBySubject/20000");
 BENCH_RATIO("BM_QuestionListFilter/20000", "BM_GetQuestionsBySubject/20000");

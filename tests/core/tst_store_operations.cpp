@@ -247,6 +247,95 @@ private Q_SLOTS:
         QCOMPARE(after.options->value(QStringLiteral("A")), QStringLiteral("新的"));
     }
 
+    // Questions read once are kept for the next read; whoever changes a row, and however, the next
+    // read is what the file holds, as a plain row-by-row read of it says.
+    void keptQuestionsFollowEveryChange_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<bool>("elsewhere");
+        const auto row = [](const char *name, const char *changes, bool elsewhere = false) {
+            QTest::newRow(name) << QString::fromUtf8(changes).split(QLatin1Char('\n')) << elsewhere;
+        };
+        row("one content", "UPDATE questions SET content = '改过' WHERE id = :second");
+        row("one answer removed", "UPDATE questions SET correct_answer = NULL WHERE id = :first");
+        row("options", R"(UPDATE questions SET options = '{"C":"丙"}' WHERE id = :first)");
+        row("every row", "UPDATE questions SET content = content || '！', mastery = 2");
+        row("one deleted", "DELETE FROM questions WHERE id = :second");
+        row("one added",
+            "INSERT INTO questions (subject_id, question_type, content, created_at) "
+            "VALUES (:subject, 'essay', '新题', '2026-03-05T07:04:09.123')");
+        row("moved to another subject", "UPDATE questions SET subject_id = :other WHERE id = :first");
+        // Emptied without a WHERE (which SQLite may do without visiting rows), then the same ids refilled.
+        row("emptied and refilled",
+            "CREATE TEMP TABLE saved AS SELECT * FROM questions\nDELETE FROM questions\n"
+            "INSERT INTO questions SELECT * FROM saved WHERE id <> :second\n"
+            "UPDATE questions SET content = '换了' WHERE id = :first\nDROP TABLE saved");
+        row("one content, another program", "UPDATE questions SET content = '别处改的' WHERE id = :second",
+            true);
+        row("one deleted, another program", "DELETE FROM questions WHERE id = :first", true);
+        row("every row, another program", "UPDATE questions SET review_stage = 3", true);
+    }
+    void keptQuestionsFollowEveryChange()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(bool, elsewhere);
+        const qint64 s = f->addSubject();
+        const qint64 other = f->addSubject(QStringLiteral("历史"));
+        const qint64 first = f->addChoice(s, QStringLiteral("第一题"));
+        const qint64 second = f->addEssay(s, QStringLiteral("第二题"));
+        for (int i = 0; i < 20; ++i)
+            f->addEssay(s, QStringLiteral("第%1题").arg(i + 3));
+        const auto asStored = [&](qint64 subject) {
+            QList<Question> out;
+            for (const Row &r : Sql::select(
+                     store().db(), QStringLiteral("SELECT * FROM questions WHERE subject_id = ? ORDER BY id"),
+                     { subject }))
+                out.append(Question::fromMap(r));
+            return out;
+        };
+        QCOMPARE(store().getQuestionsBySubject(s), asStored(s));
+
+        const QString connection = QStringLiteral("another_program");
+        {
+            QSqlDatabase db = store().db();
+            if (elsewhere) {
+                db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+                db.setDatabaseName(store().filePath());
+                QVERIFY(db.open());
+            }
+            for (QString sql : changes) {
+                sql.replace(QStringLiteral(":subject"), QString::number(s))
+                    .replace(QStringLiteral(":other"), QString::number(other))
+                    .replace(QStringLiteral(":first"), QString::number(first))
+                    .replace(QStringLiteral(":second"), QString::number(second));
+                Sql::exec(db, sql);
+            }
+            if (elsewhere)
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        const QList<Question> expected = asStored(s);
+        QCOMPARE(store().getQuestionsBySubject(s), expected);
+        QCOMPARE(store().getQuestionsBySubject(s), expected);
+        QCOMPARE(store().getQuestionsBySubject(other), asStored(other));
+    }
+
+    // What a transaction read and then rolled back is never handed out afterwards.
+    void rolledBackRowsAreNotKept()
+    {
+        const qint64 s = f->addSubject();
+        const qint64 id = f->addEssay(s, QStringLiteral("原来的题"));
+        QCOMPARE(store().getQuestionsBySubject(s).first().content, QStringLiteral("原来的题"));
+        {
+            Transaction tx(store().db());
+            Sql::exec(store().db(), QStringLiteral("UPDATE questions SET content = '没提交' WHERE id = ?"),
+                      { id });
+            QCOMPARE(store().getQuestionsBySubject(s).first().content, QStringLiteral("没提交"));
+        }
+        QCOMPARE(store().getQuestionsBySubject(s).first().content, QStringLiteral("原来的题"));
+        QCOMPARE(store().getQuestionsByIds({ id }).first().content, QStringLiteral("原来的题"));
+    }
+
     void failedBatchInsertsNothing()
     {
         const qint64 s = f->addSubject();

@@ -190,6 +190,7 @@ void DatabaseService::open(const QString &filePath)
     }
     try {
         initDb();
+        m_questionRows.watch(Sql::handle(db()));
         m_seenDataVersion = dataVersion();
         // The default 2 MB page cache is far smaller than a large bank, so every count of the
         // questions would read the whole file again; pages are only allocated as they are used.

@@ -239,44 +239,199 @@ const OptionMap &QuestionRows::options(qint64 id, QByteArrayView json)
     return it->options;
 }
 
-QList<Question> QuestionRows::read(sqlite3 *db, const QString &tail, const QVariantList &args,
-                                   qsizetype expected)
+void QuestionRows::watch(sqlite3 *db)
+{
+    clear();
+    m_watched = db;
+    if (db)
+        sqlite3_update_hook(db, &QuestionRows::rowChanged, this);
+}
+
+void QuestionRows::clear()
+{
+    if (m_watched)
+        sqlite3_update_hook(m_watched, nullptr, nullptr);
+    m_watched = nullptr;
+    m_options.clear();
+    m_kept.clear();
+    m_keptVersion = -1;
+}
+
+void QuestionRows::rowChanged(void *self, int, const char *database, const char *table, qint64 rowId)
+{
+    // Called for every row the connection inserts, updates or deletes, before the statement ends.
+    if (qstrcmp(table, "questions") == 0 && qstrcmp(database, "main") == 0)
+        static_cast<QuestionRows *>(self)->m_kept.remove(rowId);
+}
+
+void QuestionRows::keep(const Question &q)
+{
+    if (m_kept.size() >= KeptLimit)
+        m_kept.clear();
+    m_kept.insert(*q.id, q);
+}
+
+namespace {
+
+/// A read transaction around the reads of one call, so that the ids, the kept questions and the
+/// connection's data version all describe the same state of the file.
+class Snapshot
+{
+public:
+    explicit Snapshot(sqlite3 *db)
+        : m_db(db)
+    {
+        if (const int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            throw failure(db, rc);
+    }
+    ~Snapshot()
+    {
+        // Only reads happened: ending the transaction cannot lose anything.
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    sqlite3 *m_db;
+};
+
+qint64 dataVersion(sqlite3 *db)
 {
     Statement s;
-    prepare(db, s, QByteArray("SELECT ") + columns() + " FROM questions " + tail.toUtf8(), args);
+    prepare(db, s, "PRAGMA data_version", {});
+    if (const int rc = sqlite3_step(s.stmt); rc != SQLITE_ROW)
+        throw failure(db, rc);
+    return sqlite3_column_int64(s.stmt, 0);
+}
+
+QList<qint64> readIds(sqlite3 *db, const QByteArray &tail, const QVariantList &args, qsizetype expected)
+{
+    Statement s;
+    prepare(db, s, "SELECT id FROM questions " + tail, args);
+    QList<qint64> ids;
+    ids.reserve(expected);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW)
+        ids.append(sqlite3_column_int64(s.stmt, 0));
+    if (rc != SQLITE_DONE)
+        throw failure(db, rc);
+    return ids;
+}
+
+/// One row into `q`; `parsed(id, json)` gives a stored question's parsed options.
+template<typename ParseOptions> void decodeQuestion(RowReader &row, Question &q, ParseOptions parsed)
+{
+    q.id = row.optionalInt(Id);
+    q.subjectId = row.requiredInt(SubjectId);
+    q.questionNumber = row.optionalText(Number);
+    std::optional<QString> type = row.word(Type, { &QuestionType::MultipleChoice, &QuestionType::Essay });
+    if (!type)
+        row.missing(Type);
+    q.questionType = std::move(*type);
+    q.content = row.requiredText(Content);
+    bool noOptions = false;
+    if (const QByteArrayView json = row.utf8(Options, &noOptions); !noOptions)
+        q.options = q.id ? parsed(*q.id, json) : decodeOptions(RowReader::decode(json));
+    q.correctAnswer = row.optionalText(Answer);
+    q.source = row.word(Source, { &QuestionSource::Txt, &QuestionSource::Text, &QuestionSource::Share })
+                   .value_or(QuestionSource::Txt);
+    q.createdAt = row.repeatedText(CreatedAt);
+    q.mastery = row.intOr(Mastery, 0);
+    q.reviewStage = row.intOr(ReviewStage, -1);
+    q.nextReviewAt = row.repeatedText(NextReviewAt);
+    q.lastReviewedAt = row.repeatedText(LastReviewedAt);
+    q.reviewCount = row.intOr(ReviewCount, 0);
+    q.explanation = row.optionalText(Explanation);
+}
+
+} // namespace
+
+QList<Question> QuestionRows::readRows(sqlite3 *db, const QByteArray &tail, const QVariantList &args,
+                                       qsizetype expected, bool keep)
+{
+    Statement s;
+    prepare(db, s, QByteArray("SELECT ") + columns() + " FROM questions " + tail, args);
     QList<Question> out;
     // Growing a list of big values copies them again and again: a quarter of a long read.
     out.reserve(expected);
+    if (keep && m_kept.size() + expected <= KeptLimit)
+        m_kept.reserve(m_kept.size() + expected);
     RowReader row(s.stmt, kNames);
+    const auto parsedOptions
+        = [this](qint64 id, QByteArrayView json) -> const OptionMap & { return options(id, json); };
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+        if (keep) {
+            if (const auto it = m_kept.constFind(sqlite3_column_int64(s.stmt, Id)); it != m_kept.cend()) {
+                out.append(*it);
+                continue;
+            }
+        }
         // Filled in place: a question is too big to build aside and move in.
         Question &q = out.emplaceBack();
-        q.id = row.optionalInt(Id);
-        q.subjectId = row.requiredInt(SubjectId);
-        q.questionNumber = row.optionalText(Number);
-        std::optional<QString> type = row.word(Type, { &QuestionType::MultipleChoice, &QuestionType::Essay });
-        if (!type)
-            row.missing(Type);
-        q.questionType = std::move(*type);
-        q.content = row.requiredText(Content);
-        bool noOptions = false;
-        if (const QByteArrayView json = row.utf8(Options, &noOptions); !noOptions)
-            q.options = q.id ? options(*q.id, json) : decodeOptions(RowReader::decode(json));
-        q.correctAnswer = row.optionalText(Answer);
-        q.source = row.word(Source, { &QuestionSource::Txt, &QuestionSource::Text, &QuestionSource::Share })
-                       .value_or(QuestionSource::Txt);
-        q.createdAt = row.repeatedText(CreatedAt);
-        q.mastery = row.intOr(Mastery, 0);
-        q.reviewStage = row.intOr(ReviewStage, -1);
-        q.nextReviewAt = row.repeatedText(NextReviewAt);
-        q.lastReviewedAt = row.repeatedText(LastReviewedAt);
-        q.reviewCount = row.intOr(ReviewCount, 0);
-        q.explanation = row.optionalText(Explanation);
+        decodeQuestion(row, q, parsedOptions);
+        if (keep && q.id)
+            this->keep(q);
     }
     if (rc != SQLITE_DONE)
         throw failure(db, rc);
     return out;
+}
+
+QList<Question> QuestionRows::assemble(sqlite3 *db, const QList<qint64> &ids)
+{
+    Statement s;
+    prepare(db, s, QByteArray("SELECT ") + columns() + " FROM questions WHERE id = ?", {});
+    RowReader row(s.stmt, kNames);
+    const auto parsedOptions
+        = [this](qint64 id, QByteArrayView json) -> const OptionMap & { return options(id, json); };
+    QList<Question> out;
+    out.reserve(ids.size());
+    for (const qint64 id : ids) {
+        if (const auto it = m_kept.constFind(id); it != m_kept.cend()) {
+            out.append(*it);
+            continue;
+        }
+        sqlite3_reset(s.stmt);
+        sqlite3_bind_int64(s.stmt, 1, id);
+        const int rc = sqlite3_step(s.stmt);
+        if (rc == SQLITE_DONE)
+            continue; // cannot happen inside the snapshot, but a missing row is left out, not invented
+        if (rc != SQLITE_ROW)
+            throw failure(db, rc);
+        Question &q = out.emplaceBack();
+        decodeQuestion(row, q, parsedOptions);
+        keep(q);
+    }
+    return out;
+}
+
+QList<Question> QuestionRows::read(sqlite3 *db, const QString &tail, const QVariantList &args,
+                                   qsizetype expected)
+{
+    if (!db)
+        throw StoreError(QStringLiteral("数据库未打开"));
+    const QByteArray query = tail.toUtf8();
+    // Inside a transaction the rows may be ones that are rolled back later.
+    if (db != m_watched || sqlite3_get_autocommit(db) == 0)
+        return readRows(db, query, args, expected, false);
+    const Snapshot snapshot(db);
+    if (m_kept.isEmpty()) {
+        QList<Question> out = readRows(db, query, args, expected, true);
+        m_keptVersion = dataVersion(db);
+        return out;
+    }
+    const QList<qint64> ids = readIds(db, query, args, expected);
+    // Another program committed since: nothing kept can be trusted.
+    if (const qint64 version = dataVersion(db); version != m_keptVersion) {
+        m_kept.clear();
+        m_keptVersion = version;
+    }
+    const auto missing
+        = std::count_if(ids.cbegin(), ids.cend(), [&](qint64 id) { return !m_kept.contains(id); });
+    // One statement per row is slower than a scan once more than a few rows changed.
+    if (missing * 8 > ids.size())
+        return readRows(db, query, args, ids.size(), true);
+    return assemble(db, ids);
 }
 
 QList<WrongQuestionItem> QuestionRows::readWrong(sqlite3 *db, const QString &where, const QVariantList &args)
