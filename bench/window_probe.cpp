@@ -2,8 +2,8 @@
 //   LD_PRELOAD=build/bench/libtarnvik_window_probe.so TARNVIK_PROBE=start|tabs|list tarnvik
 // it reports on standard error when the window first paints and when the home screen shows real
 // numbers (start), how long each tab tap keeps the GUI thread busy (tabs), or how long opening
-// the first subject's question list takes (list), then quits. A tap is timed from the click until
-// the event loop next waits for input, so layout and painting are part of it.
+// the first subject's question list takes, first and again (list), then quits. A tap is timed from the click
+// until the event loop next waits for input, so layout and painting are part of it.
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
@@ -35,8 +35,11 @@ QWidget *find(const char *objectName)
             continue;
         if (top->objectName() == QLatin1String(objectName))
             return top;
-        if (auto *w = top->findChild<QWidget *>(QLatin1String(objectName)); w && w->isVisible())
-            return w;
+        // Several screens may hold one (every app bar has a back button): the visible one counts.
+        for (QWidget *w : top->findChildren<QWidget *>(QLatin1String(objectName))) {
+            if (w->isVisible())
+                return w;
+        }
     }
     return nullptr;
 }
@@ -87,18 +90,29 @@ void runTabs(int round)
         [tab] { click(tab); }, [] { return true; }, [round] { runTabs(round + 1); });
 }
 
-void runList()
+/// Opens the first subject's question list three times, going back in between: the first open
+/// reads the rows from the file, the later ones find them kept.
+void runList(int round)
 {
+    if (round == 3) {
+        QApplication::quit();
+        return;
+    }
     timed(
         QStringLiteral("subject sheet"), [] { click("subjectCard"); }, [] { return find("menuManage"); },
-        [] {
+        [round] {
             timed(
-                QStringLiteral("question list open"), [] { click("menuManage"); },
+                QStringLiteral("question list open (round %1)").arg(round + 1), [] { click("menuManage"); },
                 [] {
                     auto *view = qobject_cast<QAbstractItemView *>(find("questionList"));
                     return view && view->model()->rowCount() > 0 && !find("menuManage");
                 },
-                [] { QApplication::quit(); });
+                [round] {
+                    timed(
+                        QStringLiteral("back home"), [] { click("appBarBack"); },
+                        [] { return !find("questionList") && find("subjectCard"); },
+                        [round] { runList(round + 1); });
+                });
         });
 }
 
@@ -120,7 +134,7 @@ void start()
             if (what == "tabs")
                 runTabs(0);
             else if (what == "list")
-                runList();
+                runList(0);
             else
                 QTimer::singleShot(200, qApp, [] { QApplication::quit(); });
         }
