@@ -336,6 +336,21 @@ private Q_SLOTS:
         QCOMPARE(store().getQuestionsByIds({ id }).first().content, QStringLiteral("原来的题"));
     }
 
+    // Options whose stored bytes are damaged (another tool, a bad disk) read with "�", as texts do.
+    void damagedOptionBytesRead()
+    {
+        const qint64 s = f->addSubject();
+        const qint64 id = f->addChoice(s);
+        Sql::exec(store().db(),
+                  QStringLiteral(
+                      "UPDATE questions SET options = CAST(x'7b2241223a22e694bfff222c2242223a22e4b999227d' "
+                      "AS TEXT) WHERE id = ?"),
+                  { id });
+        const Question q = store().getQuestionsBySubject(s).first();
+        QCOMPARE(q.options->value(QStringLiteral("A")), QStringLiteral("政\uFFFD"));
+        QCOMPARE(q.options->value(QStringLiteral("B")), QStringLiteral("乙"));
+    }
+
     void failedBatchInsertsNothing()
     {
         const qint64 s = f->addSubject();

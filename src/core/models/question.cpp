@@ -17,14 +17,9 @@ QString encodeOptions(const OptionMap &options)
     return QString::fromStdString(obj.dump());
 }
 
-OptionMap decodeOptions(const QString &json)
+namespace {
+OptionMap optionsOf(const nlohmann::ordered_json &doc)
 {
-    nlohmann::ordered_json doc;
-    try {
-        doc = parseJson(json.toStdString());
-    } catch (const JsonParseError &e) {
-        throw StoreError(QStringLiteral("options 不是有效的 JSON: %1").arg(QString::fromUtf8(e.what())));
-    }
     if (!doc.is_object())
         throw StoreError(QStringLiteral("options 不是 JSON 对象"));
     OptionMap out;
@@ -38,6 +33,30 @@ OptionMap decodeOptions(const QString &json)
         out.appendNew(QString::fromStdString(key), text);
     }
     return out;
+}
+} // namespace
+
+OptionMap decodeOptions(const QString &json)
+{
+    nlohmann::ordered_json doc;
+    try {
+        doc = parseJson(json.toStdString());
+    } catch (const JsonParseError &e) {
+        throw StoreError(QStringLiteral("options 不是有效的 JSON: %1").arg(QString::fromUtf8(e.what())));
+    }
+    return optionsOf(doc);
+}
+
+OptionMap decodeOptions(QByteArrayView utf8)
+{
+    nlohmann::ordered_json doc;
+    try {
+        doc = parseJson(std::string_view(utf8.data(), size_t(utf8.size())));
+    } catch (const JsonParseError &) {
+        // Damaged bytes read as "�" through a string, as every other stored text does.
+        return decodeOptions(QString::fromUtf8(utf8));
+    }
+    return optionsOf(doc);
 }
 
 Question Question::fromMap(const Row &row)

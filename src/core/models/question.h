@@ -59,6 +59,8 @@ struct Question
 QString encodeOptions(const OptionMap &options);
 /// Reads the JSON text of `options`; throws StoreError when it is malformed or not an object.
 OptionMap decodeOptions(const QString &json);
+/// decodeOptions() of stored UTF-8 bytes, read without turning them into a string and back.
+OptionMap decodeOptions(QByteArrayView utf8);
 
 /// One graded answer of a practice exam.
 struct GradedAnswer

@@ -231,7 +231,7 @@ const OptionMap &QuestionRows::options(qint64 id, QByteArrayView json)
     if (it != m_options.end() && it->json == json)
         return it->options;
     // Parsed before anything is kept: malformed JSON throws and caches nothing.
-    OptionMap parsed = decodeOptions(RowReader::decode(json));
+    OptionMap parsed = decodeOptions(json);
     if (it == m_options.end())
         it = m_options.insert(id, {});
     it->json = json.toByteArray();
@@ -330,7 +330,7 @@ template<typename ParseOptions> void decodeQuestion(RowReader &row, Question &q,
     q.content = row.requiredText(Content);
     bool noOptions = false;
     if (const QByteArrayView json = row.utf8(Options, &noOptions); !noOptions)
-        q.options = q.id ? parsed(*q.id, json) : decodeOptions(RowReader::decode(json));
+        q.options = q.id ? parsed(*q.id, json) : decodeOptions(json);
     q.correctAnswer = row.optionalText(Answer);
     q.source = row.word(Source, { &QuestionSource::Txt, &QuestionSource::Text, &QuestionSource::Share })
                    .value_or(QuestionSource::Txt);
