@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,6 +27,19 @@ QElapsedTimer &launch()
 double msSinceLaunch()
 {
     return launch().nsecsElapsed() / 1e6;
+}
+
+/// The process's resident memory now, from /proc (0 elsewhere).
+double residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
 }
 
 QWidget *find(const char *objectName)
@@ -68,7 +82,8 @@ void timed(const QString &name, std::function<void()> step, std::function<bool()
             if (!ready())
                 return;
             QObject::disconnect(*connection);
-            std::fprintf(stderr, "probe: %s %.1f ms\n", qPrintable(name), watch->nsecsElapsed() / 1e6);
+            std::fprintf(stderr, "probe: %s %.1f ms (resident %.0f MB)\n", qPrintable(name),
+                         watch->nsecsElapsed() / 1e6, residentMB());
             delete watch;
             next();
         });
