@@ -286,8 +286,9 @@ public:
     }
     ~Snapshot()
     {
-        // Only reads happened: ending the transaction cannot lose anything.
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        // Only reads happened: ending the transaction either way loses nothing, and it must end.
+        if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 
 private:
