@@ -399,6 +399,11 @@ void HomeScreen::startSprint(const Subject &subject)
 void HomeScreen::onSubjectTap(const SubjectOverviewCardData &data)
 {
     QPointer<HomeScreen> self(this);
+    // Every entry of the sheet reads this subject's questions. Read them once the sheet is painted,
+    // while the student chooses: on a big subject that is most of what opening the next screen costs.
+    constexpr int ReadAheadDelayMs = 30;
+    QTimer::singleShot(ReadAheadDelayMs, this,
+                       [id = data.subject.id.value_or(-1)] { DatabaseService::instance().readAhead(id); });
     const std::optional<QVariant> choice
         = showBottomSheet(this,
                           {

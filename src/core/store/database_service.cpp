@@ -555,6 +555,14 @@ QList<Question> DatabaseService::getQuestionsBySubject(qint64 subjectId, Questio
                                { subjectId }, count);
 }
 
+void DatabaseService::readAhead(qint64 subjectId) noexcept
+{
+    try {
+        if (isOpen())
+            getQuestionsBySubject(subjectId);
+    } catch (...) { }
+}
+
 int DatabaseService::countExamQuestions(qint64 subjectId)
 {
     return Sql::scalar(

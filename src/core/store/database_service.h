@@ -175,6 +175,9 @@ public:
     /// The subject's questions an exam can use: choice questions with an answer.
     int countExamQuestions(qint64 subjectId);
     QList<Question> getQuestionsBySubject(qint64 subjectId, QuestionFilter filter = {});
+    /// Reads the subject's questions ahead of a screen that will, so that it finds them kept. A failure
+    /// is left for that screen's own read to report.
+    void readAhead(qint64 subjectId) noexcept;
     QList<Question> getQuestionsByIds(const QList<qint64> &ids);
     /// The questions of the subject's most recent import (one insertion, one timestamp) that still
     /// has a question without an answer, in the order they were stored: the paper's order.
