@@ -211,6 +211,12 @@ bool DocumentFixtures::writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+QString DocumentFixtures::writeInto(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    return writeFile(path, bytes) ? path : QString();
+}
+
 double DocumentFixtures::characterAccuracy(const QString &expected, const QString &actual)
 {
     // Longest common subsequence over characters.

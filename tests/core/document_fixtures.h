@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 /// Documents written by the tests themselves, as a student's files would arrive: PDFs written by
 /// Qt with Chinese text, scanned pages (text drawn into an image, the image into the PDF), blank
@@ -23,6 +24,8 @@ bool writeMixedPdf(const QString &path, const QStringList &pages);
 /// A PDF whose encryption dictionary asks for a password.
 bool writeLockedPdf(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
+/// Writes `bytes` to `name` inside `dir`; the file's path, or empty when it could not be written.
+QString writeInto(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes);
 
 /// The parts of a zip file (a .docx or .odt): each name with its bytes.
 using Parts = QList<std::pair<QString, QByteArray>>;

@@ -46,8 +46,7 @@ class TestDocumentWorker : public QObject
 
     QString write(const QString &name, const QByteArray &bytes)
     {
-        const QString path = m_dir.filePath(name);
-        return DocumentFixtures::writeFile(path, bytes) ? path : QString();
+        return DocumentFixtures::writeInto(m_dir, name, bytes);
     }
 
     /// A stand-in worker: a shell script doing `body`.

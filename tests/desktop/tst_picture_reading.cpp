@@ -168,8 +168,7 @@ class TestPictureReading : public QObject
 
     QString write(const QString &name, const QByteArray &bytes)
     {
-        const QString path = m_dir.filePath(name);
-        return DocumentFixtures::writeFile(path, bytes) ? path : QString();
+        return DocumentFixtures::writeInto(m_dir, name, bytes);
     }
 
 private Q_SLOTS:
